@@ -1,0 +1,22 @@
+#pragma once
+// The two kinds of failure the program knows: an error that carries the message
+// to show, and a silent abort that ends an operation without any message.
+#include <QString>
+#include <stdexcept>
+
+class TollwardError : public std::runtime_error {
+public:
+    explicit TollwardError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "silent abort"; }
+};

@@ -1,0 +1,71 @@
+#pragma once
+// Text, CSV, comma text, path, shell, date and encoding helpers. Free functions
+// without state; none shows a message.
+#include "table/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TClientDataSet;
+class Shell;
+
+// Search, split and replace. "NoCase" folds the ASCII letters only.
+std::optional<int> FindTextNoCase(QStringView pattern, QStringView text); // position from 1
+bool ContainsTextNoCase(QStringView pattern, QStringView text);           // FindTextNoCase found it
+bool SameTextNoCase(QStringView a, QStringView b);
+bool StartsWithNoCase(QStringView text, QStringView prefix);
+bool SplitAtText(const QString &text, const QString &separator, QString &before, QString &after);
+bool SplitThree(const QString &text, const QString &separator, QString &first, QString &second, QString &rest);
+bool SplitFour(const QString &text, const QString &separator, QString &first, QString &second, QString &third,
+               QString &rest);
+QString ReplaceAllNoCase(const QString &text, const QString &pattern, const QString &replacement);
+QString RemoveFirstNoCase(const QString &text, const QString &pattern);
+QString TrimSpaces(const QString &text);
+QString StripTrailingCommas(const QString &text);
+QString TextBeforeComma(const QString &text);
+QString QuotesToApostrophes(const QString &text);
+QString StripQuotePairs(const QString &text);
+QString StripOuterQuotes(const QString &text);
+QString PadToFourDigits(const QString &text);
+QString TidyColumnTitle(const QString &text);
+
+// CSV and comma text.
+QString ReadCsvField(QString &line, bool &quoteState);
+void NormaliseCsvLines(QStringList &lines);
+enum class RegistryKind { Australia, NewZealand };
+QString ReadSimpleField(QString &line, RegistryKind kind);
+QStringList SplitCommaText(QStringView text);
+QString JoinCommaText(const QStringList &items);
+QString RecordToCsvLine(const TClientDataSet &table); // the current record
+QString LabelsToCsvLine(const TClientDataSet &table);
+
+// Lines: CR LF, lone CR and lone LF end a line; a final break makes no extra line.
+QStringList SplitLines(QStringView text);
+QString JoinLines(const QStringList &lines); // each line followed by CR LF
+
+// Files read from outside: UTF-8 when valid (byte-order mark dropped), else Windows-1252.
+QString DecodeExternalText(const QByteArray &bytes);
+// Reads a text file's lines (DecodeExternalText); error when it cannot be read.
+QStringList ReadTextFileLines(const QString &fileName);
+// Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
+void WriteTextFileLines(const QString &fileName, const QStringList &lines);
+// Writes bytes whole through a temporary file moved over the old one; flushes to disk.
+void WriteFileAtomically(const QString &fileName, const QByteArray &bytes);
+
+// Paths, shell, command line.
+bool IsRelativePath(const QString &name);
+QString ResolvePath(const QString &folder, const QString &name);
+QString ExtractFilePath(const QString &name); // folder part with its trailing separator
+QString ExtractFileName(const QString &name);
+QString ChangeFileExt(const QString &name, const QString &extension); // extension with its dot
+void SetCommandLine(const QStringList &arguments); // arguments after the program name
+const QStringList &CommandLineArguments();
+bool HasCommandSwitch(const QString &upperCaseWord);
+int OpenWithShell(Shell &shell, const QString &nameOrAddress); // 33 success, 0 failure
+QString ProgramFolder(); // folder of the running executable, with trailing separator
+
+// Dates and encodings.
+TDateTime LastDayOfMonth(TDateTime date);
+QString Utf8ToAnsi(const QByteArray &utf8);

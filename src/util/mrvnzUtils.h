@@ -1,0 +1,32 @@
+#pragma once
+// The program's scrambled files: tables in their binary form, line lists as text,
+// every byte combined with the 4-byte scramble key; the legacy ".xml" fallback;
+// the rotation of stored passwords; the empty registry forms.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TClientDataSet;
+class Prompter;
+
+// The scramble key, from the setting ScrambleKey (hex, default "5C0EA731").
+void SetScrambleKey(const QByteArray &key);
+QByteArray ScrambleKey();
+QByteArray ScrambleBytes(const QByteArray &bytes); // position counter from 0; its own inverse
+
+// The support address that messages quote (setting SupportEmail).
+void SetSupportEmail(const QString &address);
+QString SupportEmail();
+
+constexpr int LegacyRotationOffset = 23;  // rotated legacy ".xml" table files
+constexpr int PasswordRotationOffset = 17; // passwords in the settings file
+
+void SaveTableFile(const TClientDataSet &table, const QString &fileName);
+// Content that cannot be loaded: the message box, the table closed, normal return.
+void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
+void SaveLinesFile(const QStringList &lines, const QString &fileName);
+QStringList LoadLinesFile(const QString &fileName);
+QString RotateChars(const QString &text, int offset);
+
+// The empty registry tables as XML data packet lines (19 Australian, 14 New Zealand).
+QStringList EmptyRegistryXmlLines(bool australian);

@@ -1,0 +1,4 @@
+// Keeps the support library non-empty; the fakes are header-only.
+#include "FakePrompter.h"
+#include "FakeShell.h"
+#include "FixedClock.h"
