@@ -1,0 +1,33 @@
+#include "CliCommand.h"
+
+#include <algorithm>
+
+namespace {
+// A function-local static, so registrars in any file may run before this one's statics.
+std::vector<CliCommand> &registry()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+} // namespace
+
+void RegisterCliCommand(CliCommand command)
+{
+    auto &commands = registry();
+    const auto at = std::lower_bound(commands.begin(), commands.end(), command.name,
+                                     [](const CliCommand &c, const QString &name) { return c.name < name; });
+    commands.insert(at, std::move(command));
+}
+
+const std::vector<CliCommand> &CliCommands()
+{
+    return registry();
+}
+
+const CliCommand *FindCliCommand(const QString &name)
+{
+    for (const CliCommand &command : registry())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}

@@ -1,0 +1,647 @@
+#include "mrvaUtils.h"
+
+#include "platform/Shell.h"
+#include "platform/TollwardError.h"
+#include "table/TClientDataSet.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <unistd.h>
+
+namespace {
+
+// ASCII-only folding: the filter calls this a million times per keystroke, so no
+// locale, no allocation.
+inline char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+inline bool isBlank(QChar c) // the comma-text blanks: codes 1 to 32
+{
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+inline bool sameNoCaseAt(QStringView text, qsizetype at, QStringView pattern)
+{
+    for (qsizetype j = 0; j < pattern.size(); ++j)
+        if (foldAscii(text[at + j].unicode()) != foldAscii(pattern[j].unicode()))
+            return false;
+    return true;
+}
+
+// Zero-based position of the first occurrence from 'from', or -1.
+qsizetype indexOfNoCase(QStringView pattern, QStringView text, qsizetype from = 0)
+{
+    const qsizetype n = text.size(), m = pattern.size();
+    if (m == 0 || m > n - from)
+        return -1;
+    const char16_t first = foldAscii(pattern[0].unicode());
+    const qsizetype last = n - m;
+    for (qsizetype i = from; i <= last; ++i) {
+        if (foldAscii(text[i].unicode()) != first)
+            continue;
+        if (sameNoCaseAt(text, i + 1, pattern.mid(1)))
+            return i;
+    }
+    return -1;
+}
+
+QStringList &commandLine()
+{
+    static QStringList arguments;
+    return arguments;
+}
+
+} // namespace
+
+std::optional<int> FindTextNoCase(QStringView pattern, QStringView text)
+{
+    const qsizetype at = indexOfNoCase(pattern, text);
+    if (at < 0)
+        return std::nullopt;
+    return int(at) + 1;
+}
+
+bool ContainsTextNoCase(QStringView pattern, QStringView text)
+{
+    return indexOfNoCase(pattern, text) >= 0;
+}
+
+bool SameTextNoCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && sameNoCaseAt(a, 0, b);
+}
+
+bool StartsWithNoCase(QStringView text, QStringView prefix)
+{
+    return prefix.size() <= text.size() && sameNoCaseAt(text, 0, prefix);
+}
+
+bool SplitAtText(const QString &text, const QString &separator, QString &before, QString &after)
+{
+    const qsizetype at = indexOfNoCase(separator, text);
+    if (at < 0) {
+        before = text;
+        after.clear();
+        return false;
+    }
+    // Copies first: text may be one of the outputs.
+    QString head = text.left(at);
+    QString tail = text.mid(at + separator.size());
+    before = std::move(head);
+    after = std::move(tail);
+    return true;
+}
+
+bool SplitThree(const QString &text, const QString &separator, QString &first, QString &second, QString &rest)
+{
+    QString after;
+    if (!SplitAtText(text, separator, first, after)) {
+        second.clear();
+        rest.clear();
+        return false;
+    }
+    return SplitAtText(after, separator, second, rest);
+}
+
+bool SplitFour(const QString &text, const QString &separator, QString &first, QString &second, QString &third,
+               QString &rest)
+{
+    QString after;
+    if (!SplitAtText(text, separator, first, after)) {
+        second.clear();
+        third.clear();
+        rest.clear();
+        return false;
+    }
+    return SplitThree(after, separator, second, third, rest);
+}
+
+QString ReplaceAllNoCase(const QString &text, const QString &pattern, const QString &replacement)
+{
+    if (pattern.isEmpty())
+        return text;
+    QString result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = indexOfNoCase(pattern, text, from);
+        if (at < 0)
+            break;
+        result += QStringView(text).mid(from, at - from);
+        result += replacement;
+        from = at + pattern.size();
+    }
+    if (from == 0)
+        return text;
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+QString RemoveFirstNoCase(const QString &text, const QString &pattern)
+{
+    const qsizetype at = indexOfNoCase(pattern, text);
+    if (at < 0)
+        return text;
+    QString result = text;
+    result.remove(at, pattern.size());
+    return result;
+}
+
+QString TrimSpaces(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+QString StripTrailingCommas(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u',')
+        --end;
+    return text.left(end);
+}
+
+QString TextBeforeComma(const QString &text)
+{
+    const qsizetype at = text.indexOf(u',');
+    return at < 0 ? text : text.left(at);
+}
+
+QString QuotesToApostrophes(const QString &text)
+{
+    QString result = text;
+    result.replace(u'"', u'\'');
+    return result;
+}
+
+QString StripQuotePairs(const QString &text)
+{
+    QString s = text;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        // A quote pairs with the final quote only when that is another character: a lone
+        // quote is not a pair.
+        if (s[i] == u'"' && i < s.size() - 1 && s.back() == u'"') {
+            s.chop(1);
+            s.remove(i, 1);
+            continue; // the character that moved into place i is met next
+        }
+        ++i;
+    }
+    return s;
+}
+
+QString StripOuterQuotes(const QString &text)
+{
+    QString s = text;
+    if (s.startsWith(u'"'))
+        s.remove(0, 1);
+    if (s.endsWith(u'"'))
+        s.chop(1);
+    return s;
+}
+
+QString PadToFourDigits(const QString &text)
+{
+    if (text.size() >= 4)
+        return text;
+    return QString(4 - text.size(), u'0') + text;
+}
+
+QString TidyColumnTitle(const QString &text)
+{
+    QString s = TrimSpaces(text);
+    s = RemoveFirstNoCase(s, QStringLiteral("(REQUIRED)"));
+    s = RemoveFirstNoCase(s, QStringLiteral("(OPTIONAL)"));
+    s = RemoveFirstNoCase(s, QStringLiteral("(OPTIONAL ONLY IF BOOKING A BUNK )"));
+    if (s.size() > 45)
+        s = s.left(42) + QStringLiteral("...");
+    return s;
+}
+
+QString ReadCsvField(QString &line, bool &quoteState)
+{
+    QString field;
+    const qsizetype n = line.size();
+    if (n == 0)
+        return field;
+
+    const QChar c = line[0];
+    if (quoteState) {
+        if (c == u'"') {
+            // The closing quote of a field begun on an earlier line, and its separator.
+            line.remove(0, 2);
+            quoteState = false;
+            return field;
+        }
+        field += c;
+    } else if (c == u',') {
+        line.remove(0, 1);
+        return field;
+    } else if (c == u'"') {
+        quoteState = true;
+    } else {
+        field += c;
+    }
+
+    bool previousIsQuote = false; // the previous character taken into the field was a quote
+    qsizetype stop = n;
+    for (qsizetype i = 1; i < n; ++i) {
+        const QChar ch = line[i];
+        if (ch == u'"' && previousIsQuote) {
+            previousIsQuote = false; // second of a doubled quote
+            continue;
+        }
+        if (quoteState && ch == u'"' && (i == n - 1 || line[i + 1] != u'"')) {
+            quoteState = false;
+            stop = i + 1;
+            break;
+        }
+        if (!quoteState && ch == u',') {
+            stop = i;
+            break;
+        }
+        field += ch;
+        previousIsQuote = ch == u'"';
+    }
+    if (stop < n - 1 && line[stop] == u',')
+        ++stop;
+    line.remove(0, stop);
+    return TrimSpaces(field);
+}
+
+void NormaliseCsvLines(QStringList &lines)
+{
+    bool quoteState = false;
+    QString output;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString rest = lines[i];
+        output.clear();
+        while (!rest.isEmpty()) {
+            QString field = ReadCsvField(rest, quoteState);
+            // A quoted field running over line breaks: its lines join it, one space per break.
+            while (quoteState && i + 1 < lines.size()) {
+                rest = lines.takeAt(i + 1);
+                field += u' ';
+                field += ReadCsvField(rest, quoteState);
+            }
+            output += u'"';
+            for (const QChar ch : std::as_const(field)) {
+                if (ch == u'"')
+                    output += u'"';
+                output += ch;
+            }
+            output += QLatin1String("\",");
+        }
+        lines[i] = output;
+    }
+}
+
+QString ReadSimpleField(QString &line, RegistryKind kind)
+{
+    QString field;
+    const qsizetype n = line.size();
+    if (n == 0)
+        return field;
+    // A leading comma is an empty unquoted field, in both registries' formats.
+    if (line[0] == u',') {
+        line.remove(0, 1);
+        return field;
+    }
+    const bool quoted = line[0] == u'"';
+    if (!quoted)
+        field += line[0];
+    qsizetype stop = n;
+    for (qsizetype i = 1; i < n; ++i) {
+        const QChar ch = line[i];
+        if (quoted && ch == u'"') {
+            stop = i + 1;
+            break;
+        }
+        if (!quoted && ch == u',') {
+            stop = i;
+            break;
+        }
+        field += ch;
+    }
+    if (stop < n - 1 && line[stop] == u',')
+        ++stop;
+    line.remove(0, stop);
+
+    if (kind == RegistryKind::NewZealand)
+        return TrimSpaces(field);
+    qsizetype begin = 0, end = field.size();
+    while (begin < end && field[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && field[end - 1].unicode() <= 32)
+        --end;
+    return field.mid(begin, end - begin);
+}
+
+QStringList SplitCommaText(QStringView text)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                item += text[i++];
+            }
+            if (!closed)
+                item.chop(1); // an unclosed quote runs to the end, less the last character
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isBlank(text[i]) && text[i] != u',')
+                ++i;
+            item = text.mid(start, i - start).toString();
+        }
+        items.append(item);
+        while (i < n && isBlank(text[i]))
+            ++i;
+        if (i < n && text[i] == u',') {
+            if (i == n - 1)
+                items.append(QString());
+            ++i;
+            while (i < n && isBlank(text[i]))
+                ++i;
+        }
+    }
+    return items;
+}
+
+QString JoinCommaText(const QStringList &items)
+{
+    // One empty item would otherwise give the empty text, which reads back as no items.
+    if (items.size() == 1 && items.front().isEmpty())
+        return QStringLiteral("\"\"");
+    QString result;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (k > 0)
+            result += u',';
+        const QString &item = items[k];
+        bool needsQuotes = false;
+        for (const QChar ch : item) {
+            if (isBlank(ch) || ch == u'"' || ch == u',') {
+                needsQuotes = true;
+                break;
+            }
+        }
+        if (!needsQuotes) {
+            result += item;
+            continue;
+        }
+        result += u'"';
+        for (const QChar ch : item) {
+            if (ch == u'"')
+                result += u'"';
+            result += ch;
+        }
+        result += u'"';
+    }
+    return result;
+}
+
+QString RecordToCsvLine(const TClientDataSet &table)
+{
+    QString result;
+    bool first = true;
+    for (const TField *field : table.Fields()) {
+        if (!first)
+            result += u',';
+        first = false;
+        result += u'"';
+        result += field->AsString();
+        result += u'"';
+    }
+    return result;
+}
+
+QString LabelsToCsvLine(const TClientDataSet &table)
+{
+    QString result;
+    bool first = true;
+    for (const TField *field : table.Fields()) {
+        if (!first)
+            result += u',';
+        first = false;
+        result += u'"';
+        result += field->DisplayLabel();
+        result += u'"';
+    }
+    return result;
+}
+
+QStringList SplitLines(QStringView text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        if (ch != u'\r' && ch != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    QString result;
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size() + 2;
+    result.reserve(total);
+    for (const QString &line : lines) {
+        result += line;
+        result += QLatin1String("\r\n");
+    }
+    return result;
+}
+
+QString DecodeExternalText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading byte-order mark
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+
+    // Windows-1252: Latin-1 except for 0x80-0x9F; its five unassigned codes keep their
+    // C1 control meaning, as Windows itself maps them.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(bytes.size());
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QStringList ReadTextFileLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TollwardError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TollwardError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    return SplitLines(DecodeExternalText(bytes));
+}
+
+void WriteTextFileLines(const QString &fileName, const QStringList &lines)
+{
+    WriteFileAtomically(fileName, JoinLines(lines).toUtf8());
+}
+
+void WriteFileAtomically(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    auto fail = [&] {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail();
+    // On disk before the rename, so a crash cannot leave a renamed but empty file.
+    if (::fdatasync(file.handle()) != 0)
+        fail();
+    if (!file.commit())
+        throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+bool IsRelativePath(const QString &name)
+{
+    return !name.contains(u':') && !name.startsWith(u'\\') && !name.startsWith(u'/');
+}
+
+QString ResolvePath(const QString &folder, const QString &name)
+{
+    return IsRelativePath(name) ? folder + name : name;
+}
+
+namespace {
+qsizetype lastSeparator(const QString &name)
+{
+    return std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+}
+} // namespace
+
+QString ExtractFilePath(const QString &name)
+{
+    return name.left(lastSeparator(name) + 1);
+}
+
+QString ExtractFileName(const QString &name)
+{
+    return name.mid(lastSeparator(name) + 1);
+}
+
+QString ChangeFileExt(const QString &name, const QString &extension)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= lastSeparator(name))
+        return name + extension;
+    return name.left(dot) + extension;
+}
+
+void SetCommandLine(const QStringList &arguments)
+{
+    commandLine() = arguments;
+}
+
+const QStringList &CommandLineArguments()
+{
+    return commandLine();
+}
+
+bool HasCommandSwitch(const QString &upperCaseWord)
+{
+    for (const QString &argument : std::as_const(commandLine()))
+        if (argument.toUpper().contains(upperCaseWord))
+            return true;
+    return false;
+}
+
+int OpenWithShell(Shell &shell, const QString &nameOrAddress)
+{
+    const bool webAddress = nameOrAddress.contains(QLatin1String("://"))
+                            || StartsWithNoCase(nameOrAddress, u"www.")
+                            || StartsWithNoCase(nameOrAddress, u"mailto:");
+    bool accepted;
+    if (webAddress) {
+        accepted = shell.open(nameOrAddress, QString());
+    } else {
+        const QString folder = ExtractFilePath(nameOrAddress);
+        if (folder.isEmpty())
+            accepted = shell.open(nameOrAddress, ProgramFolder());
+        else
+            accepted = shell.open(ExtractFileName(nameOrAddress), folder);
+    }
+    return accepted ? 33 : 0;
+}
+
+QString ProgramFolder()
+{
+    QString folder;
+    if (QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    else
+        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+TDateTime LastDayOfMonth(TDateTime date)
+{
+    const QDate day = QDateFromDateTime(DateOf(date));
+    if (!day.isValid())
+        return DateOf(date);
+    const QDate firstOfMonth(day.year(), day.month(), 1);
+    return DateTimeFromQDate(firstOfMonth.addMonths(1).addDays(-1));
+}
+
+QString Utf8ToAnsi(const QByteArray &utf8)
+{
+    // Our 8-bit text is UTF-8 held as QString; invalid sequences become U+FFFD.
+    return QString::fromUtf8(utf8);
+}
