@@ -493,7 +493,9 @@ QString JoinLines(const QStringList &lines)
 
 QString DecodeExternalText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading byte-order mark
+    // Stateless, so a sequence cut off at the end counts as invalid; drops a leading
+    // byte-order mark.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
