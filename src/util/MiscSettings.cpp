@@ -1,0 +1,52 @@
+#include "util/MiscSettings.h"
+
+#include "table/DateTime.h"
+#include "util/IniFile.h"
+#include "util/mrvnzUtils.h"
+
+namespace {
+
+QString readOr(const IniFile &ini, const char *key, const QString &fallback)
+{
+    const QString value = ini.readString(QLatin1String(MiscSettingsSection), QLatin1String(key)).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+bool isHexKey(const QString &text)
+{
+    if (text.size() != 8)
+        return false;
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+MiscSettings ReadMiscSettings(const IniFile &ini)
+{
+    MiscSettings s;
+    const QString key = readOr(ini, "ScrambleKey", QString());
+    if (isHexKey(key))
+        s.scrambleKey = QByteArray::fromHex(key.toLatin1());
+    s.shortDateFormat = readOr(ini, "ShortDateFormat", s.shortDateFormat);
+    s.registryHostAU = readOr(ini, "RegistryHostAU", s.registryHostAU);
+    s.registryHostNZ = readOr(ini, "RegistryHostNZ", s.registryHostNZ);
+    s.registryCAFile = readOr(ini, "RegistryCAFile", s.registryCAFile);
+    s.supportEmail = readOr(ini, "SupportEmail", s.supportEmail);
+    s.registrySiteAU = readOr(ini, "RegistrySiteAU", s.registrySiteAU);
+    s.registrySiteNZ = readOr(ini, "RegistrySiteNZ", s.registrySiteNZ);
+    // Names and passwords are taken as written: a space may belong to them.
+    const QString section = QLatin1String(MiscSettingsSection);
+    s.fetchUser = ini.readString(section, QStringLiteral("FetchUser"));
+    s.fetchPwd = RotateChars(ini.readString(section, QStringLiteral("FetchPwd")), -PasswordRotationOffset);
+    return s;
+}
+
+void ApplyMiscSettings(const MiscSettings &settings)
+{
+    SetScrambleKey(settings.scrambleKey);
+    SetShortDateFormat(settings.shortDateFormat);
+    SetSupportEmail(settings.supportEmail);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The [MiscSettings] values that the window and tollward-data both need: read
+// from the settings file at start, each with its default, never written back.
+#include <QByteArray>
+#include <QString>
+
+class IniFile;
+
+inline constexpr char MiscSettingsSection[] = "MiscSettings";
+
+struct MiscSettings {
+    QByteArray scrambleKey = QByteArray::fromHex("5C0EA731");
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString registryHostAU = QStringLiteral("registry.mrv.org.au"); // host or host:port
+    QString registryHostNZ = QStringLiteral("registry.mrv.org.nz");
+    QString registryCAFile;                                         // empty: the system's store
+    QString supportEmail = QStringLiteral("tollward-support@example.org");
+    QString registrySiteAU = QStringLiteral("https://www.mrv.org.au");
+    QString registrySiteNZ = QStringLiteral("https://www.mrv.org.nz");
+    QString fetchUser;
+    QString fetchPwd; // already unscrambled
+};
+
+// A key that is missing or empty keeps its default; a ScrambleKey that is not
+// eight hex digits as well, since a half-read key would garble every table file.
+MiscSettings ReadMiscSettings(const IniFile &ini);
+
+// Puts the process-wide values in force: scramble key, short date format, support address.
+void ApplyMiscSettings(const MiscSettings &settings);
