@@ -1,0 +1,41 @@
+// Loading the booking records CSV or its scrambled copy.
+#include "BookingFile.h"
+
+#include "dmTollward.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QFileInfo>
+
+bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
+                     QStringList &bookingLines, Prompter &prompter, const Clock &clock)
+{
+    const QFileInfo csv(fileName);
+    if (csv.exists() && csv.lastModified() > clock.now())
+        prompter.warning(QStringLiteral("This computer's date & time (or that of the booking file) appears to be "
+                                        "incorrect.\r\nPlease check it before continuing!"));
+
+    QStringList lines;
+    bool fromCsv;
+    const QString copyName = ChangeFileExt(fileName, QStringLiteral(".DAT"));
+    if (csv.exists()) {
+        // Reading takes no lock, so a file a spreadsheet holds open is still read.
+        lines = ReadTextFileLines(fileName);
+        fromCsv = true;
+    } else if (QFileInfo::exists(copyName)) {
+        lines = LoadLinesFile(copyName);
+        fromCsv = false;
+    } else {
+        prompter.warning(QStringLiteral("Booking file ") + fileName
+                         + QStringLiteral(" not found!\r\nPlease check it before continuing!"));
+        return false;
+    }
+    if (lines.isEmpty())
+        return false;
+
+    gate.ImportBookings(lines, rules, saveCopies, fromCsv);
+    bookingLines = std::move(lines);
+    return true;
+}

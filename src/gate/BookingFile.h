@@ -1,0 +1,17 @@
+#pragma once
+// Loading the booking records CSV (or its scrambled ".DAT" copy) and importing it.
+// Shared by the main window and tollward-data.
+#include <QString>
+#include <QStringList>
+
+class TdmGate;
+struct TBookingRules;
+class Prompter;
+class Clock;
+
+// Reads the file and runs the import; on success bookingLines holds the processed lines
+// and the result is true. False when neither the file nor its copy exists (after the
+// "not found" warning) or when the file holds no line; the lines are then unchanged.
+// An import error propagates with bookingLines unchanged.
+bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
+                     QStringList &bookingLines, Prompter &prompter, const Clock &clock);

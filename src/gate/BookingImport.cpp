@@ -1,0 +1,437 @@
+// TdmGate: the booking import. Normalises, transforms and prunes the booking lines,
+// resolves the columns that the rule sections name, and rebuilds the bookings table.
+#include "dmTollward.h"
+
+#include "GateMessages.h"
+#include "platform/Prompter.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+const char *const bookingFieldNames[] = {"Mundane Name", "MRV Name", "Member Number", "Booking Type",
+                                         "Age Category", "Email",    "Booking ID"};
+
+QString columnNotFoundMessage(const QString &name)
+{
+    return QStringLiteral("Unable to find a column named \"") + name
+           + QStringLiteral("\" in the booking records CSV.\r\nThis could be a problem with that file, e.g. is the "
+                            "correct CSV filename specified on the Setup tab?\r\nBut is most likely an incorrect "
+                            "setting in Tollward.ini\r\n")
+           + GateMessages::resolveYourselfSuffix();
+}
+
+// Index of the first header that equals name, every letter folded.
+int findColumn(const QString &name, const QStringList &header)
+{
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (QString::compare(header[i], name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// printf-style "%s" (with optional flags, width and precision) receives the value;
+// "%%" is a percent sign; any other conversion is kept as written, since the pattern
+// comes from a hand-edited file and must never reach the C formatter.
+QString applyFormat(const QString &format, const QString &value)
+{
+    QString out;
+    bool used = false;
+    qsizetype i = 0;
+    const qsizetype n = format.size();
+    while (i < n) {
+        const QChar c = format[i];
+        if (c != u'%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && format[i + 1] == u'%') {
+            out += u'%';
+            i += 2;
+            continue;
+        }
+        qsizetype j = i + 1;
+        bool left = false;
+        while (j < n && (format[j] == u'-' || format[j] == u'+' || format[j] == u' ' || format[j] == u'#'
+                         || format[j] == u'0')) {
+            left = left || format[j] == u'-';
+            ++j;
+        }
+        int width = 0;
+        while (j < n && format[j].isDigit() && width < 1000)
+            width = width * 10 + format[j++].digitValue();
+        int precision = -1;
+        if (j < n && format[j] == u'.') {
+            ++j;
+            precision = 0;
+            while (j < n && format[j].isDigit() && precision < 1000)
+                precision = precision * 10 + format[j++].digitValue();
+        }
+        if (j < n && format[j] == u's' && !used) {
+            QString text = precision >= 0 ? value.left(precision) : value;
+            if (text.size() < width)
+                text = left ? text.leftJustified(width) : text.rightJustified(width);
+            out += text;
+            used = true;
+            i = j + 1;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
+{
+    const int column = findColumn(name, header);
+    if (column < 0)
+        throw TollwardError(columnNotFoundMessage(name));
+    return column;
+}
+
+void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
+{
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        QString padded = JoinCommaText(SplitCommaText(StripTrailingCommas(lines[n])));
+        const qsizetype have = SplitCommaText(padded).size();
+        if (have < headerCount)
+            padded += QString(headerCount - have, u',');
+        const QStringList values = SplitCommaText(padded);
+        if (first < 0 || first >= values.size() || second >= values.size())
+            throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
+                                    .arg(n)
+                                    .arg(first >= values.size() ? first + 1 : second + 1));
+        QString combined = values[first];
+        if (second >= 0)
+            combined += u' ' + values[second];
+        lines[n] = padded + QStringLiteral(",\"") + combined + u'"';
+    }
+}
+
+bool TdmGate::MatchesCriterion(QString &value, const QString &entryValue)
+{
+    QString reference, criterion, format;
+    SplitThree(entryValue, QStringLiteral(","), reference, criterion, format);
+    criterion = TrimSpaces(criterion);
+
+    bool result = true;
+    if (!criterion.isEmpty()) {
+        bool negated = false, containment = false;
+        if (criterion.startsWith(u'!')) {
+            negated = true;
+            criterion.remove(0, 1);
+        }
+        if (criterion.startsWith(u'$')) {
+            containment = true;
+            criterion.remove(0, 1);
+        }
+        if (criterion.isEmpty())
+            result = value.isEmpty();
+        else if (containment)
+            result = ContainsTextNoCase(criterion, value);
+        else
+            result = SameTextNoCase(value, criterion);
+        if (negated)
+            result = !result;
+    }
+    if (!TrimSpaces(format).isEmpty())
+        value = applyFormat(format, value);
+    return result;
+}
+
+QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookingId)
+{
+    if (TrimSpaces(name).isEmpty() || !cdsGate.Active())
+        return QString();
+    QString plainName = name;
+    plainName.remove(u'"');
+    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
+    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
+    QString result;
+    const int count = cdsGate.RecordCount();
+    for (int row = 0; row < count && result.isNull(); ++row) {
+        cdsGate.WithRecordAt(row, [&] {
+            const QString line = RecordToCsvLine(cdsGate);
+            if (line.contains(idPattern) && line.contains(namePattern)) {
+                QString rest = line;
+                bool quoteState = false;
+                result = ReadCsvField(rest, quoteState);
+                if (result.isNull())
+                    result = QStringLiteral("");
+            }
+        });
+    }
+    return result;
+}
+
+TdmGate::SignInIndex TdmGate::buildSignInIndex()
+{
+    SignInIndex index;
+    if (!cdsGate.Active())
+        return index;
+    const int count = cdsGate.RecordCount();
+    index.renderings.reserve(count);
+    index.firstFields.reserve(count);
+    const int fieldCount = cdsGate.FieldCount();
+    for (int row = 0; row < count; ++row) {
+        cdsGate.WithRecordAt(row, [&] {
+            const QString line = RecordToCsvLine(cdsGate);
+            QString rest = line;
+            bool quoteState = false;
+            index.firstFields.append(ReadCsvField(rest, quoteState));
+            index.renderings.append(line);
+            bool quotes = false;
+            for (int k = 0; k < fieldCount && !quotes; ++k)
+                quotes = cdsGate.Fields()[size_t(k)]->AsString().contains(u'"');
+            if (quotes) {
+                index.withQuotes.push_back(row);
+                return;
+            }
+            for (int k = 1; k < fieldCount; ++k) {
+                std::vector<int> &rows = index.byField[cdsGate.Fields()[size_t(k)]->AsString()];
+                if (rows.empty() || rows.back() != row)
+                    rows.push_back(row);
+            }
+        });
+    }
+    return index;
+}
+
+// Same answer as the scan over rendered lines: in a record whose values hold no double
+// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
+// comma nor a quote) are whole fields after the first. Records with quotes, and names or
+// IDs with commas or quotes, are tested on their rendering as the scan would.
+QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId) const
+{
+    if (TrimSpaces(name).isEmpty())
+        return QString();
+    QString plainName = name;
+    plainName.remove(u'"');
+    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
+    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
+    auto matches = [&](int row) {
+        const QString &line = renderings[row];
+        return line.contains(idPattern) && line.contains(namePattern);
+    };
+    auto answer = [&](int row) { return firstFields[row].isNull() ? QStringLiteral("") : firstFields[row]; };
+
+    const bool plain = !plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+    if (!plain) {
+        for (qsizetype row = 0; row < renderings.size(); ++row)
+            if (matches(int(row)))
+                return answer(int(row));
+        return QString();
+    }
+    static const std::vector<int> none;
+    auto rowsOf = [&](const QString &value) -> const std::vector<int> & {
+        auto it = byField.constFind(value);
+        return it == byField.constEnd() ? none : *it;
+    };
+    const std::vector<int> &byName = rowsOf(plainName);
+    const std::vector<int> &byId = rowsOf(bookingId);
+    // First row in table order among: clean rows holding both, and rows with quotes that match.
+    size_t a = 0, b = 0;
+    int clean = -1;
+    while (a < byName.size() && b < byId.size()) {
+        if (byName[a] == byId[b]) {
+            clean = byName[a];
+            break;
+        }
+        if (byName[a] < byId[b])
+            ++a;
+        else
+            ++b;
+    }
+    for (int row : withQuotes) {
+        if (clean >= 0 && row > clean)
+            break;
+        if (matches(row))
+            return answer(row);
+    }
+    return clean >= 0 ? answer(clean) : QString();
+}
+
+int TdmGate::resolveColumn(const QString &reference, QStringList &header, QStringList &lines)
+{
+    QString first, second;
+    if (!SplitAtText(reference, QStringLiteral("[+]"), first, second))
+        return ColumnIndex(reference, header);
+    first = TrimSpaces(first);
+    second = TrimSpaces(second);
+    const int secondColumn = ColumnIndex(second, header);
+    const int existing = findColumn(first + second, header);
+    if (existing >= 0)
+        return existing;
+    const int firstColumn = ColumnIndex(first, header);
+    AppendCombinedColumn(lines, firstColumn, secondColumn, int(header.size()));
+    header.append(first + second);
+    return int(header.size() - 1);
+}
+
+TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, QStringList &lines)
+{
+    TColumnSection section;
+    section.reserve(entries.size());
+    for (const QString &line : entries) {
+        TColumnEntry entry;
+        SplitEntry(line, entry.Key, entry.Value);
+        entry.Column = resolveColumn(TextBeforeComma(entry.Value), header, lines);
+        section.push_back(entry);
+    }
+    return section;
+}
+
+void TdmGate::writeReviewCopy(const QString &name, const QStringList &lines)
+{
+    QString folder = ReviewFolder.isEmpty() ? ProgramFolder() : ReviewFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString fullName = folder + name;
+    try {
+        WriteTextFileLines(fullName, lines);
+    } catch (const TollwardError &) {
+        m_prompter.warning(GateMessages::reviewCopyLocked(fullName));
+        return;
+    }
+    OpenWithShell(m_shell, fullName);
+}
+
+void TdmGate::ImportBookings(QStringList &lines, const TBookingRules &rules, bool saveCopies, bool fromCsv)
+{
+    ImportBookings(lines, rules.Transforms, saveCopies, fromCsv, rules.RowSelections, rules.CasualFieldNames,
+                   rules.ReminderFields, rules.ActionFields, rules.BookingGridFields);
+}
+
+void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, bool saveCopies, bool fromCsv,
+                             const QStringList &rowSelections, const QStringList &casualFieldNames,
+                             const QStringList &reminderFields, const QStringList &actionFields,
+                             const QStringList &bookingGridFields)
+{
+    if (fromCsv)
+        NormaliseCsvLines(lines);
+    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
+
+    if (fromCsv)
+        ApplyTransforms(header, lines, saveCopies, transforms);
+
+    TColumnSection grid = resolveSection(bookingGridFields, header, lines);
+    TColumnSection actions = resolveSection(actionFields, header, lines);
+    TColumnSection reminders = resolveSection(reminderFields, header, lines);
+    TColumnSection casuals = resolveSection(casualFieldNames, header, lines);
+    TColumnSection selections = resolveSection(rowSelections, header, lines);
+
+    const QString definitions = JoinCommaText(bookingGridFields);
+    for (const char *field : bookingFieldNames) {
+        const QString name = QString::fromLatin1(field);
+        if (!ContainsTextNoCase(name, definitions))
+            throw TollwardError(QStringLiteral("Error, there is no definition for \"") + name
+                                + QStringLiteral("\"\r\nin the [BookingGridFields] section of Tollward.ini - please "
+                                                 "check that file.\r\n")
+                                + GateMessages::resolveYourselfSuffix());
+    }
+
+    if (fromCsv && !lines.isEmpty()) {
+        QStringList kept;
+        kept.reserve(lines.size());
+        kept.append(lines[0]);
+        for (qsizetype n = 1; n < lines.size(); ++n) {
+            bool keep = selections.empty();
+            if (!keep) {
+                const QStringList row = SplitCommaText(lines[n]);
+                for (const TColumnEntry &entry : selections) {
+                    // A row too short for the entry's column is tested with the empty value.
+                    QString value = entry.Column < row.size() ? row[entry.Column] : QString();
+                    if (MatchesCriterion(value, entry.Value)) {
+                        keep = true;
+                        break;
+                    }
+                }
+            }
+            if (keep)
+                kept.append(lines[n]);
+        }
+        const bool pruned = kept.size() < lines.size();
+        lines = std::move(kept);
+        if (saveCopies && pruned)
+            writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+    }
+
+    // From here on the previous bookings are replaced.
+    m_header = header;
+    m_bookingGrid = std::move(grid);
+    m_actions = std::move(actions);
+    m_reminders = std::move(reminders);
+    m_casuals = std::move(casuals);
+    m_rowSelections = std::move(selections);
+
+    defineBookingsTable();
+    cdsBookings.SetIndexName(QString());
+    cdsBookings.CreateDataSet();
+    cdsBookings.SetLogChanges(false);
+
+    const SignInIndex signIns = buildSignInIndex();
+    TField &nameField = cdsBookings.FieldByName(QStringLiteral("Mundane Name"));
+    TField &idField = cdsBookings.FieldByName(QStringLiteral("Booking ID"));
+    TField &counterField = cdsBookings.FieldByName(QStringLiteral("RecordCounter"));
+    TField &gateIdField = cdsBookings.FieldByName(QStringLiteral("Gate ID"));
+    TField &memberField = cdsBookings.FieldByName(QStringLiteral("Member Number"));
+    std::vector<TField *> targets;
+    targets.reserve(m_bookingGrid.size());
+    for (const TColumnEntry &entry : m_bookingGrid)
+        targets.push_back(cdsBookings.FindField(entry.Key));
+
+    TControlsDisabler still(cdsBookings);
+    // Filled in natural order and sorted once: the same order as posting into the index.
+    auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
+    try {
+        for (qsizetype n = 1; n < lines.size(); ++n) {
+            const QStringList row = SplitCommaText(lines[n]);
+            cdsBookings.Append();
+            bool isBooking = false;
+            for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
+                const TColumnEntry &entry = m_bookingGrid[e];
+                if (entry.Column >= row.size())
+                    continue;
+                const QString &value = row[entry.Column];
+                if (entry.Key == QLatin1String("Member Number")) {
+                    bool ok = false;
+                    const int number = TrimSpaces(value).toInt(&ok);
+                    if (ok && number > 0)
+                        memberField.SetAsInteger(number);
+                } else if (TField *field = targets[e]) {
+                    try {
+                        field->SetAsString(value);
+                    } catch (const TollwardError &) {
+                        // A value the field refuses is left out.
+                    }
+                }
+                if (entry.Key == QLatin1String("Mundane Name") && !TrimSpaces(value).isEmpty())
+                    isBooking = true;
+            }
+            if (!isBooking) {
+                cdsBookings.Cancel();
+                continue;
+            }
+            counterField.SetAsInteger(int(n));
+            gateIdField.SetAsString(signIns.find(nameField.AsString(), idField.AsString()));
+            try {
+                cdsBookings.Post();
+            } catch (...) {
+                cdsBookings.Cancel();
+                throw;
+            }
+        }
+    } catch (...) {
+        sortByName();
+        cdsBookings.First();
+        throw;
+    }
+    sortByName();
+    cdsBookings.First();
+}

@@ -1,0 +1,193 @@
+// TdmGate: the [Transforms] rules that reshape the booking lines before the import
+// reads them: CombineColumns, CombineRows, MatchReplace.
+#include "dmTollward.h"
+
+#include "GateMessages.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+
+#include <QHash>
+
+namespace {
+
+// Items of a line padded with empty items up to the header's count, as the rules read rows.
+QStringList paddedRow(const QString &line, int headerCount)
+{
+    QString padded = JoinCommaText(SplitCommaText(StripTrailingCommas(line)));
+    const qsizetype have = SplitCommaText(padded).size();
+    if (have < headerCount)
+        padded += QString(headerCount - have, u',');
+    return SplitCommaText(padded);
+}
+
+QString foldAscii(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
+const QString &itemAt(const QStringList &row, int column, qsizetype line, const QString &columnName)
+{
+    if (column >= row.size())
+        throw TollwardError(QStringLiteral("CombineRows: booking line %1 does not reach the column \"%2\".")
+                                .arg(line)
+                                .arg(columnName));
+    return row[column];
+}
+
+} // namespace
+
+void TdmGate::ApplyTransforms(QStringList &header, QStringList &lines, bool saveCopies, const QStringList &transforms)
+{
+    for (const QString &entry : transforms) {
+        QString key, value;
+        SplitEntry(entry, key, value);
+        if (StartsWithNoCase(key, u"CombineColumns"))
+            CombineColumnsRule(header, lines, value);
+        else if (StartsWithNoCase(key, u"CombineRows"))
+            CombineRowsRule(header, lines, value);
+        else if (StartsWithNoCase(key, u"MatchReplace"))
+            MatchReplaceRule(header, lines, value);
+    }
+    if (saveCopies && !transforms.isEmpty())
+        writeReviewCopy(QStringLiteral("TransformedBookings.csv"), lines);
+}
+
+void TdmGate::CombineColumnsRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    QString newName, old1, old2;
+    const bool three = SplitThree(value, QStringLiteral(","), newName, old1, old2);
+    if (!value.contains(u','))
+        throw TollwardError(QStringLiteral("A CombineColumn rule in the [Transform] section of Tollward.INI is "
+                                           "incorrect - it needs to have three column names (new,old1,old2).\r\n")
+                            + GateMessages::resolveYourselfSuffix());
+    const int first = ColumnIndex(old1, header);
+    const int second = three ? ColumnIndex(old2, header) : -1;
+    AppendCombinedColumn(lines, first, second, int(header.size()));
+    header.append(newName);
+    if (lines.isEmpty())
+        lines.append(QString());
+    lines[0] = JoinCommaText(header);
+}
+
+void TdmGate::CombineRowsRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    QString keyName, testName, criterion, rest;
+    if (!SplitFour(value, QStringLiteral(","), keyName, testName, criterion, rest) || !rest.contains(u','))
+        throw TollwardError(QStringLiteral("This CombineRows rule in the [Transforms] section of Tollward.ini needs "
+                                           "more parameters:\"\r\n\r\n")
+                            + value
+                            + QStringLiteral("\r\n\r\nPlease review the Help documentation and correct the problem "
+                                             "before running Tollward again.\r\nIf you can't resolve this yourself, "
+                                             "please send Tollward.ini AND your bookings records CSV file along with "
+                                             "a screenshot of this error message to ")
+                            + SupportEmail());
+    QString sourceName, targetName;
+    SplitAtText(rest, QStringLiteral(","), sourceName, targetName);
+    const int keyColumn = ColumnIndex(keyName, header);
+    const int testColumn = ColumnIndex(testName, header);
+    const int sourceColumn = ColumnIndex(sourceName, header);
+    const int targetColumn = ColumnIndex(targetName, header);
+
+    bool containment = false;
+    if (criterion.startsWith(u'$')) {
+        containment = true;
+        criterion.remove(0, 1);
+    }
+    if (criterion.isEmpty())
+        return;
+
+    // Rows sharing a key (ASCII letters folded) form a group: the first is the base, and
+    // every later one that passes the test is folded into it. Grouping once gives the same
+    // result as testing every later line against each base in turn.
+    const qsizetype count = lines.size();
+    std::vector<QStringList> rows(size_t(std::max<qsizetype>(count, 1)));
+    QHash<QString, qsizetype> baseOf; // folded key -> line of its base
+    std::vector<bool> removed(size_t(std::max<qsizetype>(count, 1)), false);
+    std::vector<QString> targets(size_t(std::max<qsizetype>(count, 1)));
+    std::vector<bool> changed(size_t(std::max<qsizetype>(count, 1)), false);
+    for (qsizetype i = 1; i < count; ++i) {
+        QStringList &row = rows[size_t(i)];
+        row = SplitCommaText(lines[i]);
+        const QString key = foldAscii(itemAt(row, keyColumn, i, keyName));
+        auto it = baseOf.constFind(key);
+        if (it == baseOf.constEnd()) {
+            baseOf.insert(key, i);
+            targets[size_t(i)] = itemAt(row, targetColumn, i, targetName);
+            continue;
+        }
+        const QString &test = itemAt(row, testColumn, i, testName);
+        const bool passes = containment ? ContainsTextNoCase(criterion, test) : SameTextNoCase(test, criterion);
+        if (!passes)
+            continue;
+        const qsizetype base = *it;
+        targets[size_t(base)] += u' ' + itemAt(row, sourceColumn, i, sourceName);
+        changed[size_t(base)] = true;
+        removed[size_t(i)] = true;
+    }
+
+    QStringList result;
+    result.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (removed[size_t(i)])
+            continue;
+        if (changed[size_t(i)]) {
+            QStringList &row = rows[size_t(i)];
+            row[targetColumn] = targets[size_t(i)];
+            result.append(JoinCommaText(row));
+        } else {
+            result.append(lines[i]);
+        }
+    }
+    lines = std::move(result);
+}
+
+void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    QString match, replacement, column;
+    SplitThree(value, QStringLiteral(","), match, replacement, column);
+    if (column.isEmpty()) {
+        if (!match.startsWith(u'$'))
+            throw TollwardError(QStringLiteral("This MatchReplace rule in the [Transforms] section of Tollward.ini\r\n"
+                                               "must start with a partial match prefix ($) for the match data - "
+                                               "please fix:\r\n\r\n")
+                                + value + QStringLiteral("\r\n\r\n") + GateMessages::resolveYourselfSuffix());
+        match.remove(0, 1);
+        if (match.isEmpty())
+            return;
+        for (qsizetype n = 1; n < lines.size(); ++n)
+            lines[n] = ReplaceAllNoCase(lines[n], match, replacement);
+        return;
+    }
+
+    bool wholeCell = false, partial = false;
+    if (column.startsWith(u'$')) {
+        wholeCell = true;
+        column.remove(0, 1);
+    }
+    const int target = ColumnIndex(column, header);
+    if (match.startsWith(u'$')) {
+        partial = true;
+        match.remove(0, 1);
+    }
+    const int headerCount = int(header.size());
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        QStringList row = paddedRow(lines[n], headerCount);
+        if (target < row.size()) {
+            QString &cell = row[target];
+            if (!partial) {
+                if (SameTextNoCase(cell, match))
+                    cell = replacement;
+            } else if (wholeCell) {
+                if (ContainsTextNoCase(match, cell))
+                    cell = replacement;
+            } else if (!match.isEmpty()) {
+                cell = ReplaceAllNoCase(cell, match, replacement);
+            }
+        }
+        lines[n] = JoinCommaText(row);
+    }
+}

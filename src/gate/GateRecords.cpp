@@ -1,0 +1,202 @@
+// TdmGate: the gate records table, its file, the gate record line, sign-in
+// identifiers, the export and the day totals.
+#include "dmTollward.h"
+
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+QString unusableMessage(const QString &fileName)
+{
+    return QStringLiteral("The gate records could not be read from:\r\n") + fileName
+           + QStringLiteral("\r\n\r\nSo that file is left untouched and nothing more is recorded in it.\r\n"
+                            "Please exit this program, rename that file (to create a backup), restart,\r\n"
+                            "then continue per usual.");
+}
+
+// The amount as the program writes it: thousands separators allowed, 0 when not a number.
+double readAmount(const QString &text)
+{
+    QString s = TrimSpaces(text);
+    s.remove(u',');
+    bool ok = false;
+    const double value = s.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+void TdmGate::LoadGateRecords(const QString &fileName)
+{
+    m_gateFileName = fileName;
+    m_gateLoadFailed = false;
+    defineGateTable();
+    cdsGate.CreateDataSet();
+    if (QFileInfo::exists(fileName)) {
+        LoadTableFile(cdsGate, fileName, m_prompter);
+        // The table-file layer has shown its message and closed the table.
+        if (!cdsGate.Active())
+            m_gateLoadFailed = true;
+    }
+    refreshFilterFields();
+    if (!m_gateLoadFailed) {
+        try {
+            cdsGate.SetActive(true);
+        } catch (const TollwardError &) {
+            // Nothing to open: the table stays as it is.
+        }
+    }
+}
+
+void TdmGate::requireUsableGateRecords() const
+{
+    if (m_gateLoadFailed || !cdsGate.Active())
+        throw TollwardError(unusableMessage(m_gateFileName));
+}
+
+void TdmGate::SaveGateRecords(const QString &fileName)
+{
+    // Never write over a file that could not be read: it is the steward's only copy.
+    if (m_gateLoadFailed)
+        throw TollwardError(unusableMessage(m_gateFileName));
+    SaveTableFile(cdsGate, fileName);
+}
+
+QString TdmGate::NextGateID()
+{
+    // Every identifier in the table, so a deletion never makes a new one repeat an old one.
+    QSet<QString> used;
+    int count = 0;
+    if (cdsGate.Active()) {
+        const bool filtered = cdsGate.Filtered();
+        const TDataSetState state = cdsGate.State();
+        // Hidden records count too; the filter can only be lifted while no record is pending.
+        if (filtered && state == TDataSetState::dsBrowse)
+            cdsGate.SetFiltered(false);
+        const TField *idField = cdsGate.FindField(QStringLiteral("Gate ID"));
+        count = cdsGate.RecordCount();
+        if (idField) {
+            const int index = idField->Index();
+            for (int row = 0; row < count; ++row)
+                used.insert(cdsGate.CellText(row, index, false));
+        }
+        if (filtered && !cdsGate.Filtered())
+            cdsGate.SetFiltered(true);
+    }
+    for (int number = count + 1;; ++number) {
+        const QString id = UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+        if (!used.contains(id))
+            return id;
+    }
+}
+
+QString TdmGate::AppendGateRecord(const QString &line)
+{
+    requireUsableGateRecords();
+    cdsGate.Append();
+    try {
+        QString rest = line;
+        bool quoteState = false;
+        const int fieldCount = cdsGate.FieldCount();
+        for (int k = 1; k < fieldCount && k <= 16 && !rest.isEmpty(); ++k) {
+            const qsizetype before = rest.size();
+            const QString value = ReadCsvField(rest, quoteState);
+            cdsGate.Fields()[size_t(k)]->SetAsString(value);
+            if (rest.size() >= before)
+                break;
+        }
+        cdsGate.Post();
+    } catch (...) {
+        cdsGate.Cancel();
+        throw;
+    }
+    const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
+    SaveGateRecords(m_gateFileName);
+    return id;
+}
+
+bool TdmGate::FindGateRecord(const QString &gateId)
+{
+    cdsGate.First();
+    const TField &id = cdsGate.FieldByName(QStringLiteral("Gate ID"));
+    while (!cdsGate.Eof()) {
+        if (id.AsString() == gateId)
+            return true;
+        cdsGate.Next();
+    }
+    return false;
+}
+
+void TdmGate::UpdateGateRecord(const QString &numberplate, const QString &notes)
+{
+    requireUsableGateRecords();
+    cdsGate.Edit();
+    try {
+        cdsGate.FieldByName(QStringLiteral("Numberplate")).SetAsString(numberplate);
+        cdsGate.FieldByName(QStringLiteral("GateNotes")).SetAsString(notes);
+        cdsGate.Post();
+    } catch (...) {
+        cdsGate.Cancel();
+        throw;
+    }
+    SaveGateRecords(m_gateFileName);
+}
+
+void TdmGate::ExportGateRecords(const QString &fileName)
+{
+    requireUsableGateRecords();
+    QStringList lines;
+    const QString previousIndex = cdsGate.IndexName();
+    {
+        TControlsDisabler still(cdsGate);
+        cdsGate.SetIndexName(QStringLiteral("iGate ID"));
+        try {
+            for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next())
+                lines.append(RecordToCsvLine(cdsGate));
+        } catch (...) {
+            cdsGate.SetIndexName(previousIndex);
+            throw;
+        }
+        cdsGate.SetIndexName(previousIndex);
+    }
+    lines.prepend(LabelsToCsvLine(cdsGate));
+    lines.prepend(QStringLiteral("A copy of this data should go to the steward and Reeve (all groups) and ALSO your "
+                                 "Constable (Australian groups)."));
+    WriteTextFileLines(fileName, lines);
+}
+
+void TdmGate::DayTotals(TDateTime day, double &cash, double &eftpos)
+{
+    cash = 0;
+    eftpos = 0;
+    requireUsableGateRecords();
+    const TDateTime wanted = DateOf(day);
+    const TField &date = cdsGate.FieldByName(QStringLiteral("Date"));
+    const TField &paid = cdsGate.FieldByName(QStringLiteral("PaidRefunded"));
+    const TField &how = cdsGate.FieldByName(QStringLiteral("HowPaid"));
+    for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next()) {
+        // Stored day first, whatever the short date format is.
+        TDateTime when = 0;
+        const QString dateText = date.AsString();
+        if (!TryStrToDateTime(dateText, when, QStringLiteral("dd/mm/yyyy")))
+            throw TollwardError(QStringLiteral("'%1' is not a valid date and time (gate record %2)")
+                                    .arg(dateText, cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString()));
+        if (DateOf(when) != wanted)
+            continue;
+        const double amount = readAmount(paid.AsString());
+        if (amount == 0)
+            continue;
+        const QString method = how.AsString();
+        if (SameTextNoCase(method, u"Cash"))
+            cash += amount;
+        else if (SameTextNoCase(QStringView(method).left(3), u"EFT"))
+            eftpos += amount;
+    }
+    cdsGate.First();
+}
