@@ -1,11 +1,15 @@
 // tollward-data: reads and writes the program's data files from the command line.
 // stdout holds only the result; messages and warnings go to stderr; failure exits 1.
 #include "CliCommand.h"
+#include "CsvOutput.h"
 #include "platform/TollwardError.h"
 #include "table/DateTime.h"
+#include "util/IniFile.h"
+#include "util/MiscSettings.h"
 #include "util/mrvaUtils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -14,7 +18,8 @@ namespace {
 void printUsage(FILE *to)
 {
     QTextStream out(to);
-    out << "Usage: tollward-data COMMAND [ARGUMENTS]\n\nCommands:\n";
+    out << "Usage: tollward-data [--settings FILE] COMMAND [ARGUMENTS]\n\n"
+        << "  --settings FILE  take ScrambleKey and SupportEmail from that settings file\n\nCommands:\n";
     for (const CliCommand &command : CliCommands())
         out << "  " << command.name << (command.usage.isEmpty() ? "" : " ") << command.usage << "\n";
 }
@@ -26,6 +31,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     SetCommandLine(args);
+
+    // A site with its own scramble key reads its files with its settings file.
+    if (args.size() >= 2 && args.front() == QLatin1String("--settings")) {
+        if (!QFileInfo(args[1]).isFile()) {
+            WriteStderr(QStringLiteral("The settings file \"%1\" does not exist.\n").arg(args[1]));
+            return 1;
+        }
+        ApplyMiscSettings(ReadMiscSettings(IniFile::load(args[1])));
+        args = args.mid(2);
+    }
+    // The output formats are fixed, whatever the settings say.
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     SetLongTimeFormat(QStringLiteral("hh:nn:ss"));
 
@@ -35,14 +51,14 @@ int main(int argc, char **argv)
     }
     const CliCommand *command = FindCliCommand(args.front());
     if (!command) {
-        QTextStream(stderr) << "Unknown command \"" << args.front() << "\".\n";
+        WriteStderr(QStringLiteral("Unknown command \"%1\".\n").arg(args.front()));
         printUsage(stderr);
         return 1;
     }
     try {
         return command->run(args.mid(1));
     } catch (const TollwardError &e) {
-        QTextStream(stderr) << e.message() << "\n";
+        WriteStderr(e.message() + u'\n');
         return 1;
     } catch (const SilentAbort &) {
         return 1;

@@ -36,9 +36,9 @@ QByteArray readWholeFile(const QString &fileName)
     return bytes;
 }
 
-QByteArray legacyXmlContent(const QString &tableFileName)
+QByteArray legacyXmlContent(const QString &xmlFileName)
 {
-    QStringList lines = ReadTextFileLines(ChangeFileExt(tableFileName, QStringLiteral(".xml")));
+    QStringList lines = ReadTextFileLines(xmlFileName);
     if (!lines.isEmpty() && !lines.front().isEmpty() && lines.front().front() == QChar(LegacyMarker)) {
         lines.front().remove(0, 1);
         for (QString &line : lines)
@@ -103,14 +103,9 @@ void SaveTableFile(const TClientDataSet &table, const QString &fileName)
     WriteFileAtomically(fileName, ScrambleBytes(buffer.data()));
 }
 
-void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter)
+namespace {
+void loadContent(TClientDataSet &table, QByteArray &content, const QString &fileName, Prompter &prompter)
 {
-    QByteArray content;
-    if (QFileInfo::exists(fileName))
-        content = ScrambleBytes(readWholeFile(fileName));
-    else
-        content = legacyXmlContent(fileName); // an error reaching the caller when it is missing too
-
     QBuffer buffer(&content);
     buffer.open(QIODevice::ReadOnly);
     try {
@@ -119,6 +114,23 @@ void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &pro
         table.Close();
         prompter.error(loadFailureMessage(fileName));
     }
+}
+} // namespace
+
+void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter)
+{
+    QByteArray content;
+    if (QFileInfo::exists(fileName))
+        content = ScrambleBytes(readWholeFile(fileName));
+    else // an error reaching the caller when the ".xml" file is missing too
+        content = legacyXmlContent(ChangeFileExt(fileName, QStringLiteral(".xml")));
+    loadContent(table, content, fileName, prompter);
+}
+
+void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter)
+{
+    QByteArray content = legacyXmlContent(xmlFileName);
+    loadContent(table, content, xmlFileName, prompter);
 }
 
 void SaveLinesFile(const QStringList &lines, const QString &fileName)

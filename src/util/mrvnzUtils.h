@@ -24,6 +24,8 @@ constexpr int PasswordRotationOffset = 17; // passwords in the settings file
 void SaveTableFile(const TClientDataSet &table, const QString &fileName);
 // Content that cannot be loaded: the message box, the table closed, normal return.
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
+// Loads a legacy ".xml" file named directly (plain or rotated), reporting as LoadTableFile does.
+void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter);
 void SaveLinesFile(const QStringList &lines, const QString &fileName);
 QStringList LoadLinesFile(const QString &fileName);
 QString RotateChars(const QString &text, int offset);
