@@ -1,0 +1,189 @@
+// bookings, gate-append, gate-export, day-totals: the booking import and the gate
+// records, run without the window.
+#include "CliCommand.h"
+#include "CliPrompter.h"
+#include "CsvOutput.h"
+#include "gate/BookingFile.h"
+#include "gate/dmTollward.h"
+#include "platform/Clock.h"
+#include "platform/Shell.h"
+#include "platform/TollwardError.h"
+#include "util/IniFile.h"
+#include "util/MiscSettings.h"
+#include "util/mrvaUtils.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+// The command line opens nothing on a desktop.
+class NoShell : public Shell {
+public:
+    bool open(const QString &, const QString &) override { return false; }
+};
+
+QString usageError(const QString &usage)
+{
+    return QStringLiteral("Usage: tollward-data %1").arg(usage);
+}
+
+// Takes "--name VALUE" out of args; false when absent.
+bool takeOption(QStringList &args, const QString &name, QString &value)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return false;
+    if (at + 1 >= args.size())
+        throw TollwardError(QStringLiteral("The option %1 needs a value.").arg(name));
+    value = args[at + 1];
+    args.remove(at, 2);
+    return true;
+}
+
+bool takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
+
+// Gate records of a file; false when the file could not be read (the message is on stderr).
+bool loadGate(TdmGate &gate, const QString &fileName, const CliPrompter &prompter)
+{
+    gate.LoadGateRecords(fileName);
+    return prompter.errorCount() == 0 && gate.GateRecordsUsable();
+}
+
+int bookingsCommand(const QStringList &arguments)
+{
+    QStringList args = arguments;
+    const bool lines = takeFlag(args, QStringLiteral("--lines"));
+    if (args.size() != 1)
+        throw TollwardError(usageError(QStringLiteral("bookings [--lines] SETTINGS.INI")));
+    const QString settingsName = QFileInfo(args[0]).absoluteFilePath();
+    if (!QFileInfo(settingsName).isFile())
+        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(args[0]));
+
+    const IniFile ini = IniFile::load(settingsName);
+    ApplyMiscSettings(ReadMiscSettings(ini));
+    // The output's date format is fixed, whatever the settings say.
+    SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    const QString dataFolder = ExtractFilePath(settingsName);
+
+    TBookingRules rules;
+    rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
+    rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
+    rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
+    rules.ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
+    rules.ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
+    rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+
+    CliPrompter prompter;
+    NoShell shell;
+    SystemClock clock;
+    TdmGate gate(prompter, shell);
+    gate.SettingsFileName = settingsName;
+    if (!loadGate(gate, dataFolder + QStringLiteral("Tollward.dat"), prompter))
+        return 1;
+
+    const QString bookingFile =
+        ResolvePath(dataFolder, ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edRawBookingsInfo")));
+    QStringList bookingLines;
+    const bool loaded = LoadBookingFile(gate, bookingFile, rules, false, bookingLines, prompter, clock);
+    if (!loaded && !QFileInfo::exists(bookingFile)
+        && !QFileInfo::exists(ChangeFileExt(bookingFile, QStringLiteral(".DAT"))))
+        return 1; // the "not found" warning is on stderr
+
+    if (lines) {
+        WriteStdout(JoinLines(bookingLines));
+        return 0;
+    }
+    CsvOutput out;
+    QStringList names;
+    for (const TField *field : gate.cdsBookings.Fields())
+        names << field->FieldName();
+    out.addRecord(names);
+    if (gate.cdsBookings.Active()) {
+        QStringList values;
+        for (gate.cdsBookings.First(); !gate.cdsBookings.Eof(); gate.cdsBookings.Next()) {
+            values.clear();
+            for (const TField *field : gate.cdsBookings.Fields())
+                values << field->AsString();
+            out.addRecord(values);
+        }
+    }
+    out.writeToStdout();
+    return 0;
+}
+
+int gateAppendCommand(const QStringList &arguments)
+{
+    QStringList args = arguments;
+    QString prefix = QStringLiteral("A");
+    takeOption(args, QStringLiteral("--prefix"), prefix);
+    if (args.size() != 2)
+        throw TollwardError(usageError(QStringLiteral("gate-append FILE LINE [--prefix X]")));
+    CliPrompter prompter;
+    NoShell shell;
+    TdmGate gate(prompter, shell);
+    gate.UniquePrefix = prefix;
+    if (!loadGate(gate, args[0], prompter))
+        return 1;
+    const QString id = gate.AppendGateRecord(args[1]);
+    WriteStdout(id + QStringLiteral("\r\n"));
+    return 0;
+}
+
+int gateExportCommand(const QStringList &arguments)
+{
+    QStringList args = arguments;
+    QString filter;
+    takeOption(args, QStringLiteral("--filter"), filter);
+    if (args.size() != 2)
+        throw TollwardError(usageError(QStringLiteral("gate-export FILE OUT [--filter TEXT]")));
+    if (!QFileInfo(args[0]).isFile())
+        throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(args[0]));
+    CliPrompter prompter;
+    NoShell shell;
+    TdmGate gate(prompter, shell);
+    if (!loadGate(gate, args[0], prompter))
+        return 1;
+    gate.SetTableFilter(filter, false, gate.cdsGate);
+    gate.ExportGateRecords(args[1]);
+    return 0;
+}
+
+QString shortestAmount(double value)
+{
+    const double cents = std::round(value * 100.0) / 100.0;
+    return QString::number(cents == 0 ? 0.0 : cents, 'g', 15);
+}
+
+int dayTotalsCommand(const QStringList &args)
+{
+    if (args.size() != 2)
+        throw TollwardError(usageError(QStringLiteral("day-totals FILE DD/MM/YYYY")));
+    if (!QFileInfo(args[0]).isFile())
+        throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(args[0]));
+    TDateTime day = 0;
+    if (!TryStrToDate(args[1], day, QStringLiteral("dd/mm/yyyy")))
+        throw TollwardError(QStringLiteral("'%1' is not a valid date (DD/MM/YYYY).").arg(args[1]));
+    CliPrompter prompter;
+    NoShell shell;
+    TdmGate gate(prompter, shell);
+    if (!loadGate(gate, args[0], prompter))
+        return 1;
+    double cash = 0, eftpos = 0;
+    gate.DayTotals(day, cash, eftpos);
+    WriteStdout(QStringLiteral("Cash: $") + shortestAmount(cash) + QStringLiteral("\r\nEFTPOS: $")
+                + shortestAmount(eftpos) + QStringLiteral("\r\n"));
+    return 0;
+}
+
+const CliRegistrar bookings({QStringLiteral("bookings"), QStringLiteral("[--lines] SETTINGS.INI"), bookingsCommand});
+const CliRegistrar gateAppend({QStringLiteral("gate-append"), QStringLiteral("FILE LINE [--prefix X]"),
+                               gateAppendCommand});
+const CliRegistrar gateExport({QStringLiteral("gate-export"), QStringLiteral("FILE OUT [--filter TEXT]"),
+                               gateExportCommand});
+const CliRegistrar dayTotals({QStringLiteral("day-totals"), QStringLiteral("FILE DD/MM/YYYY"), dayTotalsCommand});
+
+} // namespace
