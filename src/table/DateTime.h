@@ -14,7 +14,7 @@ TDateTime DateTimeFromQDate(const QDate &date);
 TDateTime DateTimeFromQDateTime(const QDateTime &dateTime);
 QDate QDateFromDateTime(TDateTime value);
 QDateTime QDateTimeFromDateTime(TDateTime value);
-TDateTime DateOf(TDateTime value); // the day, time dropped (towards the earlier day for negatives)
+TDateTime DateOf(TDateTime value); // the day, time dropped (the day of -1.25, 29/12/1899 06:00, is -1.0)
 
 QString FormatDateTime(const QString &pattern, TDateTime value);
 

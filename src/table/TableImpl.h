@@ -1,0 +1,172 @@
+#pragma once
+// Private parts of TClientDataSet, shared by its implementation files.
+//
+// Storage: a record is one text buffer holding all its text values end to end plus
+// one fixed 8-byte cell per stored field (an offset and length into the buffer, an
+// integer or a double), so 100,000 records cost little more than their text.
+// The ordered lists hold record pointers; a deleted record stays in them as a hole
+// until enough holes pile up (deleting every record one by one stays linear).
+#include "TClientDataSet.h"
+
+#include <QCollator>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace table {
+
+union Cell {
+    double f;
+    qint64 i;
+    struct {
+        quint32 off;
+        quint32 len; // 0 = empty: an empty text and an empty field are the same
+    } t;
+};
+
+constexpr qint64 kNullInt = std::numeric_limits<qint64>::min();
+constexpr quint64 kSeqStep = quint64(1) << 20;
+
+inline bool isText(TFieldType t) { return t == TFieldType::ftString || t == TFieldType::ftMemo; }
+inline bool isIntLike(TFieldType t) { return t == TFieldType::ftInteger || t == TFieldType::ftBoolean; }
+inline double nullFloat() { return std::numeric_limits<double>::quiet_NaN(); }
+
+struct Rec {
+    QString text;
+    std::unique_ptr<Cell[]> cells;
+    quint64 seq = 0;     // natural order
+    bool deleted = false;
+    int logRefs = 0;     // change log entries that point here
+};
+
+// A field value in expanded form: the edit buffer and calculated fields use it.
+struct Value {
+    bool null = true;
+    qint64 i = 0;
+    double f = 0;
+    QString s;
+};
+
+// A read-only look at a value, wherever it lives.
+struct Ref {
+    bool null = true;
+    qint64 i = 0;
+    double f = 0;
+    QStringView s;
+};
+
+struct LogEntry {
+    enum Kind : quint8 { Inserted = 0, Modified = 1, Deleted = 2 };
+    Kind kind;
+    Rec *rec;
+    std::unique_ptr<Rec> before; // Modified: the values before the change
+};
+
+const QCollator &tableCollator();
+
+// Fills rec's text and cells from expanded values laid out as types.
+void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TFieldType> &types);
+std::vector<Value> unpackRecord(const Rec &rec, const std::vector<TFieldType> &types);
+std::unique_ptr<Rec> copyRecord(const Rec &rec, int cellCount);
+Ref refOf(const Rec &rec, int slot, TFieldType type);
+
+// What LoadFromStream builds before it touches the table.
+struct LoadedTable {
+    TFieldDefs defs;
+    std::vector<TFieldType> types;
+    std::vector<std::unique_ptr<Rec>> records; // natural order, deleted ones included
+    std::vector<LogEntry> log;
+};
+LoadedTable readTable(const QByteArray &data);            // binary or XML; TollwardError when bad
+QByteArray writeTable(const TFieldDefs &defs, const std::vector<TFieldType> &types,
+                      const std::vector<Rec *> &natural, const std::vector<LogEntry> &log);
+
+} // namespace table
+
+struct TClientDataSet::Impl {
+    TClientDataSet *q = nullptr;
+    std::vector<std::unique_ptr<TField>> defaults; // field objects for undeclared stored fields
+    std::vector<TFieldType> types;                 // per storage slot
+    int calcCount = 0;
+
+    std::vector<std::unique_ptr<table::Rec>> pool; // every record object, live or deleted
+    std::vector<table::Rec *> order;               // all records in the current order (with holes)
+    std::vector<table::Rec *> view;                // when filtered: the visible ones (with holes)
+    size_t liveOrder = 0;
+    size_t liveView = 0;
+    size_t deadInPool = 0;
+    int cur = -1; // position in rows()
+    quint64 lastSeq = 0;
+    std::vector<table::LogEntry> log;
+
+    // Index in force (resolved from IndexName).
+    int indexSlot = -1;
+    TFieldType indexType = TFieldType::ftString;
+    bool indexDesc = false;
+    bool indexCalc = false;
+
+    // Editing.
+    std::vector<table::Value> buf;
+    table::Rec *editRec = nullptr; // dsEdit: the record being changed
+    table::Rec *insertBefore = nullptr; // dsInsert via Insert: the natural-order anchor
+
+    // The record in view when it is not the current one (filter, grid, Locate).
+    bool overriding = false;
+    table::Rec *overrideRec = nullptr;
+
+    // Calculated values of the record in view, computed when first read.
+    std::vector<table::Value> calc;
+    bool calcValid = false;
+    bool inCalc = false;
+    const void *calcKey = nullptr;
+
+    std::vector<TDataSetObserver *> observers;
+    bool pendingLayout = false;
+
+    std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
+    size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }
+    bool editing() const
+    {
+        return q->m_state == TDataSetState::dsEdit || q->m_state == TDataSetState::dsInsert;
+    }
+    table::Rec *current()
+    {
+        auto &r = rows();
+        return cur >= 0 && cur < int(r.size()) && !r[size_t(cur)]->deleted ? r[size_t(cur)] : nullptr;
+    }
+
+    // Reading.
+    table::Ref ref(const TField &field);
+    void ensureCalc();
+    void invalidateCalc() { calcValid = false; }
+
+    // Order and filter.
+    bool less(const table::Rec *a, const table::Rec *b) const;
+    int compareKeys(const table::Rec *a, const table::Rec *b) const;
+    void resolveIndex();
+    void sortOrder();
+    void applyFilter();
+    bool accepts(table::Rec *rec);
+    size_t insertSorted(std::vector<table::Rec *> &vec, table::Rec *rec);
+    void compact(std::vector<table::Rec *> &vec, bool isRows);
+    void compactAll();
+    void maybeCompact();
+    void collectGarbage();
+    void rebuild(table::Rec *keepCurrent);
+    int findIn(const std::vector<table::Rec *> &vec, const table::Rec *rec) const;
+
+    // Cursor.
+    int firstLive(int from) const;
+    int lastLive(int from) const;
+    int rowOf(int pos); // rank of a rows() position among live entries (compacts)
+
+    // Notifications.
+    bool listening() const { return !observers.empty() && q->m_disableCount == 0; }
+    void notify(TDataChange change, int row);
+    void notifyLayout();
+    void notifyCurrent();
+
+    void clearData();
+    void bindFields(); // FieldDefs -> Fields(); TollwardError on mismatch
+    void checkBrowse(); // posts a pending edit before moving
+};

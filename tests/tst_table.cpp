@@ -1,0 +1,839 @@
+// TClientDataSet: conversions, navigation, editing, order, filter, change log and streams.
+#include "platform/TollwardError.h"
+#include "table/TClientDataSet.h"
+
+#include <QBuffer>
+#include <QTest>
+
+namespace {
+
+// A small people table: Id integer, Last Name / First Name text, Member boolean, Joined date.
+void declarePeople(TClientDataSet &t)
+{
+    t.Name = QStringLiteral("cdsPeople");
+    t.AddField(QStringLiteral("Id"), TFieldType::ftInteger);
+    t.AddField(QStringLiteral("Last Name"), TFieldType::ftString, 20);
+    t.AddField(QStringLiteral("First Name"), TFieldType::ftString, 20);
+    t.AddField(QStringLiteral("Member"), TFieldType::ftBoolean);
+    t.AddField(QStringLiteral("Joined"), TFieldType::ftDate);
+    t.IndexDefs().Add(QStringLiteral("iLast Name"), QStringLiteral("Last Name"), false);
+    t.IndexDefs().Add(QStringLiteral("iLast NameDescending"), QStringLiteral("Last Name"), true);
+    t.IndexDefs().Add(QStringLiteral("iId"), QStringLiteral("Id"), false);
+    t.IndexDefs().Add(QStringLiteral("iJoined"), QStringLiteral("Joined"), false);
+}
+
+void addPerson(TClientDataSet &t, int id, const QString &last, const QString &first)
+{
+    t.Append();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(id);
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(last);
+    t.FieldByName(QStringLiteral("First Name")).SetAsString(first);
+    t.Post();
+}
+
+// Fills the table with the five people most tests use, in this natural order.
+void fillPeople(TClientDataSet &t)
+{
+    declarePeople(t);
+    t.CreateDataSet();
+    addPerson(t, 5, QStringLiteral("smith"), QStringLiteral("Ann"));
+    addPerson(t, 3, QStringLiteral("Brown"), QStringLiteral("Bob"));
+    addPerson(t, 9, QStringLiteral("Smithers"), QStringLiteral("Cy"));
+    addPerson(t, 1, QStringLiteral("Smith"), QStringLiteral("Di"));
+    addPerson(t, 7, QStringLiteral("Ávila"), QStringLiteral("Ed"));
+}
+
+QStringList column(TClientDataSet &t, const QString &field)
+{
+    QStringList values;
+    for (t.First(); !t.Eof(); t.Next())
+        values << t.FieldByName(field).AsString();
+    return values;
+}
+
+QByteArray saved(TClientDataSet &t)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    t.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void load(TClientDataSet &t, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    t.LoadFromStream(buffer);
+}
+
+class Recorder : public TDataSetObserver {
+public:
+    QList<QPair<TDataChange, int>> seen;
+    void dataSetChanged(TClientDataSet &, TDataChange change, int row) override { seen.append({change, row}); }
+};
+
+} // namespace
+
+class TstTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { SetShortDateFormat(QStringLiteral("dd/mm/yyyy")); }
+
+    void textConversion_data();
+    void textConversion();
+    void invalidTextIsRejected_data();
+    void invalidTextIsRejected();
+    void emptyFieldsReadAsZero();
+    void negativeDateReadsBack();
+    void fieldByNameIgnoresCase();
+    void declaredFieldKeepsFewerCharactersThanStored();
+
+    void locate_data();
+    void locate();
+    void locateSkipsFilteredRecords();
+    void filterHidesRecordsAndSetsEof();
+    void navigationEndsAtLastRecord();
+
+    void indexOrdersRecords_data();
+    void indexOrdersRecords();
+    void undefinedIndexNameIsRejected();
+    void postedRecordTakesItsPlaceAndStaysCurrent();
+    void insertPlacesBeforeCurrentInNaturalOrder();
+
+    void requiredFieldBlocksPost();
+    void beforePostCanFillRequiredField();
+    void silentAbortInBeforePostKeepsEditing();
+    void cancelDropsInsertedRecord();
+    void deleteMovesToFollowingRecord();
+
+    void deleteAllThenCancelUpdatesRestores();
+    void cancelUpdatesRevertsEditsAndInserts();
+    void mergeChangeLogAcceptsChanges();
+    void logChangesOffRecordsNothing();
+
+    void calculatedFieldsComputedForRecordInView();
+    void getTextGivesDisplayText();
+    void lifecycle();
+    void observersHearChangesAndStayQuietWhileDisabled();
+
+    void binaryRoundTripKeepsEverything();
+    void loadBindsDeclaredFieldsByName();
+    void loadRejectsMissingOrMistypedDeclaredField();
+    void xmlPacketIsRead();
+    void badInputIsRejected_data();
+    void badInputIsRejected();
+};
+
+void TstTable::textConversion_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+
+    const int s = int(TFieldType::ftString), i = int(TFieldType::ftInteger), b = int(TFieldType::ftBoolean);
+    const int d = int(TFieldType::ftDate), dt = int(TFieldType::ftDateTime), c = int(TFieldType::ftCurrency);
+    const int m = int(TFieldType::ftMemo);
+    QTest::newRow("a long text is cut to the width") << s << 7 << "12345678" << "1234567";
+    QTest::newRow("a surrogate pair is never split") << s << 3 << QString::fromUtf8("ab\xF0\x9F\x98\x80") << "ab";
+    QTest::newRow("a memo keeps any length") << m << 0 << QString(300, QLatin1Char('x')) << QString(300, QLatin1Char('x'));
+    QTest::newRow("a negative integer") << i << 0 << "-42" << "-42";
+    QTest::newRow("an integer with spaces around") << i << 0 << " 17 " << "17";
+    QTest::newRow("t is true") << b << 0 << "t" << "True";
+    QTest::newRow("F is false") << b << 0 << "F" << "False";
+    QTest::newRow("TRUE is true") << b << 0 << "TRUE" << "True";
+    QTest::newRow("fal is false") << b << 0 << "fal" << "False";
+    QTest::newRow("empty text empties a boolean") << b << 0 << "" << "";
+    QTest::newRow("a day-first date") << d << 0 << "03/02/2024" << "03/02/2024";
+    QTest::newRow("a date with one-digit parts") << d << 0 << "3/2/2024" << "03/02/2024";
+    QTest::newRow("a date keeps the day only") << d << 0 << "03/02/2024 10:30" << "03/02/2024";
+    QTest::newRow("a date-time at midnight shows no time") << dt << 0 << "03/02/2024" << "03/02/2024";
+    QTest::newRow("a date-time with seconds") << dt << 0 << "03/02/2024 10:30:05" << "03/02/2024 10:30:05";
+    QTest::newRow("a date-time without seconds") << dt << 0 << "3/2/2024 7:05" << "03/02/2024 07:05:00";
+    QTest::newRow("an amount in cents") << c << 0 << "12.5" << "12.5";
+    QTest::newRow("an amount keeps 15 digits") << c << 0 << "0.1" << "0.1";
+    QTest::newRow("a negative amount") << c << 0 << "-3" << "-3";
+}
+
+void TstTable::textConversion()
+{
+    QFETCH(int, type);
+    QFETCH(int, width);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    TClientDataSet t;
+    TField &f = t.AddField(QStringLiteral("F"), TFieldType(type), width);
+    t.CreateDataSet();
+    t.Append();
+    f.SetAsString(written);
+    t.Post();
+    QCOMPARE(f.AsString(), read);
+    QCOMPARE(f.IsNull(), read.isEmpty());
+}
+
+void TstTable::invalidTextIsRejected_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("good");
+    QTest::newRow("yes is not a boolean") << int(TFieldType::ftBoolean) << "yes" << "t";
+    QTest::newRow("true with more letters is not a boolean") << int(TFieldType::ftBoolean) << "truely" << "t";
+    QTest::newRow("letters are not an integer") << int(TFieldType::ftInteger) << "12a" << "1";
+    QTest::newRow("a decimal is not an integer") << int(TFieldType::ftInteger) << "1.5" << "1";
+    QTest::newRow("beyond 32 bits is not an integer") << int(TFieldType::ftInteger) << "3000000000" << "1";
+    QTest::newRow("a year-first date in a day-first format") << int(TFieldType::ftDate) << "2024-13-01" << "01/02/2024";
+    QTest::newRow("the thirty-first of February") << int(TFieldType::ftDate) << "31/02/2024" << "01/02/2024";
+    QTest::newRow("a date-time with a bad hour") << int(TFieldType::ftDateTime) << "01/02/2024 25:00" << "01/02/2024 10:00";
+    QTest::newRow("a comma amount") << int(TFieldType::ftCurrency) << "12,50" << "1.25";
+}
+
+void TstTable::invalidTextIsRejected()
+{
+    QFETCH(int, type);
+    QFETCH(QString, written);
+    QFETCH(QString, good);
+    TClientDataSet t;
+    TField &f = t.AddField(QStringLiteral("F"), TFieldType(type), 10);
+    t.CreateDataSet();
+    t.Append();
+    f.SetAsString(good);
+    const QString before = f.AsString();
+    QVERIFY_THROWS_EXCEPTION(TollwardError, f.SetAsString(written));
+    QCOMPARE(f.AsString(), before);
+}
+
+void TstTable::emptyFieldsReadAsZero()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    t.AddField(QStringLiteral("Paid"), TFieldType::ftCurrency);
+    t.CreateDataSet();
+    t.Append();
+    t.Post();
+    for (TField *f : t.Fields()) {
+        QVERIFY2(f->IsNull(), qPrintable(f->FieldName()));
+        QCOMPARE(f->AsString(), QString());
+        QCOMPARE(f->AsFloat(), 0.0);
+        QCOMPARE(f->AsBoolean(), false);
+        QCOMPARE(f->Value(), QVariant());
+    }
+    QCOMPARE(t.FieldByName(QStringLiteral("Joined")).AsDateTime(), 0.0);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 0);
+}
+
+void TstTable::negativeDateReadsBack()
+{
+    TClientDataSet t;
+    TField &f = t.AddField(QStringLiteral("Indemnity Date"), TFieldType::ftDate);
+    t.CreateDataSet();
+    t.Append();
+    f.SetAsDateTime(-1.0);
+    t.Post();
+    QCOMPARE(f.AsDateTime(), -1.0);
+    QCOMPARE(f.AsString(), QStringLiteral("29/12/1899"));
+}
+
+void TstTable::fieldByNameIgnoresCase()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    QCOMPARE(t.FieldByName(QStringLiteral("First name")).FieldName(), QStringLiteral("First Name"));
+    QCOMPARE(t.FieldByName(QStringLiteral("LAST NAME")).Index(), 1);
+    QVERIFY(!t.FindField(QStringLiteral("Nickname")));
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.FieldByName(QStringLiteral("Nickname")));
+}
+
+void TstTable::declaredFieldKeepsFewerCharactersThanStored()
+{
+    TClientDataSet t;
+    t.FieldDefs().Add(QStringLiteral("Gate ID"), TFieldType::ftString, 25);
+    TField &f = t.AddField(QStringLiteral("Gate ID"), TFieldType::ftString, 20);
+    t.CreateDataSet();
+    t.Append();
+    f.SetAsString(QString(30, QLatin1Char('g')));
+    t.Post();
+    QCOMPARE(f.AsString().size(), 20);
+    QCOMPARE(t.FieldDefs()[0].Size, 25);
+}
+
+void TstTable::locate_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("foundId"); // 0 = not found
+
+    const int ci = loCaseInsensitive, pk = loPartialKey;
+    QTest::newRow("an integer key") << "Id" << QVariantList{7} << 0 << 7;
+    QTest::newRow("an integer key given as text") << "Id" << QVariantList{QStringLiteral("3")} << 0 << 3;
+    QTest::newRow("exact text needs the same case") << "Last Name" << QVariantList{QStringLiteral("Smith")} << 0 << 1;
+    QTest::newRow("case-insensitive text finds the first") << "Last Name" << QVariantList{QStringLiteral("SMITH")} << ci << 5;
+    QTest::newRow("a partial key alone keeps case") << "Last Name" << QVariantList{QStringLiteral("Sm")} << pk << 9;
+    QTest::newRow("both options find a prefix in any case") << "Last Name" << QVariantList{QStringLiteral("sm")} << (ci | pk) << 5;
+    QTest::newRow("a prefix without the partial option") << "Last Name" << QVariantList{QStringLiteral("Smi")} << ci << 0;
+    QTest::newRow("two fields must both match") << "Last Name;First Name"
+                                                << QVariantList{QStringLiteral("smith"), QStringLiteral("di")} << ci << 1;
+    QTest::newRow("no record matches") << "Last Name" << QVariantList{QStringLiteral("Jones")} << (ci | pk) << 0;
+    QTest::newRow("an empty field matches no value") << "Joined" << QVariantList{QStringLiteral("01/01/2000")} << 0 << 0;
+}
+
+void TstTable::locate()
+{
+    QFETCH(QString, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(int, options);
+    QFETCH(int, foundId);
+    TClientDataSet t;
+    fillPeople(t);
+    t.First();
+    t.Next(); // Brown is current
+    const bool found = t.Locate(fields, values, options);
+    QCOMPARE(found, foundId != 0);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), found ? foundId : 3);
+}
+
+void TstTable::locateSkipsFilteredRecords()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+        accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() != 5;
+    };
+    t.SetFiltered(true);
+    QVERIFY(t.Locate(QStringLiteral("Last Name"), {QStringLiteral("sm")}, loCaseInsensitive | loPartialKey));
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+    QVERIFY(!t.Locate(QStringLiteral("Id"), {5}));
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+}
+
+void TstTable::filterHidesRecordsAndSetsEof()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    QString wanted = QStringLiteral("S");
+    t.OnFilterRecord = [&wanted](TClientDataSet &ds, bool &accept) {
+        QString scratch;
+        accept = ds.FieldByName(QStringLiteral("Last Name")).TextView(scratch).startsWith(wanted);
+    };
+    t.SetFiltered(true);
+    QCOMPARE(t.RecordCount(), 2);
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"9", "1"}));
+    t.SetFiltered(false);
+    wanted = QStringLiteral("Z");
+    t.SetFiltered(true);
+    t.First();
+    QVERIFY(t.Eof());
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.RecNo(), 0);
+    t.SetFiltered(false);
+    QCOMPARE(t.RecordCount(), 5);
+}
+
+void TstTable::navigationEndsAtLastRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.First();
+    QVERIFY(!t.Eof());
+    for (int i = 0; i < 4; ++i)
+        t.Next();
+    QVERIFY(!t.Eof());
+    QCOMPARE(t.RecNo(), 5);
+    t.Next();
+    QVERIFY(t.Eof());
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 7);
+    t.SetRecNo(2);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 3);
+}
+
+void TstTable::indexOrdersRecords_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("natural order") << "" << QStringList{"5", "3", "9", "1", "7"};
+    QTest::newRow("text in dictionary order, case breaking ties")
+        << "iLast Name" << QStringList{"7", "3", "5", "1", "9"};
+    QTest::newRow("text descending") << "iLast NameDescending" << QStringList{"9", "1", "5", "3", "7"};
+    QTest::newRow("integers numerically") << "iId" << QStringList{"1", "3", "5", "7", "9"};
+}
+
+void TstTable::indexOrdersRecords()
+{
+    QFETCH(QString, index);
+    QFETCH(QStringList, ids);
+    TClientDataSet t;
+    fillPeople(t);
+    t.SetIndexName(index);
+    QCOMPARE(t.IndexName(), index);
+    QCOMPARE(column(t, QStringLiteral("Id")), ids);
+}
+
+void TstTable::undefinedIndexNameIsRejected()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.SetIndexName(QStringLiteral("iId"));
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.SetIndexName(QStringLiteral("iNowhere")));
+    QCOMPARE(t.IndexName(), QStringLiteral("iId"));
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"1", "3", "5", "7", "9"}));
+}
+
+void TstTable::postedRecordTakesItsPlaceAndStaysCurrent()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.SetIndexName(QStringLiteral("iId"));
+    addPerson(t, 4, QStringLiteral("New"), QStringLiteral("Kid"));
+    QCOMPARE(t.RecNo(), 3);
+    t.Next();
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 5);
+    // An edit that moves the key moves the record, which stays current.
+    t.Locate(QStringLiteral("Id"), {1});
+    t.Edit();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(8);
+    t.Post();
+    QCOMPARE(t.FieldByName(QStringLiteral("Last Name")).AsString(), QStringLiteral("Smith"));
+    QCOMPARE(t.RecNo(), 5);
+    t.Next();
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"3", "4", "5", "7", "8", "9"}));
+}
+
+void TstTable::insertPlacesBeforeCurrentInNaturalOrder()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.First();
+    t.Next();
+    t.Next(); // id 9
+    for (int id : {20, 21, 22}) {
+        t.Insert();
+        t.FieldByName(QStringLiteral("Id")).SetAsInteger(id);
+        t.Post();
+    }
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"5", "3", "22", "21", "20", "9", "1", "7"}));
+}
+
+void TstTable::requiredFieldBlocksPost()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.FieldByName(QStringLiteral("Id")).Required = true;
+    t.Append();
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Nobody"));
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.Post());
+    QCOMPARE(t.State(), TDataSetState::dsInsert);
+    QCOMPARE(t.RecordCount(), 5);
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(11);
+    t.Post();
+    QCOMPARE(t.RecordCount(), 6);
+}
+
+void TstTable::beforePostCanFillRequiredField()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.FieldByName(QStringLiteral("First Name")).Required = true;
+    t.BeforePost = [](TClientDataSet &ds) {
+        TField &f = ds.FieldByName(QStringLiteral("First Name"));
+        if (f.IsNull())
+            f.SetAsString(QStringLiteral("A001"));
+    };
+    t.Append();
+    t.Post();
+    QCOMPARE(t.State(), TDataSetState::dsBrowse);
+    QCOMPARE(t.FieldByName(QStringLiteral("First Name")).AsString(), QStringLiteral("A001"));
+}
+
+void TstTable::silentAbortInBeforePostKeepsEditing()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.BeforePost = [](TClientDataSet &) { throw SilentAbort(); };
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Changed"));
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, t.Post());
+    QCOMPARE(t.State(), TDataSetState::dsEdit);
+    t.Cancel();
+    QCOMPARE(t.FieldByName(QStringLiteral("Last Name")).AsString(), QStringLiteral("smith"));
+}
+
+void TstTable::cancelDropsInsertedRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    int afterInsert = 0;
+    t.AfterInsert = [&afterInsert](TClientDataSet &ds) {
+        ++afterInsert;
+        QCOMPARE(ds.State(), TDataSetState::dsInsert);
+    };
+    t.Append();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(99);
+    t.Cancel();
+    QCOMPARE(afterInsert, 1);
+    QCOMPARE(t.RecordCount(), 5);
+    QVERIFY(!t.Locate(QStringLiteral("Id"), {99}));
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.FieldByName(QStringLiteral("Id")).SetAsInteger(1));
+}
+
+void TstTable::deleteMovesToFollowingRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.SetRecNo(2);
+    t.Delete();
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+    t.SetRecNo(4);
+    t.Delete(); // the last one: the preceding record becomes current
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 1);
+    QVERIFY(!t.Eof());
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"5", "9", "1"}));
+}
+
+void TstTable::deleteAllThenCancelUpdatesRestores()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.MergeChangeLog();
+    t.SetIndexName(QStringLiteral("iLast Name"));
+    t.First();
+    while (!t.Eof())
+        t.Delete();
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.ChangeCount(), 5);
+    t.CancelUpdates();
+    QCOMPARE(t.ChangeCount(), 0);
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"7", "3", "5", "1", "9"}));
+    t.SetIndexName(QString());
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"5", "3", "9", "1", "7"}));
+}
+
+void TstTable::cancelUpdatesRevertsEditsAndInserts()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.MergeChangeLog();
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Jones"));
+    t.Post();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Again"));
+    t.Post();
+    addPerson(t, 42, QStringLiteral("Temp"), QString());
+    t.Delete();
+    addPerson(t, 43, QStringLiteral("Temp"), QString());
+    QCOMPARE(t.ChangeCount(), 5); // two changes, two inserts, one delete
+    t.CancelUpdates();
+    QCOMPARE(column(t, QStringLiteral("Last Name")),
+             (QStringList{"smith", "Brown", "Smithers", "Smith", QString::fromUtf8("Ávila")}));
+}
+
+void TstTable::mergeChangeLogAcceptsChanges()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    QCOMPARE(t.ChangeCount(), 5);
+    t.MergeChangeLog();
+    t.First();
+    t.Delete();
+    t.MergeChangeLog();
+    QCOMPARE(t.ChangeCount(), 0);
+    t.CancelUpdates();
+    QCOMPARE(t.RecordCount(), 4);
+}
+
+void TstTable::logChangesOffRecordsNothing()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    t.CreateDataSet();
+    t.SetLogChanges(false);
+    addPerson(t, 1, QStringLiteral("A"), QStringLiteral("B"));
+    addPerson(t, 2, QStringLiteral("C"), QStringLiteral("D"));
+    t.First();
+    t.Delete();
+    QCOMPARE(t.ChangeCount(), 0);
+    t.CancelUpdates();
+    QCOMPARE(column(t, QStringLiteral("Id")), QStringList{"2"});
+}
+
+void TstTable::calculatedFieldsComputedForRecordInView()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    TField &full = t.AddField(QStringLiteral("Full Name"), TFieldType::ftString, 50, TFieldKind::fkCalculated);
+    int calls = 0;
+    t.OnCalcFields = [&calls](TClientDataSet &ds) {
+        ++calls;
+        ds.FieldByName(QStringLiteral("Full Name"))
+            .SetAsString(ds.FieldByName(QStringLiteral("First Name")).AsString() + QLatin1Char(' ')
+                         + ds.FieldByName(QStringLiteral("Last Name")).AsString());
+    };
+    t.CreateDataSet();
+    addPerson(t, 1, QStringLiteral("Smith"), QStringLiteral("Ann"));
+    addPerson(t, 2, QStringLiteral("Brown"), QStringLiteral("Bob"));
+    QCOMPARE(full.Index(), 5); // after the stored fields
+    QCOMPARE(t.FieldCount(), 6);
+    t.First();
+    QCOMPARE(full.AsString(), QStringLiteral("Ann Smith"));
+    QCOMPARE(t.CellText(1, full.Index()), QStringLiteral("Bob Brown"));
+    QCOMPARE(full.AsString(), QStringLiteral("Ann Smith"));
+    t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+        accept = ds.FieldByName(QStringLiteral("Full Name")).AsString().startsWith(QLatin1Char('B'));
+    };
+    t.SetFiltered(true);
+    QCOMPARE(t.RecordCount(), 1);
+    QCOMPARE(full.AsString(), QStringLiteral("Bob Brown"));
+    // Reading only stored fields never runs the handler.
+    t.SetFiltered(false);
+    calls = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        t.FieldByName(QStringLiteral("Id")).AsInteger();
+    QCOMPARE(calls, 0);
+}
+
+void TstTable::getTextGivesDisplayText()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    TField &member = t.FieldByName(QStringLiteral("Member"));
+    member.OnGetText = [](TField &f, QString &text, bool display) {
+        text = display ? (f.AsBoolean() ? QStringLiteral("Yes") : QStringLiteral("No")) : f.AsString();
+    };
+    t.First();
+    t.Edit();
+    member.SetAsBoolean(true);
+    t.Post();
+    QCOMPARE(member.DisplayText(), QStringLiteral("Yes"));
+    QCOMPARE(member.AsString(), QStringLiteral("True"));
+    QCOMPARE(t.CellText(1, member.Index()), QStringLiteral("No"));
+    QCOMPARE(t.CellText(0, member.Index(), false), QStringLiteral("True"));
+}
+
+void TstTable::lifecycle()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    QVERIFY(!t.Active());
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.SetActive(true));
+    t.SetIndexName(QStringLiteral("iId"));
+    t.CreateDataSet();
+    QVERIFY(t.Active());
+    QCOMPARE(t.State(), TDataSetState::dsBrowse);
+    QCOMPARE(t.FieldDefs().Count(), 5);
+    addPerson(t, 2, QStringLiteral("B"), QString());
+    addPerson(t, 1, QStringLiteral("A"), QString());
+    QCOMPARE(column(t, QStringLiteral("Id")), (QStringList{"1", "2"}));
+    t.EmptyDataSet();
+    QVERIFY(t.Active());
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.ChangeCount(), 0);
+    addPerson(t, 3, QStringLiteral("C"), QString());
+    t.Close();
+    QVERIFY(!t.Active());
+    QCOMPARE(t.RecordCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.SetActive(true));
+}
+
+void TstTable::observersHearChangesAndStayQuietWhileDisabled()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    Recorder rec;
+    t.AddObserver(&rec);
+    t.SetRecNo(3);
+    t.Delete();
+    addPerson(t, 12, QStringLiteral("Z"), QString());
+    QCOMPARE(rec.seen.value(0), qMakePair(TDataChange::CurrentMoved, 2));
+    QCOMPARE(rec.seen.value(1), qMakePair(TDataChange::RecordRemoved, 2));
+    QVERIFY(rec.seen.contains(qMakePair(TDataChange::RecordAdded, 4)));
+    QCOMPARE(rec.seen.last(), qMakePair(TDataChange::CurrentMoved, 4));
+    rec.seen.clear();
+    {
+        TControlsDisabler quiet(t);
+        t.First();
+        t.Delete();
+        addPerson(t, 13, QStringLiteral("Y"), QString());
+        QVERIFY(rec.seen.isEmpty());
+    }
+    QCOMPARE(rec.seen, (QList<QPair<TDataChange, int>>{{TDataChange::LayoutChanged, -1}}));
+    t.RemoveObserver(&rec);
+}
+
+void TstTable::binaryRoundTripKeepsEverything()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.MergeChangeLog();
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Member")).SetAsBoolean(true);
+    t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(-1.0);
+    t.Post();
+    t.Next();
+    t.Delete();
+    addPerson(t, 30, QString::fromUtf8("Ñandú 😀"), QString());
+
+    TClientDataSet copy;
+    load(copy, saved(t));
+    QCOMPARE(copy.FieldDefs().Count(), 5);
+    QCOMPARE(copy.FieldDefs()[1].Name, QStringLiteral("Last Name"));
+    QCOMPARE(copy.FieldDefs()[1].Size, 20);
+    QCOMPARE(copy.FieldDefs()[4].DataType, TFieldType::ftDate);
+    QCOMPARE(copy.ChangeCount(), 3);
+    QCOMPARE(column(copy, QStringLiteral("Id")), (QStringList{"5", "9", "1", "7", "30"}));
+    QCOMPARE(column(copy, QStringLiteral("Last Name")).last(), QString::fromUtf8("Ñandú 😀"));
+    copy.First();
+    QCOMPARE(copy.FieldByName(QStringLiteral("Member")).AsString(), QStringLiteral("True"));
+    QCOMPARE(copy.FieldByName(QStringLiteral("Joined")).AsDateTime(), -1.0);
+    QVERIFY(copy.FieldByName(QStringLiteral("First Name")).IsNull() == false);
+    copy.CancelUpdates();
+    QCOMPARE(column(copy, QStringLiteral("Id")), (QStringList{"5", "3", "9", "1", "7"}));
+    copy.First();
+    QVERIFY(copy.FieldByName(QStringLiteral("Member")).IsNull());
+    QVERIFY(copy.FieldByName(QStringLiteral("Joined")).IsNull());
+}
+
+void TstTable::loadBindsDeclaredFieldsByName()
+{
+    TClientDataSet source;
+    fillPeople(source);
+    TClientDataSet t;
+    TField &last = t.AddField(QStringLiteral("LAST NAME"), TFieldType::ftString, 5);
+    t.AddField(QStringLiteral("Shout"), TFieldType::ftString, 30, TFieldKind::fkCalculated);
+    t.OnCalcFields = [&last](TClientDataSet &ds) {
+        ds.FieldByName(QStringLiteral("Shout")).SetAsString(last.AsString().toUpper());
+    };
+    load(t, saved(source));
+    QCOMPARE(t.FieldCount(), 6);
+    QCOMPARE(t.Fields()[1], &last);
+    QCOMPARE(t.Fields()[5]->FieldName(), QStringLiteral("Shout"));
+    t.First();
+    QCOMPARE(t.FieldByName(QStringLiteral("shout")).AsString(), QStringLiteral("SMITH"));
+    t.Edit();
+    last.SetAsString(QStringLiteral("Abcdefgh"));
+    t.Post();
+    QCOMPARE(last.AsString(), QStringLiteral("Abcde"));
+}
+
+void TstTable::loadRejectsMissingOrMistypedDeclaredField()
+{
+    TClientDataSet source;
+    fillPeople(source);
+    const QByteArray bytes = saved(source);
+    TClientDataSet missing;
+    missing.AddField(QStringLiteral("Nickname"), TFieldType::ftString, 10);
+    QVERIFY_THROWS_EXCEPTION(TollwardError, load(missing, bytes));
+    QVERIFY(!missing.Active());
+    TClientDataSet mistyped;
+    mistyped.AddField(QStringLiteral("Id"), TFieldType::ftString, 10);
+    QVERIFY_THROWS_EXCEPTION(TollwardError, load(mistyped, bytes));
+    QVERIFY(!mistyped.Active());
+}
+
+void TstTable::xmlPacketIsRead()
+{
+    const QByteArray xml = "\xEF\xBB\xBF\r\n  <?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"
+                           "<METADATA><FIELDS>"
+                           "<FIELD attrname=\"Member_Number\" fieldname=\"Member Number\" fieldtype=\"i4\"/>"
+                           "<FIELD fieldname=\"Last Name\" attrname=\"Last_Name\" fieldtype=\"string\" WIDTH=\"35\"/>"
+                           "<FIELD attrname=\"Fetched\" fieldtype=\"boolean\"/>"
+                           "<FIELD attrname=\"Expiry\" fieldtype=\"date\"/>"
+                           "<FIELD attrname=\"Stamp\" fieldtype=\"dateTime\"/>"
+                           "<FIELD fieldname=\"Amount Due\" attrname=\"Amount_Due\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+                           "<FIELD attrname=\"Comment\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\" WIDTH=\"1\"/>"
+                           "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA>"
+                           "<ROW RowState=\"4\" Member_Number=\"12\" Last_Name=\"O&apos;Brien\" Fetched=\"true\" "
+                           "Expiry=\"20240131\" Stamp=\"20240131T13:45:10.250\" Amount_Due=\"12.5\" "
+                           "Comment=\"two&#13;&#10;lines\"/>"
+                           "<ROW Member_Number=\"-3\" Fetched=\"FALSE\"/>"
+                           "</ROWDATA></DATAPACKET>";
+    TClientDataSet t;
+    load(t, xml);
+    QCOMPARE(t.FieldDefs().Count(), 7);
+    QCOMPARE(t.FieldDefs()[0].Name, QStringLiteral("Member Number"));
+    QCOMPARE(t.FieldDefs()[1].Size, 35);
+    QCOMPARE(t.FieldDefs()[5].DataType, TFieldType::ftCurrency);
+    QCOMPARE(t.FieldDefs()[6].DataType, TFieldType::ftMemo);
+    QCOMPARE(t.RecordCount(), 2);
+    t.First();
+    QCOMPARE(t.FieldByName(QStringLiteral("Member Number")).AsInteger(), 12);
+    QCOMPARE(t.FieldByName(QStringLiteral("Last Name")).AsString(), QStringLiteral("O'Brien"));
+    QCOMPARE(t.FieldByName(QStringLiteral("Fetched")).AsBoolean(), true);
+    QCOMPARE(t.FieldByName(QStringLiteral("Expiry")).AsString(), QStringLiteral("31/01/2024"));
+    QCOMPARE(t.FieldByName(QStringLiteral("Stamp")).AsDateTime(),
+             EncodeDate(2024, 1, 31) + EncodeTime(13, 45, 10, 250));
+    QCOMPARE(t.FieldByName(QStringLiteral("Amount Due")).AsFloat(), 12.5);
+    QCOMPARE(t.FieldByName(QStringLiteral("Comment")).AsString(), QStringLiteral("two\r\nlines"));
+    t.Next();
+    QCOMPARE(t.FieldByName(QStringLiteral("Member Number")).AsInteger(), -3);
+    QVERIFY(t.FieldByName(QStringLiteral("Last Name")).IsNull());
+    QVERIFY(!t.FieldByName(QStringLiteral("Fetched")).IsNull());
+    QCOMPARE(t.ChangeCount(), 0);
+}
+
+void TstTable::badInputIsRejected_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    TClientDataSet source;
+    fillPeople(source);
+    source.First();
+    source.Delete();
+    const QByteArray good = saved(source);
+
+    QByteArray hugeRecords = good;
+    // The record count follows the field definitions; find it by saving an empty copy.
+    TClientDataSet empty;
+    declarePeople(empty);
+    empty.CreateDataSet();
+    const QByteArray emptyBytes = saved(empty);
+    const qsizetype countAt = emptyBytes.size() - 8;
+    hugeRecords[countAt] = char(0xFF);
+    hugeRecords[countAt + 1] = char(0xFF);
+    hugeRecords[countAt + 2] = char(0xFF);
+    hugeRecords[countAt + 3] = char(0x7F);
+    QByteArray hugeFields = good;
+    hugeFields[8] = char(0xFF);
+    hugeFields[9] = char(0xFF);
+    hugeFields[10] = char(0xFF);
+    QByteArray hugeText = good;
+    hugeText[12] = char(0xF0); // length of the first field name
+    QByteArray badLog = good;
+    badLog[badLog.size() - 4] = char(0x40); // the index of the last change
+
+    QTest::newRow("an empty input") << QByteArray();
+    QTest::newRow("foreign bytes") << QByteArray("PK\x03\x04 not a table");
+    QTest::newRow("the magic tag alone") << good.left(4);
+    QTest::newRow("a newer version") << QByteArray(good).replace(4, 1, "\x09");
+    QTest::newRow("a table cut short by one byte") << good.left(good.size() - 1);
+    QTest::newRow("a table cut in the middle") << good.left(good.size() / 2);
+    QTest::newRow("bytes after the end") << good + "x";
+    QTest::newRow("a huge record count") << hugeRecords;
+    QTest::newRow("a huge field count") << hugeFields;
+    QTest::newRow("a huge text length") << hugeText;
+    QTest::newRow("a change naming no record") << badLog;
+    QTest::newRow("xml that is not a data packet") << QByteArray("<html><body/></html>");
+    QTest::newRow("xml cut short") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>");
+    QTest::newRow("xml with an unknown field type")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"blob\"/></FIELDS></METADATA></DATAPACKET>");
+    QTest::newRow("xml with a bad integer")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                      "<ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("xml without fields") << QByteArray("<DATAPACKET><METADATA/></DATAPACKET>");
+}
+
+void TstTable::badInputIsRejected()
+{
+    QFETCH(QByteArray, bytes);
+    TClientDataSet t;
+    fillPeople(t);
+    QVERIFY_THROWS_EXCEPTION(TollwardError, load(t, bytes));
+    QVERIFY(!t.Active());
+}
+
+QTEST_GUILESS_MAIN(TstTable)
+#include "tst_table.moc"
