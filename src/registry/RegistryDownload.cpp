@@ -1,0 +1,69 @@
+#include "RegistryDownload.h"
+
+#include "platform/Http.h"
+#include "platform/Prompter.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+namespace {
+
+HttpRequest makeRequest(const RegistryDownloadRequest &r, const QString &userAgent)
+{
+    HttpRequest request;
+    request.url = FetchAddressWithoutCredentials(r.connection.host) + r.dataSet;
+    request.userName = r.user;
+    request.password = r.password;
+    request.caFile = r.connection.caFile;
+    request.userAgent = userAgent;
+    request.connectTimeoutSeconds = r.connection.connectTimeoutSeconds;
+    request.stallTimeoutSeconds = r.connection.stallTimeoutSeconds;
+    return request;
+}
+
+const QString kFirewallHint =
+    QStringLiteral("\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
+
+} // namespace
+
+QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter)
+{
+    const HttpResponse response = http.get(makeRequest(request, QStringLiteral("MRVAReg Tollward")),
+                                           request.whileWaiting);
+    // A refused or failed request brings no member list, whatever page came with it.
+    if (!response.ok)
+        return {};
+    if (response.body.contains("<!DOCTYPE"))
+        prompter.warning(QStringLiteral("Warning: at least some Registry records have been omitted.\r\n\r\n"
+                                        "Please advise the Tollward team of this NOW - ")
+                         + SupportEmail());
+    return SplitLines(DecodeExternalText(response.body));
+}
+
+QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request)
+{
+    const HttpRequest httpRequest = makeRequest(request, QString());
+    const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
+    HttpResponse response = http.get(httpRequest, request.whileWaiting);
+    if (!response.ok) // one more try, with the same certificate checks
+        response = http.get(httpRequest, request.whileWaiting);
+    if (!response.ok) {
+        if (response.status == 0 && response.errorCode == 3) // a malformed address: nothing to connect to
+            throw TollwardError(QStringLiteral("Unable to establish HTTP connection to URL: ") + address
+                                + kFirewallHint);
+        const int code = response.status != 0 ? int(response.status) : response.errorCode;
+        const QString detail =
+            response.errorText.isEmpty() ? QString() : QString::number(code) + QLatin1Char('/') + response.errorText;
+        // The address as it reads behind the credentials; without credentials there is no such part.
+        const bool hasCredentials = !request.user.isEmpty() || !request.password.isEmpty();
+        const QString shown = hasCredentials ? address.mid(int(qstrlen("https://"))) : QString();
+        throw TollwardError(QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" (") + detail
+                            + QStringLiteral(") when trying to open URL: ") + shown + kFirewallHint);
+    }
+    QStringList lines = SplitLines(DecodeExternalText(response.body));
+    if (lines.isEmpty())
+        throw TollwardError(QStringLiteral("Fetch from ") + address
+                            + QStringLiteral(" returned zero lines - are the Windows firewall and any anti-virus "
+                                             "programs correctly configured?"));
+    return lines;
+}

@@ -1,0 +1,180 @@
+#include "RegistryFetch.h"
+
+#include "dmMRVAReg.h"
+#include "dmMRVNZREG.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/TollwardError.h"
+#include "util/mrvnzUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <vector>
+
+namespace {
+
+// The stored values of the New Zealand members the registry holds, so that a failed New
+// Zealand download does not leave the registry without them.
+struct NzSnapshot {
+    std::vector<QVariantList> records;
+};
+
+NzSnapshot takeNzSnapshot(TdmMRVA &registry)
+{
+    NzSnapshot snapshot;
+    TClientDataSet &table = registry.cdsMembers;
+    if (!table.Active())
+        return snapshot;
+    TControlsDisabler still(table);
+    registry.SetRegistryFilter(QString());
+    TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (indemnity.IsNull() || indemnity.AsDateTime() != NzMemberMarker)
+            continue;
+        QVariantList values;
+        for (TField *field : table.Fields())
+            if (field->FieldKind() == TFieldKind::fkData)
+                values << field->Value();
+        snapshot.records.push_back(std::move(values));
+    }
+    table.First();
+    return snapshot;
+}
+
+void restoreNzSnapshot(TdmMRVA &registry, const NzSnapshot &snapshot)
+{
+    TClientDataSet &table = registry.cdsMembers;
+    TControlsDisabler still(table);
+    TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
+    table.First();
+    while (!table.Eof()) {
+        if (!indemnity.IsNull() && indemnity.AsDateTime() == NzMemberMarker)
+            table.Delete();
+        else
+            table.Next();
+    }
+    for (const QVariantList &values : snapshot.records) {
+        table.Append();
+        int i = 0;
+        for (TField *field : table.Fields())
+            if (field->FieldKind() == TFieldKind::fkData && i < values.size())
+                field->SetValue(values[i++]);
+        table.Post();
+    }
+    table.First();
+}
+
+} // namespace
+
+RegistryFetch::RegistryFetch(TdmMRVA &registry, TdmMRVNZ &nzRegistry, Prompter &prompter, Clock &clock)
+    : m_registry(registry), m_nzRegistry(nzRegistry), m_prompter(prompter), m_clock(clock)
+{
+}
+
+void RegistryFetch::setStatus(const QString &text)
+{
+    m_status = text;
+    if (SetStatusText)
+        SetStatusText(text);
+}
+
+int RegistryFetch::Run(bool test, bool &fetchedData)
+{
+    setStatus(QStringLiteral("Updating from registry (time for a cuppa?)..."));
+    const NzSnapshot nzBefore = takeNzSnapshot(m_registry);
+
+    int auCount = m_registry.FetchRegistry(test);
+    if (auCount == -1) {
+        m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably due "
+                                        "to a security access restriction\r\n - please contact ")
+                         + SupportEmail()
+                         + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of your "
+                                          "tollward.ini fule."));
+        auCount = 0;
+    }
+    appendStatus(QStringLiteral("..."));
+    appendStatus(QStringLiteral("."));
+    ExtendRecentRenewals();
+    appendStatus(QStringLiteral("."));
+
+    int nzCount = 0;
+    try {
+        nzCount = AppendNzMembers(test);
+    } catch (const TollwardError &) {
+        // The New Zealand members of before are not lost to an unreachable server.
+        restoreNzSnapshot(m_registry, nzBefore);
+        throw;
+    }
+    const int total = auCount + nzCount;
+    setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records (done!)"));
+    fetchedData = total > 0;
+    return total;
+}
+
+int RegistryFetch::ExtendRecentRenewals()
+{
+    TClientDataSet &table = m_registry.cdsMembers;
+    TControlsDisabler still(table);
+    const TDateTime today = DateTimeFromQDate(m_clock.now().date());
+    TField &expiry = table.FieldByName(QStringLiteral("Expiry Month"));
+    TField &transaction = table.FieldByName(QStringLiteral("Transaction Date"));
+    TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
+    int extended = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (indemnity.IsNull())
+            continue; // without an indemnity date nothing is renewed
+        const TDateTime expiryMonth = expiry.AsDateTime();
+        if (today > expiryMonth && transaction.AsDateTime() > today - 35
+            && expiryMonth < indemnity.AsDateTime() + 60) {
+            table.Edit();
+            expiry.SetAsDateTime(today + 30);
+            table.Post();
+            ++extended;
+        }
+    }
+    table.First();
+    return extended;
+}
+
+int RegistryFetch::AppendNzMembers(bool test)
+{
+    // The buffer's files live in a folder of their own, gone when the fetch ends.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw TollwardError(QStringLiteral("Cannot create a temporary folder for the New Zealand registry."));
+    const QString bufferFile = QDir(folder.path()).filePath(QString::fromLatin1(NzBufferFileName));
+    m_nzRegistry.PrepareNzBuffer(bufferFile, m_registry.FetchUser(), m_registry.FetchPwd());
+    appendStatus(QStringLiteral("."));
+    const int count = m_nzRegistry.FetchNzRegistry(test);
+    appendStatus(QStringLiteral(".."));
+
+    TClientDataSet &buffer = m_nzRegistry.cdsMembers;
+    TClientDataSet &table = m_registry.cdsMembers;
+    {
+        TControlsDisabler still(table);
+        TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
+        for (buffer.First(); !buffer.Eof(); buffer.Next()) {
+            table.Append();
+            for (TField *source : buffer.Fields()) {
+                if (source->FieldKind() != TFieldKind::fkData)
+                    continue;
+                TField *target = table.FindField(source->FieldName());
+                if (!target || target->FieldKind() != TFieldKind::fkData)
+                    continue; // Seneschal is calculated here
+                try {
+                    target->SetValue(source->Value());
+                } catch (const TollwardError &) {
+                    // a value this field cannot take: the next field goes on
+                }
+            }
+            indemnity.SetAsDateTime(NzMemberMarker);
+            table.Post();
+        }
+        table.First();
+    }
+    buffer.Close();
+    QFile::remove(bufferFile);
+    return count;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The member tables' stored fields in their stored order, and their index pairs.
+#include "table/TClientDataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+// Declares the stored fields of the Australian table or the New Zealand buffer.
+void DeclareRegistryFields(TClientDataSet &table, bool australian);
+
+// Names of the stored fields, in stored order.
+QStringList RegistryFieldNames(bool australian);
+
+// Replaces the index definitions by the pairs "i" + field and "i" + field + "Descending".
+void DefineRegistryIndexes(TClientDataSet &table, bool australian);
+
+// The download's address as the registry module composes it: "https://", the credentials
+// with "@" when either is set, the host, "/export/LastRegistrations.php?nTrans=".
+QString ComposeFetchAddress(const QString &host, const QString &user, const QString &password);
+// The same without the credentials part: what a request or a message may carry.
+QString FetchAddressWithoutCredentials(const QString &host);
+// The data set asked for: "master", or "masterTEST" with the TEST switch.
+QString RegistryDataSetName(bool test);
+
+// How the downloads reach the servers; tests shorten the timeouts.
+struct RegistryConnection {
+    QString host;          // host name or host:port
+    QString caFile;        // extra certificates to trust
+    int connectTimeoutSeconds = 30;
+    int stallTimeoutSeconds = 60;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// TdmMRVA: the Australian registry module. Its cdsMembers is the registry table the
+// gate shows and matches against: the Australian members as fetched, followed by the
+// New Zealand members (Indemnity Date -1.0).
+#include "RegistryImport.h"
+#include "RegistrySchema.h"
+#include "table/TClientDataSet.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class Clock;
+class Http;
+class Prompter;
+class VersionInfo;
+
+inline constexpr TDateTime NzMemberMarker = -1.0;
+
+class TdmMRVA : public RegistryRecordReader {
+public:
+    TdmMRVA(Prompter &prompter, Clock &clock, Http &http);
+    TdmMRVA(const TdmMRVA &) = delete;
+    TdmMRVA &operator=(const TdmMRVA &) = delete;
+
+    TClientDataSet cdsMembers;
+
+    // Where the Australian downloads go; set before SetRegistryFile.
+    RegistryConnection Connection;
+    // Runs while a download waits, so a window can repaint.
+    std::function<void()> WhileWaiting;
+
+    void SetRegistryFile(const QString &registryFileName);
+    void OpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd);
+    void SetRegistryFilter(const QString &filterText);
+    QString RegistryFilter() const { return m_filterText; }
+    bool IsGroupOfficer(const QString &memberNumber) const;
+    static QString ProgramVersionText(const VersionInfo &version);
+    // Number of Australian records imported, or -1 when there were none (the table is
+    // then as it was at its last commit).
+    int FetchRegistry(bool test);
+
+    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ApplyRegistryRecord(TClientDataSet &table) override;
+
+    QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
+    QString FetchUser() const { return m_fetchUser; }
+    QString FetchPwd() const { return m_fetchPwd; }
+    QString GroupFileName() const { return m_groupFileName; }
+    QString ExportDateFormat() const { return m_exportDateFormat; }
+    QString GroupOfficerList() const { return m_officerList; }
+    bool ImportRunning = false;
+
+    // Table events.
+    void cdsMembersCalcFields(TClientDataSet &table);
+    void cdsMembersAfterInsert(TClientDataSet &table);
+    void tbTNRegBeforePost(TClientDataSet &table);
+    void tbTNRegFilterRecord(TClientDataSet &table, bool &accept);
+
+private:
+    void buildOfficerList();
+    void bindFieldPointers();
+    const QString &expiryFilterText(const TField &field);
+
+    Prompter &m_prompter;
+    Clock &m_clock;
+    Http &m_http;
+    QString m_fetchAddress;
+    QString m_fetchUser;
+    QString m_fetchPwd;
+    QString m_groupFileName;
+    QString m_exportDateFormat;
+    QString m_officerList;
+    QHash<QString, QString> m_officerGroups; // the first entry after each ",text," of the list
+    QString m_filterText;
+    RegistryRecord m_record;
+
+    // Fields the hot paths read, bound once.
+    struct Fields {
+        TField *memberNumber, *lastName, *firstName, *mrvName, *email, *telephone, *city, *transactionNumber,
+            *expiryMonth, *subClass, *printVellarn, *indemnityDate;
+        TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
+    } f{};
+
+    // Short date texts of the expiry dates the filter has seen, for the format in force.
+    QHash<qint64, QString> m_expiryTexts;
+    QString m_expiryTextsFormat;
+};

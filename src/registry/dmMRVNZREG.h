@@ -1,0 +1,47 @@
+#pragma once
+// TdmMRVNZ: the New Zealand registry module. Its cdsMembers is a buffer that lives only
+// while a fetch runs: prepared empty, filled from the New Zealand server, copied into
+// the Australian table and closed again. It is never shown and never saved.
+#include "RegistryImport.h"
+#include "RegistrySchema.h"
+#include "table/TClientDataSet.h"
+
+#include <functional>
+
+class Clock;
+class Http;
+class Prompter;
+
+class TdmMRVNZ : public RegistryRecordReader {
+public:
+    TdmMRVNZ(Prompter &prompter, Clock &clock, Http &http);
+    TdmMRVNZ(const TdmMRVNZ &) = delete;
+    TdmMRVNZ &operator=(const TdmMRVNZ &) = delete;
+
+    TClientDataSet cdsMembers;
+    RegistryConnection Connection;
+    std::function<void()> WhileWaiting;
+    bool ImportRunning = false;
+
+    // Composes the fetch address and loads the empty buffer (through its ".xml" twin).
+    void PrepareNzBuffer(const QString &bufferFileName, const QString &fetchUser, const QString &fetchPwd);
+    // Number of New Zealand records imported (0 or more); a failed download is a TollwardError.
+    int FetchNzRegistry(bool test);
+
+    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ApplyRegistryRecord(TClientDataSet &table) override;
+
+    QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
+
+    void cdsMembersAfterInsert(TClientDataSet &table);
+    void tbTNRegBeforePost(TClientDataSet &table);
+
+private:
+    Prompter &m_prompter;
+    Clock &m_clock;
+    Http &m_http;
+    QString m_fetchAddress;
+    QString m_fetchUser;
+    QString m_fetchPwd;
+    RegistryRecord m_record;
+};
