@@ -1,7 +1,52 @@
-#include <QApplication>
+// Tollward: the gate program of the society's weekend events.
+#include "app/TollwardApplication.h"
+#include "app/TollwardServices.h"
+#include "app/frmTollwardMain.h"
+#include "platform/Clock.h"
+#include "platform/QtClipboard.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtPrompter.h"
+#include "platform/QtShell.h"
+#include "platform/VersionInfo.h"
+#include "util/mrvaUtils.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    TollwardApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tollward"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tollward"));
+
+    QStringList arguments = QApplication::arguments();
+    const QString executable = QApplication::applicationFilePath();
+    arguments.removeFirst();
+    SetCommandLine(arguments);
+
+    QtPrompter prompter;
+    QtShell shell;
+    QtFileDialogs fileDialogs;
+    QtClipboard clipboard;
+    SystemClock clock;
+    BuildVersionInfo versionInfo;
+    TollwardServices services;
+    services.prompter = &prompter;
+    services.shell = &shell;
+    services.fileDialogs = &fileDialogs;
+    services.clipboard = &clipboard;
+    services.clock = &clock;
+    services.versionInfo = &versionInfo;
+    // services.http: the libcurl downloader joins here with the registry fetch.
+    app.setPrompter(&prompter);
+
+    TfmTollwardMain window(services, executable, arguments);
+    prompter.setParent(&window);
+    fileDialogs.setParent(&window);
+    app.closeOnTerminationSignals(&window);
+
+    // The data modules, in this order: TdmMRVNZ, TdmGate, TdmMRVA. Each is created
+    // here, after the window and before the event loop, and handed to the window.
+
+    // The window reads its settings when first shown and runs its start-up sequence
+    // once the event loop is running.
+    window.show();
+    return app.exec();
 }

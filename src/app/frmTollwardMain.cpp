@@ -1,0 +1,571 @@
+// The main window: its Sign-in page, actions, keyboard tracking, help and documents.
+#include "app/frmTollwardMain.h"
+
+#include "app/frmTollwardMainWidgets.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct GridColumn {
+    const char *field;
+    const char *title;
+    int width;
+};
+
+constexpr GridColumn bookingColumns[] = {
+    {"Mundane Name", "Name", 90},   {"MRV Name", "MRV Name", 82},   {"Member Number", "Mem #", 52},
+    {"Booking Type", "Type", 83},   {"Age Category", "Age Category", 44}, {"Email", "Email Address", 103},
+    {"Booking ID", "Booking#", 62},
+};
+
+// "Expiry" has no designed width of its own: the grid's default column width.
+constexpr GridColumn registryColumns[] = {
+    {"Last Name", "Last Name", 90}, {"First Name", "First", 71}, {"MRV Name", "MRV Name", 82},
+    {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 64}, {"Under 18", "Minor", 44},
+    {"Group", "Group", 62},         {"Email", "Email Address", 142}, {"Date Paid", "Paid", 46},
+};
+
+// The column of the registry grid shown only for Australia.
+constexpr int registryMinorColumn = 5;
+
+template <std::size_t N>
+QTableView *makeGrid(const char *name, const GridColumn (&columns)[N], QList<int> &widths, QWidget *owner)
+{
+    auto *grid = new QTableView(owner);
+    grid->setObjectName(QLatin1String(name));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setHighlightSections(false);
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPointSizeF(grid->font().pointSizeF());
+    grid->horizontalHeader()->setFont(titleFont);
+
+    // Column titles until the table models take the grids over; the models keep
+    // this column order, so the widths the settings file holds stay with their columns.
+    auto *model = new QStandardItemModel(0, int(N), grid);
+    for (std::size_t i = 0; i < N; ++i) {
+        model->setHeaderData(int(i), Qt::Horizontal, QLatin1String(columns[i].title));
+        model->setHeaderData(int(i), Qt::Horizontal, QColor(Qt::darkBlue), Qt::ForegroundRole);
+    }
+    grid->setModel(model);
+    widths.clear();
+    for (std::size_t i = 0; i < N; ++i) {
+        widths.append(columns[i].width);
+        grid->horizontalHeader()->resizeSection(int(i), columns[i].width);
+    }
+    // Widths are remembered as the user drags them; a hidden column keeps its last width.
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, owner,
+                     [&widths](int logical, int, int size) {
+                         if (size > 0 && logical < widths.size())
+                             widths[logical] = size;
+                     });
+    return grid;
+}
+
+QWidget *panelHeader(const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+QStringList TfmTollwardMain::BookingGridFieldNames()
+{
+    QStringList names;
+    for (const GridColumn &c : bookingColumns)
+        names.append(QLatin1String(c.field));
+    return names;
+}
+
+QStringList TfmTollwardMain::RegistryGridFieldNames()
+{
+    QStringList names;
+    for (const GridColumn &c : registryColumns)
+        names.append(QLatin1String(c.field));
+    return names;
+}
+
+TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString &executablePath,
+                                 const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), m_services(services), m_executablePath(executablePath), m_arguments(arguments)
+{
+    // FormCreate. The nine lists live as members; the random generator Qt keeps
+    // for the process is seeded already.
+    setObjectName(QStringLiteral("fmTollwardMain"));
+    setWindowTitle(QStringLiteral("Tollward"));
+    setGeometry(453, 197, 1066, 577);
+
+    createActions();
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    setCentralWidget(PageControl);
+    buildSignInPage();
+    buildSetupPage();
+    PageControl->setCurrentWidget(SignIn);
+    PageControl->setTabVisible(PageControl->indexOf(Setup), false);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TfmTollwardMain::PageControlChange);
+
+    FetchBlinkTimer = new QTimer(this);
+    FetchBlinkTimer->setObjectName(QStringLiteral("FetchBlinkTimer"));
+    FetchBlinkTimer->setInterval(800);
+
+    applyCountryVisibility();
+    edTollwardChange();
+    // The window sees every key event before its controls do.
+    qApp->installEventFilter(this);
+}
+
+TfmTollwardMain::~TfmTollwardMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfmTollwardMain::createActions()
+{
+    auto make = [this](QAction *&action, const char *name, const QString &caption, const QKeySequence &keys,
+                       const QString &hint, bool enabled) {
+        action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        action->setEnabled(enabled);
+        addAction(action);
+    };
+    make(acSave, "acSave", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Save sign-in and prepare for next one"), false);
+    make(acCancel, "acCancel", QStringLiteral("Cancel"), QKeySequence(Qt::Key_Escape),
+         QStringLiteral("Abandon sign-in and clear filter for next time (ESC)"), false);
+    make(acEventMember, "acEventMember", QStringLiteral("Event member"), QKeySequence(Qt::ALT | Qt::Key_E),
+         QStringLiteral("Click to sign in as an event member (Alt+E)"), false);
+    make(acAffiliateMember, "acAffiliateMember", QStringLiteral("Affiliate member"),
+         QKeySequence(Qt::ALT | Qt::Key_A),
+         QStringLiteral("Record affiliate member, e.g. MRV Ltd, MRV US, Farrowmere (Alt+A)"), false);
+    make(acCasual, "acCasual", QStringLiteral("Casual/Walkup"), QKeySequence(Qt::ALT | Qt::Key_C),
+         QStringLiteral("Record unbooked attendee, e.g. day trip (Alt+C)"), true);
+    make(acIndemnity, "acIndemnity", QStringLiteral("Complete indemnity"), QKeySequence(),
+         QStringLiteral("Click when attendee is completing a new indemnity"), false);
+    make(acHelp, "acHelp", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), QStringLiteral("Read Tollward.rtf "),
+         true);
+    make(acUpdateGateRecord, "acUpdateGateRecord", QStringLiteral("Update Gate Record"), QKeySequence(), QString(),
+         false);
+    connect(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
+}
+
+void TfmTollwardMain::buildSignInPage()
+{
+    SignIn = new QWidget;
+    SignIn->setObjectName(QStringLiteral("SignIn"));
+    PageControl->addTab(SignIn, QStringLiteral("Sign-in"));
+    auto *page = new QVBoxLayout(SignIn);
+    page->setContentsMargins(2, 2, 2, 2);
+    page->setSpacing(2);
+    page->addWidget(buildTopBar());
+
+    splMain = new QSplitter(Qt::Vertical, SignIn);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setHandleWidth(10);
+    splMain->setChildrenCollapsible(false);
+    page->addWidget(splMain, 1);
+
+    // Upper panel: bookings beside the registry.
+    pnlTop = new QWidget;
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    auto *top = new QHBoxLayout(pnlTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    splTop = new QSplitter(Qt::Horizontal, pnlTop);
+    splTop->setObjectName(QStringLiteral("splTop"));
+    splTop->setChildrenCollapsible(false);
+    top->addWidget(splTop);
+
+    pnlBooking = new QWidget;
+    pnlBooking->setObjectName(QStringLiteral("pnlBooking"));
+    auto *booking = new QVBoxLayout(pnlBooking);
+    booking->setContentsMargins(0, 0, 0, 0);
+    booking->setSpacing(2);
+    booking->addWidget(panelHeader(QStringLiteral(" Bookings:"), pnlBooking));
+    grBook = makeGrid("grBook", bookingColumns, m_bookColumnWidths, this);
+    booking->addWidget(grBook, 1);
+    auto *bookingBar = new QHBoxLayout;
+    btnCasualBooking = makeButton(pnlBooking, "btnCasualBooking", QString());
+    bindButtonToAction(btnCasualBooking, acCasual);
+    stCasualBookingInfo = makeLabel(pnlBooking, "stCasualBookingInfo", QString());
+    bookingBar->addWidget(btnCasualBooking);
+    bookingBar->addWidget(stCasualBookingInfo, 1);
+    booking->addLayout(bookingBar);
+
+    pnlRegistry = new QWidget;
+    pnlRegistry->setObjectName(QStringLiteral("pnlRegistry"));
+    auto *registry = new QVBoxLayout(pnlRegistry);
+    registry->setContentsMargins(0, 0, 0, 0);
+    registry->setSpacing(2);
+    registry->addWidget(panelHeader(QStringLiteral(" Registry:"), pnlRegistry));
+    grReg = makeGrid("grReg", registryColumns, m_regColumnWidths, this);
+    registry->addWidget(grReg, 1);
+    auto *registryBar = new QHBoxLayout;
+    btnEventMember = makeButton(pnlRegistry, "btnEventMember", QString());
+    bindButtonToAction(btnEventMember, acEventMember, false);
+    btnEventMember->setToolTip(QStringLiteral(
+        "Click to sign in as an event member (Alt+E) - hold down SHIFT to prevent event membership fee from being added"));
+    btnIndemnity = makeButton(pnlRegistry, "btnIndemnity", QString());
+    bindButtonToAction(btnIndemnity, acIndemnity);
+    btnAffiliateMember = makeButton(pnlRegistry, "btnAffiliateMember", QString());
+    bindButtonToAction(btnAffiliateMember, acAffiliateMember);
+    registryBar->addWidget(btnEventMember);
+    registryBar->addWidget(btnIndemnity);
+    registryBar->addWidget(btnAffiliateMember);
+    registryBar->addStretch(1);
+    registry->addLayout(registryBar);
+
+    splTop->addWidget(pnlBooking);
+    splTop->addWidget(pnlRegistry);
+    splTop->setStretchFactor(0, 1);
+    splTop->setStretchFactor(1, 0);
+    splTop->setSizes({1066 - 398, 398});
+
+    // Lower panel: booking details beside the sign-in work area.
+    splBottom = new QSplitter(Qt::Horizontal);
+    splBottom->setObjectName(QStringLiteral("splBottom"));
+    splBottom->setChildrenCollapsible(false);
+    pnlDetails = new QWidget;
+    pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
+    auto *details = new QVBoxLayout(pnlDetails);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(2);
+    auto *detailsHeader = new QHBoxLayout;
+    detailsHeader->addWidget(panelHeader(QStringLiteral("Booking Details: "), pnlDetails));
+    lblMundaneName = makeLabel(pnlDetails, "lblMundaneName", QString(), true);
+    detailsHeader->addWidget(lblMundaneName, 1);
+    btnViewFullDetails = makeButton(pnlDetails, "btnViewFullDetails", QStringLiteral("Full Details"),
+                                    QStringLiteral("Toggle between summary and full detail views"));
+    btnViewFullDetails->setEnabled(false);
+    detailsHeader->addWidget(btnViewFullDetails);
+    details->addLayout(detailsHeader);
+    lvDetails = new QTreeWidget(pnlDetails);
+    lvDetails->setObjectName(QStringLiteral("lvDetails"));
+    lvDetails->setColumnCount(2);
+    lvDetails->setHeaderHidden(true);
+    lvDetails->setRootIsDecorated(false);
+    lvDetails->setFrameShape(QFrame::NoFrame);
+    lvDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDetails->setColumnWidth(0, 150);
+    lvDetails->setColumnWidth(1, 400);
+    lvDetails->setBackgroundRole(QPalette::Window);
+    lvDetails->viewport()->setBackgroundRole(QPalette::Window);
+    // Never a horizontal bar; the vertical one only in the full-details view (Part of the sign-in screen).
+    lvDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details->addWidget(lvDetails, 1);
+
+    splBottom->addWidget(pnlDetails);
+    splBottom->addWidget(buildWorkArea());
+    splBottom->setStretchFactor(0, 0);
+    splBottom->setStretchFactor(1, 1);
+    splBottom->setSizes({411, 1066 - 411});
+
+    splMain->addWidget(pnlTop);
+    splMain->addWidget(splBottom);
+    splMain->setStretchFactor(0, 0);
+    splMain->setStretchFactor(1, 1);
+    splMain->setSizes({140, 300});
+
+    page->addWidget(buildBottomBar());
+}
+
+QWidget *TfmTollwardMain::buildTopBar()
+{
+    auto *bar = new QWidget(SignIn);
+    bar->setObjectName(QStringLiteral("pnlFilter"));
+    bar->setFixedHeight(33);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+
+    lblFilter = makeLabel(bar, "lblFilter", QStringLiteral("Filter:"), false,
+                          QStringLiteral("Click on this label to CLEAR ALL FILTERS"));
+    lblFilter->setFont(large);
+    lblFilter->setAutoFillBackground(true);
+    Filter = makeEdit(bar, "Filter", QStringLiteral("Text of membership #, name, MRV name, email etc. "));
+    Filter->setFont(large);
+    Filter->setMinimumWidth(200);
+    cbHideSignIns = makeCheck(bar, "cbHideSignIns", QStringLiteral("Hide people already signed in"));
+    const QString gateHint = QStringLiteral("Name or initials of current Gate person in charge of this computer");
+    lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
+    edTollward = makeEdit(bar, "edTollward", gateHint);
+    edTollward->setMaximumWidth(120);
+    auto *label12 = makeLabel(bar, "Label12", QStringLiteral("Group sum: "));
+    lblGroupSum = makeLabel(bar, "lblGroupSum", QStringLiteral("$0"), true,
+                            QStringLiteral("Click once to clear group sum, again to set to amount due for last person checked in "));
+    btnEventInfo = makeButton(bar, "btnEventInfo", QStringLiteral("&Event info"),
+                              QStringLiteral("Show event-specific documentation"));
+    btnEventInfo->setVisible(false);
+    btnHelp = makeButton(bar, "btnHelp", QString());
+    bindButtonToAction(btnHelp, acHelp);
+    edClipboardCopy = makeEdit(bar, "edClipboardCopy", QString());
+    edClipboardCopy->setVisible(false);
+
+    row->addWidget(lblFilter);
+    row->addWidget(Filter, 2);
+    row->addWidget(cbHideSignIns);
+    row->addSpacing(8);
+    row->addWidget(lblTollward);
+    row->addWidget(edTollward, 1);
+    row->addSpacing(8);
+    row->addWidget(label12);
+    row->addWidget(lblGroupSum);
+    row->addSpacing(8);
+    row->addWidget(btnEventInfo);
+    row->addStretch(1);
+    row->addWidget(btnHelp);
+    row->addWidget(edClipboardCopy);
+
+    connect(edTollward, &QLineEdit::textChanged, this, &TfmTollwardMain::edTollwardChange);
+    connect(btnEventInfo, &QPushButton::clicked, this, &TfmTollwardMain::btnEventInfoClick);
+    return bar;
+}
+
+QWidget *TfmTollwardMain::buildWorkArea()
+{
+    pnlSpecial = new QWidget;
+    pnlSpecial->setObjectName(QStringLiteral("pnlSpecial"));
+    auto *area = new QVBoxLayout(pnlSpecial);
+    area->setContentsMargins(4, 0, 4, 0);
+    area->setSpacing(3);
+
+    pnlEFTPOSTransaction = makePanel(pnlSpecial, "pnlEFTPOSTransaction");
+    auto *eftpos = new QHBoxLayout(pnlEFTPOSTransaction);
+    eftpos->addWidget(makeLabelledEdit(pnlEFTPOSTransaction, ledTransactionNumber, "ledTransactionNumber",
+                                       QStringLiteral("Transaction number: "),
+                                       QStringLiteral("Enter a space if you can't get a transaction number")),
+                      1);
+    btnTransactionOK = makeButton(pnlEFTPOSTransaction, "btnTransactionOK", QStringLiteral("OK"));
+    eftpos->addWidget(btnTransactionOK);
+    pnlEFTPOSTransaction->setVisible(false);
+    area->addWidget(pnlEFTPOSTransaction);
+
+    rgIDMethod = makeRadioGroup(pnlSpecial, "rgIDMethod", QStringLiteral(" How was this person identified? "),
+                                {QStringLiteral("Card or other ID"), QStringLiteral("Minor, no need"),
+                                 QStringLiteral("Personally known")},
+                                rgIDMethodItems);
+    rgIDMethod->setToolTip(QStringLiteral("Specify how this person was IDed"));
+    area->addWidget(rgIDMethod);
+
+    rgHowPaid = makeRadioGroup(pnlSpecial, "rgHowPaid", QString(),
+                               {QStringLiteral("Cash"), QStringLiteral("EFTPOS"), QStringLiteral("Internet")},
+                               rgHowPaidItems);
+    rgHowPaid->setToolTip(QStringLiteral(
+        "Specify how this person paid (to edit the amount paid, hold down the SHIFT key when you click)"));
+    rgHowPaid->setStyleSheet(QStringLiteral("QGroupBox#rgHowPaid { color: red; font-weight: bold; }"));
+    area->addWidget(rgHowPaid);
+
+    stMinor = makeLabel(pnlSpecial, "stMinor", QString(), true);
+    area->addWidget(stMinor);
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray name = "Action" + QByteArray::number(i + 1);
+        Action[i] = makeLabel(pnlSpecial, name.constData(), QString(), true);
+        Action[i]->setWordWrap(true);
+        area->addWidget(Action[i]);
+    }
+
+    auto *notes = new QVBoxLayout;
+    notes->setSpacing(3);
+    notes->addWidget(makeLabelledEdit(pnlSpecial, ledNumberplate, "ledNumberplate", QStringLiteral("Car reg: ")));
+    notes->addWidget(makeLabelledEdit(
+        pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
+        QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, the Save button is "
+                       "always enabled for you")));
+    area->addLayout(notes);
+
+    pnlOwedAmount = makePanel(pnlSpecial, "pnlOwedAmount");
+    auto *owed = new QHBoxLayout(pnlOwedAmount);
+    owed->addWidget(makeLabelledEdit(pnlOwedAmount, ledOwedAmount, "ledOwedAmount",
+                                     QStringLiteral("Funds owed (-ve for a refund):"),
+                                     QStringLiteral("Enter the correct amount (zero if nothing owed, negative if they "
+                                                    "are due a refund)")),
+                    1);
+    btnOwedOK = makeButton(pnlOwedAmount, "btnOwedOK", QStringLiteral("OK"), QStringLiteral("Accept changed amount"));
+    btnOwedCancel = makeButton(pnlOwedAmount, "btnOwedCancel", QStringLiteral("Cancel"),
+                               QStringLiteral("Cancel change to amount to pay"));
+    owed->addWidget(btnOwedOK);
+    owed->addWidget(btnOwedCancel);
+    pnlOwedAmount->setVisible(false);
+    area->addWidget(pnlOwedAmount);
+    area->addStretch(1);
+
+    // Floats over the whole work area when the chosen person is already signed in.
+    pnlAlreadySignedIn = makePanel(pnlSpecial, "pnlAlreadySignedIn");
+    auto *signedIn = new QVBoxLayout(pnlAlreadySignedIn);
+    auto *signedInText = makeLabel(
+        pnlAlreadySignedIn, "lblAlreadySignedIn",
+        QStringLiteral("\r\nThis person is already signed in. If you need to edit their Car Reg or Gate Notes, use the "
+                       "fields below.\r\n\r\nIf you need to edit different information, ask the Gate steward to use "
+                       "the Gate Records button. If the steward is not around, add the info to the Gate Notes field "
+                       "for now, and remember to tell them later!"));
+    signedInText->setWordWrap(true);
+    signedInText->setStyleSheet(QStringLiteral("color: green;"));
+    signedIn->addWidget(signedInText);
+    signedIn->addWidget(makeLabelledEdit(pnlAlreadySignedIn, ledEditCarReg, "ledEditCarReg", QStringLiteral("Car reg: ")));
+    signedIn->addWidget(
+        makeLabelledEdit(pnlAlreadySignedIn, ledEditGateNotes, "ledEditGateNotes", QStringLiteral("Gate notes: ")));
+    btnUpdateGateRecord = makeButton(pnlAlreadySignedIn, "btnUpdateGateRecord", QString());
+    bindButtonToAction(btnUpdateGateRecord, acUpdateGateRecord);
+    signedIn->addWidget(btnUpdateGateRecord, 0, Qt::AlignLeft);
+    signedIn->addStretch(1);
+    pnlAlreadySignedIn->setAutoFillBackground(true);
+    pnlAlreadySignedIn->setVisible(false);
+    return pnlSpecial;
+}
+
+QWidget *TfmTollwardMain::buildBottomBar()
+{
+    auto *bar = new QWidget(SignIn);
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFixedHeight(29);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    btnSaveSignin = makeButton(bar, "btnSaveSignin", QString());
+    bindButtonToAction(btnSaveSignin, acSave);
+    btnCancel = makeButton(bar, "btnCancel", QString());
+    bindButtonToAction(btnCancel, acCancel);
+    PrivacyURL = makeLabel(bar, "PrivacyURL",
+                           QStringLiteral("Registry and booking information is controlled by the Privacy Act - CLICK "
+                                          "FOR EXPLANATION"));
+    PrivacyURL->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
+    // A pointing hand over the link, the default pointer elsewhere.
+    PrivacyURL->setCursor(Qt::PointingHandCursor);
+    PrivacyURL->installEventFilter(this);
+    row->addWidget(btnSaveSignin);
+    row->addWidget(btnCancel);
+    row->addSpacing(20);
+    row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
+    return bar;
+}
+
+void TfmTollwardMain::applyCountryVisibility()
+{
+    const bool australia = cbAustralia->isChecked();
+    // A hidden column's width stays in m_regColumnWidths and comes back with it.
+    grReg->setColumnHidden(registryMinorColumn, !australia);
+    if (australia)
+        grReg->horizontalHeader()->resizeSection(registryMinorColumn, m_regColumnWidths[registryMinorColumn]);
+    btnIndemnity->setVisible(australia);
+}
+
+bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // Every key event of this window, before the control it is meant for sees it. A
+        // propagated event passes here again on its way up, to the same effect.
+        if (widget && widget->window() == this) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            Qt::KeyboardModifiers mods = key->modifiers();
+            // A press of Shift or Ctrl counts itself; its release ends it.
+            const bool press = type == QEvent::KeyPress;
+            if (key->key() == Qt::Key_Shift)
+                mods.setFlag(Qt::ShiftModifier, press);
+            if (key->key() == Qt::Key_Control)
+                mods.setFlag(Qt::ControlModifier, press);
+            ShiftDown = mods.testFlag(Qt::ShiftModifier);
+            CtrlDown = mods.testFlag(Qt::ControlModifier);
+            if (press && ShiftDown && CtrlDown)
+                PageControl->setTabVisible(PageControl->indexOf(Setup), true);
+        }
+    } else if (watched == PrivacyURL && type == QEvent::MouseButtonRelease) {
+        PrivacyURLClick();
+        return true;
+    } else if (watched == edEventName && type == QEvent::FocusIn) {
+        edEventNameEnter();
+    } else if (watched == edEventName && type == QEvent::MouseButtonPress) {
+        edEventNameClick();
+    } else if ((watched == ledAdultEventMembershipFee || watched == ledChildEventMembershipFee)
+               && type == QEvent::FocusOut) {
+        feeBoxLeft(static_cast<QLineEdit *>(watched));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmTollwardMain::PageControlChange(int index)
+{
+    if (PageControl->widget(index) == SignIn) {
+        PageControl->setTabVisible(PageControl->indexOf(Setup), false);
+    } else if (PageControl->widget(index) == Setup && !m_setupVisited) {
+        m_setupVisited = true;
+        lblINIFileName->setText(SettingsFileName());
+    }
+}
+
+void TfmTollwardMain::acHelpExecute()
+{
+    if (ShiftDown && CtrlDown) {
+        // The registry grid export joins here with the registry grid's own work.
+        return;
+    }
+    // "Tollward.rtf" in the program folder, that folder being the working folder.
+    if (OpenWithShell(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf")) <= 32)
+        m_services.prompter->warning(
+            QStringLiteral("For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that "
+                           "you don't have a valid application for opening RTF files\r\ninstalled on this computer, "
+                           "such as Wordpad.exe.\r\n\r\nIf you can't resolve this yourself, please contact ")
+            + SupportEmail() + QStringLiteral(" - we'll help!"));
+}
+
+void TfmTollwardMain::btnEventInfoClick()
+{
+    const QString document = EventDocumentName();
+    if (OpenWithShell(*m_services.shell, document) <= 32)
+        m_services.prompter->warning(
+            QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n") + document
+            + QStringLiteral("\r\n\r\n") + QStringLiteral("This suggests that you don't have a valid application for "
+                                                          "opening RTF files\r\n")
+            + QStringLiteral("installed on this computer, such as Wordpad.exe.\r\n\r\n")
+            + QStringLiteral("If you can't resolve this yourself, please contact ") + SupportEmail()
+            + QStringLiteral(" - we'll help!"));
+}
+
+void TfmTollwardMain::PrivacyURLClick()
+{
+    OpenWithShell(*m_services.shell, cbAustralia->isChecked()
+                                         ? QStringLiteral("https://www.oaic.gov.au/privacy/the-privacy-act")
+                                         : QStringLiteral("https://www.privacy.org.nz/privacy-act-2020/privacy-principles/"));
+}
+
+void TfmTollwardMain::edTollwardChange()
+{
+    lblTollward->setStyleSheet(edTollward->text().trimmed().isEmpty() ? QStringLiteral("color: red;") : QString());
+    // The Save check joins here with the sign-in screen.
+}

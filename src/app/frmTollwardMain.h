@@ -1,0 +1,260 @@
+#pragma once
+// TfmTollwardMain: the main window with its Sign-in and Setup pages. Its work is
+// split by concern: frmTollwardMain.cpp builds the window and tracks the keyboard,
+// frmTollwardMainSetup.cpp builds the Setup page and holds its handlers,
+// frmTollwardMainSettings.cpp reads and writes the settings file, and
+// frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
+#include "app/TollwardServices.h"
+#include "util/MiscSettings.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class IniFile;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QTreeWidget;
+
+class TfmTollwardMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // executablePath stands for the running program: its folder is the program folder.
+    // arguments are the command-line arguments after the program name.
+    TfmTollwardMain(const TollwardServices &services, const QString &executablePath, const QStringList &arguments,
+                    QWidget *parent = nullptr);
+    ~TfmTollwardMain() override;
+
+    // The lists the window owns: the current booking row, the booking line list and
+    // the seven rule sections of the settings file.
+    QStringList CurrentBookingRow;
+    QStringList BookingLines;
+    QStringList CasualFieldNames;
+    QStringList CasualPrices;
+    QStringList BookingGridFields;
+    QStringList Transforms;
+    QStringList ActionFields;
+    QStringList ReminderFields;
+    QStringList RowSelections;
+
+    // [MiscSettings] values read with the settings file (registry hosts, sites, CA file).
+    MiscSettings Misc;
+
+    // Kept for the registry fetch; FetchPwd is held unscrambled.
+    QString FetchUser;
+    QString FetchPwd;
+
+    // Set by the registry fetch when it brought records: the registry is written at close.
+    bool FetchedData = false;
+
+    // Command-line switches, fixed at start-up.
+    bool TEST = false;
+    bool REGCOPY = false;
+    bool FETCH = false;
+
+    // The modifier keys at the last key event the window saw.
+    bool ShiftDown = false;
+    bool CtrlDown = false;
+
+    const TollwardServices &Services() const { return m_services; }
+
+    // Folders always end with a separator.
+    QString ProgramFolder() const;
+    QString SettingsFileName() const;
+    QString DataFolder() const;
+    QString RegistryFileName() const;
+    QString GateRecordsFileName() const;
+    QString ReportsFolder(); // created with its parents when missing
+    QString EventDocumentName() const;
+    // The event name made safe as part of a file name: separators and ".." replaced.
+    QString EventFileNamePart() const;
+    void BackupFile(const QString &fileName);
+    void RefreshTitle();
+    void SetStatusText(const QString &text);
+    // The prefix letter chosen in cbxPrefix ("A" to "D").
+    QString UniquePrefix() const;
+
+    bool SettingsLoaded() const { return m_settingsLoaded; }
+    bool Started() const { return m_started; }
+
+    void LoadSettings();
+    void SaveSettings();
+    // Fills a fee box that does not hold an amount of zero or more with the country's default.
+    void RepairFees();
+    static bool IsValidAmount(const QString &text);
+
+    // The grids' column titles, in column order, and their designed widths.
+    static QStringList BookingGridFieldNames();
+    static QStringList RegistryGridFieldNames();
+
+    // The controls that later parts of the program wire up.
+    QTabWidget *PageControl = nullptr;
+    QWidget *SignIn = nullptr;
+    QWidget *Setup = nullptr;
+    QTableView *grBook = nullptr;
+    QTableView *grReg = nullptr;
+    QTreeWidget *lvDetails = nullptr;
+    QLineEdit *Filter = nullptr;
+    QLabel *lblFilter = nullptr;
+    QCheckBox *cbHideSignIns = nullptr;
+    QLabel *lblTollward = nullptr;
+    QLineEdit *edTollward = nullptr;
+    QLabel *lblGroupSum = nullptr;
+    QPushButton *btnEventInfo = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QLineEdit *edClipboardCopy = nullptr;
+    QSplitter *splMain = nullptr;     // pnlTop over the lower panel
+    QSplitter *splTop = nullptr;      // pnlBooking beside pnlRegistry
+    QSplitter *splBottom = nullptr;   // pnlDetails beside pnlSpecial
+    QWidget *pnlTop = nullptr;
+    QWidget *pnlBooking = nullptr;
+    QWidget *pnlRegistry = nullptr;
+    QWidget *pnlDetails = nullptr;
+    QWidget *pnlSpecial = nullptr;
+    QPushButton *btnCasualBooking = nullptr;
+    QLabel *stCasualBookingInfo = nullptr;
+    QPushButton *btnEventMember = nullptr;
+    QPushButton *btnIndemnity = nullptr;
+    QPushButton *btnAffiliateMember = nullptr;
+    QLabel *lblMundaneName = nullptr;
+    QPushButton *btnViewFullDetails = nullptr;
+    QFrame *pnlEFTPOSTransaction = nullptr;
+    QLineEdit *ledTransactionNumber = nullptr;
+    QPushButton *btnTransactionOK = nullptr;
+    QGroupBox *rgIDMethod = nullptr;
+    QButtonGroup *rgIDMethodItems = nullptr;
+    QGroupBox *rgHowPaid = nullptr;
+    QButtonGroup *rgHowPaidItems = nullptr;
+    QLabel *stMinor = nullptr;
+    QLabel *Action[6] = {}; // Action1 to Action6
+    QLineEdit *ledNumberplate = nullptr;
+    QLineEdit *ledGateNotes = nullptr;
+    QFrame *pnlOwedAmount = nullptr;
+    QLineEdit *ledOwedAmount = nullptr;
+    QPushButton *btnOwedOK = nullptr;
+    QPushButton *btnOwedCancel = nullptr;
+    QFrame *pnlAlreadySignedIn = nullptr;
+    QLineEdit *ledEditCarReg = nullptr;
+    QLineEdit *ledEditGateNotes = nullptr;
+    QPushButton *btnUpdateGateRecord = nullptr;
+    QPushButton *btnSaveSignin = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QLabel *PrivacyURL = nullptr;
+
+    QLineEdit *edEventName = nullptr;
+    QLineEdit *edRawBookingsInfo = nullptr;
+    QPushButton *btnBrowse = nullptr;
+    QComboBox *cbxPrefix = nullptr;
+    QCheckBox *cbCollectCarRegistrations = nullptr;
+    QCheckBox *cbEFTPOSTransactionRequired = nullptr;
+    QPushButton *btnEditGateRecords = nullptr;
+    QPushButton *btnExpired = nullptr;
+    QPushButton *btnGoLive = nullptr;
+    QLabel *Status = nullptr;
+    QPushButton *btnFetch = nullptr;
+    QCheckBox *cbAustralia = nullptr;
+    QLineEdit *ledAdultEventMembershipFee = nullptr;
+    QLineEdit *ledChildEventMembershipFee = nullptr;
+    QCheckBox *cbIDRequired = nullptr;
+    QLabel *lblINIFileName = nullptr;
+    QCheckBox *cbSaveTransformedSpreadsheet = nullptr;
+    // Subsystem 7 (mail and publishing): never shown, their values kept in the settings file.
+    QLineEdit *FromName = nullptr;
+    QLineEdit *FromAddress = nullptr;
+    QLineEdit *MailServer = nullptr;
+    QLineEdit *edMailUser = nullptr;
+    QLineEdit *edMailPassword = nullptr;
+    QLineEdit *edFTPHost = nullptr;
+    QLineEdit *edFTPUser = nullptr;
+    QLineEdit *edFTPPassword = nullptr;
+    QCheckBox *cbPassive = nullptr;
+    QPushButton *btnSendEmail = nullptr;
+    QPushButton *btnPublish = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+
+    QAction *acSave = nullptr;
+    QAction *acCancel = nullptr;
+    QAction *acEventMember = nullptr;
+    QAction *acAffiliateMember = nullptr;
+    QAction *acCasual = nullptr;
+    QAction *acIndemnity = nullptr;
+    QAction *acHelp = nullptr;
+    QAction *acUpdateGateRecord = nullptr;
+
+    QTimer *FetchBlinkTimer = nullptr; // 800 ms, makes btnFetch blink during a fetch
+
+    // Handlers, named after their control and event.
+    void acHelpExecute();
+    void btnEventInfoClick();
+    void PrivacyURLClick();
+    void PageControlChange(int index);
+    void cbAustraliaClick();
+    void cbIDRequiredClick();
+    void cbCollectCarRegistrationsClick();
+    void cbxPrefixChange();
+    void edEventNameChange();
+    void edEventNameEnter();
+    void edEventNameClick();
+    void edTollwardChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildSignInPage();
+    QWidget *buildTopBar();
+    QWidget *buildWorkArea();
+    QWidget *buildBottomBar();
+    void buildSetupPage();
+    void buildHiddenMailControls(QWidget *page);
+    void createActions();
+    void applyCountryVisibility();
+    void feeBoxLeft(QLineEdit *box);
+
+    void FormShow();
+    void FormActivate();
+    void RunStartupSequence();
+    void FormCloseQuery();
+    void FormClose();
+
+    void readColumnWidths(const IniFile &ini, const QString &section, QTableView *grid, QList<int> &widths);
+    void writeColumnWidths(IniFile &ini, const QString &section, const QList<int> &widths) const;
+    bool hasSwitch(const QString &word) const;
+    int TopPanelHeight() const;
+    int RegistryGridWidth() const;
+    int DetailsPanelWidth() const;
+    void setTopPanelHeight(int height);
+    void setRegistryGridWidth(int width);
+    void setDetailsPanelWidth(int width);
+
+    TollwardServices m_services;
+    QString m_executablePath;
+    QStringList m_arguments;
+    QString m_plainTitle;
+    QList<QWidget *> m_persisted; // in the window's component order
+    QList<int> m_bookColumnWidths;
+    QList<int> m_regColumnWidths;
+    bool m_settingsLoaded = false;
+    bool m_started = false;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_setupVisited = false;
+    bool m_rawBookingsEmptyOnEnter = false;
+    bool m_checkingFee = false;
+};

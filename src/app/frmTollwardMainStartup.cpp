@@ -1,0 +1,259 @@
+// Folders, backups, the window title, the start-up sequence and the close.
+#include "app/frmTollwardMain.h"
+
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/TollwardError.h"
+#include "platform/VersionInfo.h"
+#include "table/DateTime.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <array>
+
+QString TfmTollwardMain::ProgramFolder() const
+{
+    return ExtractFilePath(m_executablePath);
+}
+
+bool TfmTollwardMain::hasSwitch(const QString &word) const
+{
+    for (const QString &argument : m_arguments)
+        if (argument.toUpper().contains(word))
+            return true;
+    return false;
+}
+
+QString TfmTollwardMain::SettingsFileName() const
+{
+    QString name = ChangeFileExt(m_executablePath, QStringLiteral(".INI"));
+    for (const QString &argument : m_arguments) {
+        if (argument.toUpper().contains(QLatin1String(".INI"))) {
+            name = argument;
+            break;
+        }
+    }
+    // Relative to the program folder, never to the current directory.
+    return ResolvePath(ProgramFolder(), name);
+}
+
+QString TfmTollwardMain::DataFolder() const
+{
+    return ExtractFilePath(SettingsFileName());
+}
+
+QString TfmTollwardMain::RegistryFileName() const
+{
+    return ProgramFolder() + QStringLiteral("MembersTollward.dat");
+}
+
+QString TfmTollwardMain::GateRecordsFileName() const
+{
+    return DataFolder() + QStringLiteral("Tollward.dat");
+}
+
+QString TfmTollwardMain::ReportsFolder()
+{
+    const QString folder = DataFolder() + QStringLiteral("Reports/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TfmTollwardMain::EventFileNamePart() const
+{
+    // A typed name must not lead a file out of the folder it belongs in.
+    QString name = edEventName->text();
+    name.replace(u'/', u'_').replace(u'\\', u'_').replace(QLatin1String(".."), QLatin1String("_"));
+    return name;
+}
+
+QString TfmTollwardMain::EventDocumentName() const
+{
+    return DataFolder() + EventFileNamePart() + QStringLiteral(".rtf");
+}
+
+void TfmTollwardMain::BackupFile(const QString &fileName)
+{
+    const QString folder = ExtractFilePath(fileName);
+    const QString backups = folder + QStringLiteral("Backups");
+    QDir().mkpath(backups);
+    if (!QFileInfo(backups).isDir()) {
+        m_services.prompter->warning(
+            QStringLiteral("It seems that Tollward can't write to the folder ") + folder + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
+            + QStringLiteral("If you then get the same error message, contact ") + SupportEmail()
+            + QStringLiteral(" - we'll help!"));
+        return;
+    }
+    QFile source(fileName);
+    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    const QString stamp = FormatDateTime(QStringLiteral("yyyymmdd-hhnn"), DateTimeFromQDateTime(m_services.clock->now()));
+    const QString target = backups + u'/' + stamp + u'.' + EventFileNamePart() + u'.' + ExtractFileName(fileName);
+    try {
+        WriteFileAtomically(target, bytes);
+    } catch (const TollwardError &) {
+        // A failed backup does not stop the work it protects.
+    }
+}
+
+void TfmTollwardMain::RefreshTitle()
+{
+    QString version;
+    std::array<unsigned, 4> parts{};
+    if (m_services.versionInfo && m_services.versionInfo->fileVersion(parts))
+        version = QString::asprintf(" v%u.%u.%u.%u", parts[0], parts[1], parts[2], parts[3]);
+    QString title = QStringLiteral("Tollward ") + version + QStringLiteral(" - ") + edEventName->text();
+    // The count of visible bookings, "   (N bookings)", joins here with the bookings table.
+    setWindowTitle(title);
+}
+
+void TfmTollwardMain::SetStatusText(const QString &text)
+{
+    Status->setText(text);
+    // Two rounds: the first lays the label out, the second paints it.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TfmTollwardMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+    // The start-up sequence waits for the first activation; a desktop without a window
+    // manager may never activate the window, so it also runs once the event loop has
+    // drawn the window.
+    QMetaObject::invokeMethod(this, &TfmTollwardMain::FormActivate, Qt::QueuedConnection);
+}
+
+bool TfmTollwardMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && m_shown)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+void TfmTollwardMain::FormShow()
+{
+    LoadSettings();
+    m_settingsLoaded = true;
+    RepairFees();
+}
+
+void TfmTollwardMain::FormActivate()
+{
+    if (m_started)
+        return;
+    try {
+        RunStartupSequence();
+    } catch (const TollwardError &e) {
+        // The sequence ends here; the title keeps its loading note and the sequence is not retried.
+        m_services.prompter->error(e.message());
+    } catch (const SilentAbort &) {
+    }
+}
+
+void TfmTollwardMain::RunStartupSequence()
+{
+    // 1. Once only; the switches.
+    m_started = true;
+    TEST = hasSwitch(QStringLiteral("TEST"));
+    REGCOPY = hasSwitch(QStringLiteral("REGCOPY"));
+    FETCH = hasSwitch(QStringLiteral("FETCH"));
+
+    // 2. The registry file (program folder) and the gate records file (data folder).
+    const QString registryFile = RegistryFileName();
+    const QString gateRecordsFile = GateRecordsFileName();
+    Q_UNUSED(registryFile);
+
+    // 3. The plain title.
+    RefreshTitle();
+    m_plainTitle = windowTitle();
+
+    // 4.
+    setWindowTitle(m_plainTitle + QStringLiteral(" -- loading registry data..."));
+
+    // 5. Back up the gate records before anything may change them.
+    BackupFile(gateRecordsFile);
+    setWindowTitle(windowTitle() + u'.');
+
+    // 6. SetRegistryFile(registryFile) of the Australian registry module.
+    setWindowTitle(windowTitle() + u'.');
+
+    // 7. OpenRegistry(registryFile, FetchUser, FetchPwd).
+    setWindowTitle(windowTitle() + u'.');
+
+    // 8. LoadGateRecords(gateRecordsFile) of the gate module.
+
+    // 9.
+    setWindowTitle(m_plainTitle + QStringLiteral(" -- loading and converting booking data..."));
+
+    // 10. LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text())) of the gate module.
+    setWindowTitle(windowTitle() + u'.');
+
+    // 11.
+    PageControl->setCurrentWidget(SignIn);
+    setWindowTitle(m_plainTitle);
+
+    // 12. Connect the sign-in screen: booking-selected refresh, registry-record refresh.
+
+    // 13. Collapse the payment box.
+    rgHowPaid->setFixedHeight(1);
+
+    // 14. Connect cbHideSignIns to its click handler and run that handler once.
+
+    // 15. A fetch at start-up: btnFetchClick() when FETCH is on.
+
+    // 16. Sort the registry grid by its first column, as a click on its title would.
+
+    // 17. The already-signed-in panel: hidden, over the whole work area.
+    pnlAlreadySignedIn->hide();
+    acUpdateGateRecord->setEnabled(false);
+    pnlAlreadySignedIn->setGeometry(0, 0, pnlSpecial->width(), pnlSpecial->height());
+
+    // 18. The title, now with the booking count.
+    RefreshTitle();
+}
+
+void TfmTollwardMain::FormCloseQuery()
+{
+    // A pending edit of the registry table is posted (or cancelled when that fails) here.
+    try {
+        SaveSettings();
+    } catch (const TollwardError &e) {
+        // Closing is never refused.
+        m_services.prompter->error(e.message());
+    }
+}
+
+void TfmTollwardMain::FormClose()
+{
+    // With FetchedData set the registry table is written to RegistryFileName() here
+    // (busy pointer showing), and the gate records table is closed.
+}
+
+void TfmTollwardMain::closeEvent(QCloseEvent *event)
+{
+    // Settings that were never read are not written: that would blank every persisted value.
+    if (!m_closed && m_settingsLoaded) {
+        m_closed = true;
+        FormCloseQuery();
+        FormClose();
+    }
+    event->accept();
+}
