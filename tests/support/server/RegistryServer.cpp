@@ -1,0 +1,144 @@
+// tollward-registry-server: a small HTTPS server that stands in for a registry server.
+// It listens on 127.0.0.1, prints its port as its first line, and answers
+// GET /export/LastRegistrations.php?nTrans=NAME with the file given for NAME, after
+// checking the Basic credentials. --mode picks a failure case:
+//   ok (default), refuse (401 always), html (an HTML page in front of the records),
+//   empty (200 with no body), silent (reads the request and never answers).
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTextStream>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QString user;
+    QString password;
+    QString mode = QStringLiteral("ok");
+    QHash<QString, QString> dataFiles; // data set name -> file
+};
+
+QByteArray response(int status, const QByteArray &reason, const QByteArray &body,
+                    const QByteArray &extraHeaders = {})
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+        + body;
+}
+
+QByteArray answer(const Options &options, const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    QByteArray authorization;
+    for (const QByteArray &line : lines)
+        if (line.toLower().startsWith("authorization:"))
+            authorization = line.mid(int(qstrlen("authorization:"))).trimmed();
+
+    const QByteArray expected =
+        "Basic " + (options.user.toUtf8() + ':' + options.password.toUtf8()).toBase64();
+    const bool needsLogin = !options.user.isEmpty() || !options.password.isEmpty();
+    if (options.mode == QLatin1String("refuse") || (needsLogin && authorization != expected)) {
+        // A refusal comes with a page of its own, as web servers send one.
+        return response(401, "Unauthorized", "<!DOCTYPE html><html><body>401 Unauthorized</body></html>\r\n",
+                        "WWW-Authenticate: Basic realm=\"registry\"\r\n");
+    }
+    const QUrl url(QString::fromLatin1(requestLine.value(1)));
+    const QString dataSet = QUrlQuery(url).queryItemValue(QStringLiteral("nTrans"));
+    if (requestLine.value(0) != "GET" || url.path() != QLatin1String("/export/LastRegistrations.php")
+        || !options.dataFiles.contains(dataSet))
+        return response(404, "Not Found", "no such data set\r\n");
+    if (options.mode == QLatin1String("empty"))
+        return response(200, "OK", QByteArray());
+    QFile file(options.dataFiles.value(dataSet));
+    if (!file.open(QIODevice::ReadOnly))
+        return response(500, "Internal Server Error", "data file missing\r\n");
+    QByteArray body = file.readAll();
+    if (options.mode == QLatin1String("html"))
+        body.prepend("<!DOCTYPE html>\r\n<html><body>Partial export</body></html>\r\n");
+    return response(200, "OK", body);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("cert"), QStringLiteral("Certificate (PEM)."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("key"), QStringLiteral("Private key (PEM)."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Expected user name."), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("password"), QStringLiteral("Expected password."), QStringLiteral("text")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("Data set file, NAME=FILE (repeatable)."),
+                      QStringLiteral("name=file")});
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("ok, refuse, html, empty or silent."),
+                      QStringLiteral("mode"), QStringLiteral("ok")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port (0: any free one)."), QStringLiteral("port"),
+                      QStringLiteral("0")});
+    parser.process(app);
+
+    Options options;
+    options.user = parser.value(QStringLiteral("user"));
+    options.password = parser.value(QStringLiteral("password"));
+    options.mode = parser.value(QStringLiteral("mode"));
+    for (const QString &item : parser.values(QStringLiteral("data"))) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            options.dataFiles.insert(item.left(eq), item.mid(eq + 1));
+    }
+
+    QFile certFile(parser.value(QStringLiteral("cert")));
+    QFile keyFile(parser.value(QStringLiteral("key")));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "Cannot read the certificate or the key.\n";
+        return 2;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        QTextStream(stderr) << "No TLS backend available.\n";
+        return 2;
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+    config.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+
+    QSslServer server;
+    server.setSslConfiguration(config);
+    server.setHandshakeTimeout(10000);
+    if (!server.listen(QHostAddress::LocalHost, quint16(parser.value(QStringLiteral("port")).toUInt()))) {
+        QTextStream(stderr) << "Cannot listen: " << server.errorString() << "\n";
+        return 2;
+    }
+    std::printf("%u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server, &options]() {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            auto *head = new QByteArray;
+            QObject::connect(socket, &QObject::destroyed, socket, [head]() { delete head; });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, &options]() {
+                head->append(socket->readAll());
+                if (!head->contains("\r\n\r\n") || head->isEmpty())
+                    return;
+                std::fprintf(stderr, "%s\n", head->left(head->indexOf("\r\n")).constData());
+                if (options.mode == QLatin1String("silent"))
+                    return; // the request stays unanswered
+                socket->write(answer(options, *head));
+                head->clear();
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    return app.exec();
+}
