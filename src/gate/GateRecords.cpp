@@ -36,6 +36,7 @@ void TdmGate::LoadGateRecords(const QString &fileName)
 {
     m_gateFileName = fileName;
     m_gateLoadFailed = false;
+    m_knownIds.clear();
     defineGateTable();
     cdsGate.CreateDataSet();
     if (QFileInfo::exists(fileName)) {
@@ -73,34 +74,50 @@ QString TdmGate::NextGateID()
     // Every identifier in the table, so a deletion never makes a new one repeat an old one.
     QSet<QString> used;
     int count = 0;
+    int width = 5;
     if (cdsGate.Active()) {
+        const bool browsing = cdsGate.State() == TDataSetState::dsBrowse;
         const bool filtered = cdsGate.Filtered();
-        const TDataSetState state = cdsGate.State();
         // Hidden records count too; the filter can only be lifted while no record is pending.
-        if (filtered && state == TDataSetState::dsBrowse)
+        if (filtered && browsing)
             cdsGate.SetFiltered(false);
         const TField *idField = cdsGate.FindField(QStringLiteral("Gate ID"));
         count = cdsGate.RecordCount();
+        // While a record is pending, the current row shows the pending values.
+        const int pendingRow = browsing ? -1 : cdsGate.RecNo() - 1;
         if (idField) {
+            width = idField->Size() > 0 ? idField->Size() : width;
             const int index = idField->Index();
             for (int row = 0; row < count; ++row)
-                used.insert(cdsGate.CellText(row, index, false));
+                if (row != pendingRow)
+                    used.insert(cdsGate.CellText(row, index, false));
         }
         if (filtered && !cdsGate.Filtered())
             cdsGate.SetFiltered(true);
+        if (browsing && !filtered)
+            m_knownIds = used;
+        else
+            used.unite(m_knownIds); // may hold identifiers since deleted: skipping them is harmless
     }
-    for (int number = count + 1;; ++number) {
-        const QString id = UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
-        if (!used.contains(id))
+    auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
+    // Compared as the field keeps it; past the field's width no number can be unique.
+    const int last = count + 1 + int(used.size());
+    for (int number = count + 1; number <= last; ++number) {
+        const QString id = idOf(number);
+        if (!used.contains(id.left(width)))
             return id;
     }
+    return idOf(count + 1);
 }
 
 QString TdmGate::AppendGateRecord(const QString &line)
 {
     requireUsableGateRecords();
+    // Worked out before the record is pending, when every stored identifier can be read.
+    const QString nextId = NextGateID();
     cdsGate.Append();
     try {
+        cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(nextId);
         QString rest = line;
         bool quoteState = false;
         const int fieldCount = cdsGate.FieldCount();

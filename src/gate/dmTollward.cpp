@@ -89,6 +89,7 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
         TField &id = table.FieldByName(QStringLiteral("Gate ID"));
         if (id.AsString().isEmpty())
             id.SetAsString(NextGateID());
+        m_knownIds.insert(id.AsString());
     };
 }
 

@@ -6,6 +6,7 @@
 #include "table/TClientDataSet.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -135,6 +136,7 @@ private:
 
     QString m_gateFileName;
     bool m_gateLoadFailed = false;
+    QSet<QString> m_knownIds; // Gate IDs seen at the last full look, for posts while a record is pending
 
     QStringList m_header;
     TColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;

@@ -1,0 +1,145 @@
+// The gate module at the sizes of a large event: 20,000 bookings of 40 columns,
+// 9,999 gate records.
+#include "gate/dmTollward.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "util/mrvaUtils.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class QuietPrompter : public Prompter {
+public:
+    void information(const QString &) override {}
+    void warning(const QString &) override {}
+    void error(const QString &) override {}
+    bool question(const QString &) override { return false; }
+};
+
+class NoShell : public Shell {
+public:
+    bool open(const QString &, const QString &) override { return false; }
+};
+
+constexpr int bookingCount = 20000;
+constexpr int gateCount = 9999;
+constexpr int columnCount = 40;
+
+QString gateLine(int i)
+{
+    return QStringLiteral("\"05/03/2025 09:15\",\"B%1\",\"First%1 Last%1\",\"Lord %1\",\"p%1@example.org\",\"%2\","
+                          "\"Current\",\"\",\"Adult weekend\",\"Adult\",\"25.00\",\"Cash\",\"Card\",\"ABC%3\",\"JB\","
+                          "\"Camp 4, north\"")
+        .arg(i * 2)
+        .arg(10000 + i)
+        .arg(i % 1000);
+}
+
+// Raw CSV lines: a header and bookings; booking i is signed in when i is even and below 2 * gateCount.
+QStringList bookingCsv()
+{
+    QStringList lines;
+    QStringList header = {"Booking ID", "First Name", "Last Name", "Society Name", "Member No", "Ticket",
+                          "Age", "E-mail", "Status", "Notes"};
+    for (int c = int(header.size()); c < columnCount; ++c)
+        header << QStringLiteral("Extra %1").arg(c);
+    lines << header.join(u',');
+    for (int i = 0; i < bookingCount; ++i) {
+        QStringList row = {QStringLiteral("B%1").arg(i), QStringLiteral("First%1").arg(i),
+                           QStringLiteral("Last%1").arg(i), QStringLiteral("Lord %1").arg(i),
+                           QString::number(10000 + i / 2), i % 3 ? QStringLiteral("Adult weekend (REQUIRED)")
+                                                                 : QStringLiteral("\"Child, weekend\""),
+                           i % 5 ? QStringLiteral("Adult") : QString(), QStringLiteral("p%1@example.org").arg(i),
+                           i % 50 ? QStringLiteral("Confirmed") : QStringLiteral("Cancelled"),
+                           QStringLiteral("n/a")};
+        for (int c = int(row.size()); c < columnCount; ++c)
+            row << QStringLiteral("value %1").arg(c);
+        lines << row.join(u',');
+    }
+    return lines;
+}
+
+TBookingRules benchRules()
+{
+    TBookingRules rules;
+    rules.Transforms = {"CombineColumns1=Full Name,First Name,Last Name", "MatchReplace1=$ (REQUIRED),,Ticket",
+                        "MatchReplace2=,Unknown,Age"};
+    rules.RowSelections = {"Keep=Status,Confirmed", "Keep2=Status,$paid"};
+    rules.BookingGridFields = {"Mundane Name=Full Name", "MRV Name=Society Name", "Member Number=Member No",
+                               "Booking Type=Ticket", "Age Category=Age", "Email=E-mail", "Booking ID=Booking ID"};
+    rules.ReminderFields = {"Notes=Notes,!$n/a"};
+    return rules;
+}
+
+struct GateFixture {
+    QuietPrompter prompter;
+    NoShell shell;
+    QTemporaryDir dir;
+    TdmGate gate{prompter, shell};
+
+    explicit GateFixture(int records)
+    {
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("Tollward.dat"));
+        gate.LoadGateRecords(file);
+        for (int i = 0; i < records; ++i) {
+            gate.cdsGate.Append();
+            QString line = gateLine(i);
+            bool quote = false;
+            for (int k = 1; k <= 16 && !line.isEmpty(); ++k)
+                gate.cdsGate.Fields()[size_t(k)]->SetAsString(ReadCsvField(line, quote));
+            gate.cdsGate.Post();
+        }
+        gate.SaveGateRecords(file);
+    }
+};
+
+void BM_ImportBookings(benchmark::State &state)
+{
+    GateFixture fixture(gateCount);
+    const QStringList csv = bookingCsv();
+    const TBookingRules rules = benchRules();
+    for (auto _ : state) {
+        QStringList lines = csv;
+        fixture.gate.ImportBookings(lines, rules, false, true);
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.counters["items"] = bookingCount;
+}
+BENCHMARK(BM_ImportBookings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AppendGateRecord(benchmark::State &state)
+{
+    // The append makes the 9,999th record, the most the five-character identifier allows.
+    GateFixture fixture(gateCount - 1);
+    int i = gateCount;
+    for (auto _ : state) {
+        // Each append writes the whole file and flushes it to disk.
+        fixture.gate.AppendGateRecord(gateLine(i++));
+        state.PauseTiming();
+        fixture.gate.cdsGate.Last();
+        fixture.gate.cdsGate.Delete();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = 1;
+}
+BENCHMARK(BM_AppendGateRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FilterBookings(benchmark::State &state)
+{
+    GateFixture fixture(0);
+    QStringList lines = bookingCsv();
+    fixture.gate.ImportBookings(lines, benchRules(), false, true);
+    const QString texts[] = {QStringLiteral("st9"), QStringLiteral("abc")};
+    int n = 0;
+    for (auto _ : state) {
+        fixture.gate.SetTableFilter(texts[n++ % 2], false, fixture.gate.cdsBookings);
+        benchmark::DoNotOptimize(fixture.gate.cdsBookings.RecordCount());
+    }
+    state.counters["items"] = bookingCount;
+}
+BENCHMARK(BM_FilterBookings)->Unit(benchmark::kMillisecond);
+
+} // namespace

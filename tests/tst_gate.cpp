@@ -1,0 +1,299 @@
+// The gate records store: the gate record line, sign-in identifiers, the file,
+// the export and the day totals.
+#include "FakePrompter.h"
+#include "FakeShell.h"
+#include "gate/dmTollward.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString gateLine(const QString &date, const QString &bookingId, const QString &name, const QString &paid = {},
+                 const QString &how = {}, const QString &plate = {})
+{
+    QStringList values = {date, bookingId, name, QStringLiteral("Lady ") + name, QString(), QStringLiteral("12345"),
+                          QStringLiteral("Current"), QString(), QStringLiteral("Adult weekend"),
+                          QStringLiteral("Adult"), paid, how, QStringLiteral("Card"), plate,
+                          QStringLiteral("JB"), QString()};
+    for (QString &v : values)
+        v = u'"' + v + u'"';
+    return values.join(u',');
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestGate : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    FakeShell shell;
+
+    QString gateFile() const { return dir.filePath(QStringLiteral("Tollward.dat")); }
+    void appendRecords(TdmGate &gate, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            gate.AppendGateRecord(gateLine(QStringLiteral("05/03/2025 09:15"), QStringLiteral("B%1").arg(i),
+                                           QStringLiteral("Person %1").arg(i)));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        QFile::remove(gateFile());
+        prompter.clear();
+    }
+
+    void gateRecordLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        const QString sample = QStringLiteral(
+            "\"05/03/2025 09:15\",\"B12\",\"Ann Smith\",\"Lady Ann\",\"\",\"12345\",\"Current\",\"\",\"Adult weekend\","
+            "\"Adult\",\"25.00\",\"Cash \",\"Card or other ID\",\"ABC123\",\"JB\",\"Camp 4, north\"");
+        QTest::newRow("a trailing space around a field is dropped") << sample << "HowPaid" << "Cash";
+        QTest::newRow("a comma inside a quoted field stays in the notes") << sample << "GateNotes" << "Camp 4, north";
+        QTest::newRow("the first record in an empty table gets A001") << sample << "Gate ID" << "A001";
+        QTest::newRow("the date lands in the second field") << sample << "Date" << "05/03/2025 09:15";
+        QTest::newRow("a doubled quote inside a field is one quote")
+            << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Bob \"\"Bear\"\" Jones\"") << "Mundane Name"
+            << "Bob \"Bear\" Jones";
+        QTest::newRow("fields missing at the end leave the rest empty")
+            << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann\"") << "GateNotes" << "";
+        QTest::newRow("fields after the sixteenth are ignored")
+            << (sample + QStringLiteral(",\"extra\",\"more\"")) << "GateNotes" << "Camp 4, north";
+        QTest::newRow("an affiliate status is kept to its first 20 characters")
+            << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann\",\"\",\"\",\"\",\"OVKs etc (Farrowmere)\"")
+            << "MemberStatus" << "OVKs etc (Farrowmere";
+        QTest::newRow("a car registration keeps eight characters")
+            << QStringLiteral("\"d\",\"B1\",\"Ann\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"ABCDEFGHIJ\"")
+            << "Numberplate" << "ABCDEFGH";
+    }
+
+    void gateRecordLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        gate.AppendGateRecord(line);
+        QCOMPARE(gate.cdsGate.FieldByName(field).AsString(), expected);
+        // Saved at once: a fresh load sees the record.
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(gateFile());
+        QCOMPARE(reread.cdsGate.RecordCount(), 1);
+        reread.cdsGate.First();
+        QCOMPARE(reread.cdsGate.FieldByName(field).AsString(), expected);
+        QCOMPARE(prompter.count(), 0);
+    }
+
+    void signInIdentifiers_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an empty table starts at 001") << 0 << "A" << "A001";
+        QTest::newRow("the count plus one, three digits") << 41 << "C" << "C042";
+        QTest::newRow("999 records give a four-digit identifier") << 999 << "B" << "B1000";
+        QTest::newRow("a further record still fits five characters") << 1000 << "B" << "B1001";
+    }
+
+    void signInIdentifiers()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, prefix);
+        QFETCH(QString, expected);
+        TdmGate gate(prompter, shell);
+        gate.UniquePrefix = prefix;
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, records);
+        QCOMPARE(gate.NextGateID(), expected);
+        QCOMPARE(gate.AppendGateRecord(gateLine(QStringLiteral("06/03/2025 10:00"), "W1", "Walk Up")), expected);
+    }
+
+    void identifiersStayUniqueAfterADeletion_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("deleting the middle record skips the last identifier") << "A002" << "A004";
+        QTest::newRow("deleting the last record reuses its identifier") << "A003" << "A003";
+        QTest::newRow("deleting the first record moves past both others") << "A001" << "A004";
+    }
+
+    void identifiersStayUniqueAfterADeletion()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QString, expected);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 3);
+        QVERIFY(gate.FindGateRecord(deleted));
+        gate.cdsGate.Delete();
+        gate.SaveGateRecords(gateFile());
+        QCOMPARE(gate.AppendGateRecord(gateLine("07/03/2025 08:00", "B9", "Late Comer")), expected);
+        QStringList ids;
+        for (gate.cdsGate.First(); !gate.cdsGate.Eof(); gate.cdsGate.Next())
+            ids << gate.cdsGate.FieldByName("Gate ID").AsString();
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+    }
+
+    void findAndUpdateAGateRecord()
+    {
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 3);
+        QVERIFY(!gate.FindGateRecord(QStringLiteral("a002"))); // case counts
+        QVERIFY(gate.cdsGate.Eof());
+        QVERIFY(gate.FindGateRecord(QStringLiteral("A002")));
+        gate.UpdateGateRecord(QStringLiteral("XYZ987"), QStringLiteral("Left early"));
+
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(gateFile());
+        QVERIFY(reread.FindGateRecord(QStringLiteral("A002")));
+        QCOMPARE(reread.cdsGate.FieldByName("Numberplate").AsString(), QStringLiteral("XYZ987"));
+        QCOMPARE(reread.cdsGate.FieldByName("GateNotes").AsString(), QStringLiteral("Left early"));
+        QCOMPARE(reread.cdsGate.FieldByName("Mundane Name").AsString(), QStringLiteral("Person 1"));
+    }
+
+    void anUnreadableGateFileIsReportedOnceAndNeverOverwritten()
+    {
+        const QByteArray garbage("this is not a table file at all");
+        {
+            QFile f(gateFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        QCOMPARE(prompter.count(), 1);
+        QVERIFY(prompter.messages.front().text.startsWith(QStringLiteral("Unable to load the contents of: \r\n")));
+        QVERIFY(!gate.cdsGate.Active());
+        QVERIFY(!gate.GateRecordsUsable());
+
+        QVERIFY_THROWS_EXCEPTION(TollwardError, gate.AppendGateRecord(gateLine("05/03/2025 09:15", "B1", "Ann")));
+        QVERIFY_THROWS_EXCEPTION(TollwardError, gate.SaveGateRecords(gateFile()));
+        QCOMPARE(fileBytes(gateFile()), garbage);
+        QCOMPARE(prompter.count(), 1);
+    }
+
+    void exportListsRecordsInIdentifierOrder()
+    {
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 2);
+        gate.cdsGate.SetIndexName(QStringLiteral("iMundane NameDescending"));
+        const QString out = dir.filePath(QStringLiteral("export.csv"));
+        gate.ExportGateRecords(out);
+        const QStringList lines = ReadTextFileLines(out);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("A copy of this data should go to the steward and Reeve (all groups) and "
+                                          "ALSO your Constable (Australian groups)."));
+        QCOMPARE(lines[1], QStringLiteral("\"Gate ID\",\"Date\",\"Booking#\",\"Legal Name\",\"MRV Name\",\"Email\","
+                                          "\"Member #\",\"Member Status\",\"EVM Fee\",\"Booking Type\",\"Age "
+                                          "Category\",\"Paid/Refunded\",\"How Paid\",\"How IDed\",\"Car Reg\",\"Gate "
+                                          "Person\",\"Gate Notes\""));
+        QVERIFY(lines[2].startsWith(QStringLiteral("\"A001\",\"05/03/2025 09:15\",\"B0\",\"Person 0\"")));
+        QVERIFY(lines[3].startsWith(QStringLiteral("\"A002\",")));
+        QCOMPARE(gate.cdsGate.IndexName(), QStringLiteral("iMundane NameDescending"));
+    }
+
+    void exportLeavesOutFilteredRecords_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("a name part keeps that person") << "son 1" << QStringList{"A002"};
+        QTest::newRow("a car registration finds its record") << "xyz9" << QStringList{"A003"};
+        QTest::newRow("a booking number finds its record") << "B0" << QStringList{"A001"};
+        QTest::newRow("an empty filter exports all") << "" << QStringList{"A001", "A002", "A003"};
+    }
+
+    void exportLeavesOutFilteredRecords()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, ids);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 2);
+        gate.AppendGateRecord(gateLine("05/03/2025 10:00", "B7", "Carla", "", "", "XYZ987"));
+        gate.SetTableFilter(filter, false, gate.cdsGate);
+        const QString out = dir.filePath(QStringLiteral("filtered.csv"));
+        gate.ExportGateRecords(out);
+        QStringList got;
+        const QStringList lines = ReadTextFileLines(out);
+        for (qsizetype i = 2; i < lines.size(); ++i)
+            got << SplitCommaText(lines[i]).value(0);
+        QCOMPARE(got, ids);
+    }
+
+    void dayTotals_data()
+    {
+        QTest::addColumn<QStringList>("records"); // date|paid|how
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("eftpos");
+        const QStringList mixed = {"05/03/2025 09:15|25.00|Cash", "05/03/2025 10:00|10.00|EFTPOS 1234",
+                                   "05/03/2025 11:00|-5.00|cash", "05/03/2025 12:00|30.00|Internet",
+                                   "06/03/2025 09:00|100.00|Cash"};
+        QTest::newRow("refunds reduce the totals and other methods count in neither")
+            << mixed << QDate(2025, 3, 5) << 20.0 << 10.0;
+        QTest::newRow("only the records of the day count") << mixed << QDate(2025, 3, 6) << 100.0 << 0.0;
+        QTest::newRow("the date is read day first: 03/05 is the third of May")
+            << QStringList{"03/05/2025 09:00|7.50|Cash"} << QDate(2025, 5, 3) << 7.5 << 0.0;
+        QTest::newRow("thousands separators are read as the program writes them")
+            << QStringList{"05/03/2025 09:15|1,235.00|Cash", "05/03/2025 09:20|2,000.50|eft"} << QDate(2025, 3, 5)
+            << 1235.0 << 2000.5;
+        QTest::newRow("an amount that is not a number counts 0")
+            << QStringList{"05/03/2025 09:15|n/a|Cash", "05/03/2025 09:16||EFTPOS"} << QDate(2025, 3, 5) << 0.0
+            << 0.0;
+    }
+
+    void dayTotals()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QDate, day);
+        QFETCH(double, cash);
+        QFETCH(double, eftpos);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        int n = 0;
+        for (const QString &r : records) {
+            const QStringList p = r.split(u'|');
+            gate.AppendGateRecord(gateLine(p[0], QStringLiteral("B%1").arg(++n), "Someone", p[1], p[2]));
+        }
+        double gotCash = -1, gotEftpos = -1;
+        gate.DayTotals(DateTimeFromQDate(day), gotCash, gotEftpos);
+        QCOMPARE(gotCash, cash);
+        QCOMPARE(gotEftpos, eftpos);
+        QCOMPARE(gate.cdsGate.RecNo(), 1);
+    }
+
+    void dayTotalsStopAtADateThatIsNotADate()
+    {
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        gate.AppendGateRecord(gateLine("05/03/2025 09:15", "B1", "Ann", "5", "Cash"));
+        gate.AppendGateRecord(gateLine("yesterday", "B2", "Bob", "5", "Cash"));
+        double cash = 0, eftpos = 0;
+        QVERIFY_THROWS_EXCEPTION(TollwardError, gate.DayTotals(EncodeDate(2025, 3, 5), cash, eftpos));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGate)
+#include "tst_gate.moc"
