@@ -124,7 +124,9 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     // for the process is seeded already.
     setObjectName(QStringLiteral("fmTollwardMain"));
     setWindowTitle(QStringLiteral("Tollward"));
-    setGeometry(453, 197, 1066, 577);
+    // The frame's top-left corner and the window's own size, as the settings file keeps them.
+    move(453, 197);
+    resize(1066, 577);
 
     createActions();
     PageControl = new QTabWidget(this);

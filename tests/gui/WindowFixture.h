@@ -1,0 +1,81 @@
+#pragma once
+// A main window over fakes, its "program folder" a temporary folder of its own.
+#include "app/frmTollwardMain.h"
+#include "FakeClipboard.h"
+#include "FakeFileDialogs.h"
+#include "FakePrompter.h"
+#include "FakeShell.h"
+#include "FakeVersionInfo.h"
+#include "FixedClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct WindowFixture {
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    FakeShell shell;
+    FakeFileDialogs fileDialogs;
+    FakeClipboard clipboard;
+    FixedClock clock;
+    FakeVersionInfo versionInfo;
+    std::unique_ptr<TfmTollwardMain> window;
+
+    QString programFolder() const { return dir.path() + u'/'; }
+    QString executable() const { return programFolder() + QStringLiteral("Tollward"); }
+    QString defaultSettingsFile() const { return programFolder() + QStringLiteral("Tollward.INI"); }
+
+    TollwardServices services()
+    {
+        TollwardServices s;
+        s.prompter = &prompter;
+        s.shell = &shell;
+        s.fileDialogs = &fileDialogs;
+        s.clipboard = &clipboard;
+        s.clock = &clock;
+        s.versionInfo = &versionInfo;
+        return s;
+    }
+
+    void write(const QString &relativeName, const QByteArray &bytes) const
+    {
+        const QString name = programFolder() + relativeName;
+        QDir().mkpath(QFileInfo(name).path());
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(name));
+        file.write(bytes);
+    }
+
+    QByteArray read(const QString &fileName) const
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Creates the window without showing it.
+    TfmTollwardMain &create(const QStringList &arguments = {})
+    {
+        window = std::make_unique<TfmTollwardMain>(services(), executable(), arguments);
+        return *window;
+    }
+
+    // Shows the window (settings read) and waits for the start-up sequence.
+    bool start(const QStringList &arguments = {})
+    {
+        create(arguments);
+        window->show();
+        return QTest::qWaitFor([this] { return window->Started(); }, 5000);
+    }
+
+    // Closes as the close button does: the settings file is written.
+    void close()
+    {
+        window->close();
+        window.reset();
+    }
+};
