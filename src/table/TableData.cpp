@@ -173,7 +173,24 @@ void TClientDataSet::Impl::applyFilter()
     if (!q->m_filtered)
         return;
     view.reserve(liveOrder);
-    for (Rec *r : order) {
+    // Records are scattered over the heap; fetching a few ahead hides most of the wait.
+    constexpr size_t kAhead = 16;
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(order[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const Rec *soon = order[i + kAhead / 2];
+            const char *cells = reinterpret_cast<const char *>(soon->cells.get());
+            const char *text = reinterpret_cast<const char *>(soon->text.constData());
+            __builtin_prefetch(cells);
+            __builtin_prefetch(cells + 64);
+            __builtin_prefetch(text);
+            __builtin_prefetch(text + 64);
+            __builtin_prefetch(text + 128);
+            __builtin_prefetch(text + 192);
+        }
+        Rec *r = order[i];
         if (!r->deleted && accepts(r))
             view.push_back(r);
     }
