@@ -30,30 +30,6 @@ const char *const kApplyNames[aFieldCount] = {
     "Vellarn Notice", "Expiry Month", "Print Vellarn", "Date Paid", "Sub Class", "Minor DOB", "Minor Parent Name",
     "Minor Parent Number"};
 
-struct ApplyFieldCache {
-    const TClientDataSet *table = nullptr;
-    const TField *first = nullptr;
-    TField *fields[aFieldCount] = {};
-
-    TField &operator[](ApplyField which) { return *fields[which]; }
-    void bind(TClientDataSet &t)
-    {
-        const TField *firstNow = t.FieldCount() > 0 ? t.Fields().front() : nullptr;
-        if (table == &t && first == firstNow)
-            return;
-        for (int i = 0; i < aFieldCount; ++i)
-            fields[i] = &t.FieldByName(QString::fromLatin1(kApplyNames[i]));
-        table = &t;
-        first = firstNow;
-    }
-};
-
-ApplyFieldCache &applyFields()
-{
-    static ApplyFieldCache cache;
-    return cache;
-}
-
 } // namespace
 
 TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prompter), m_clock(clock), m_http(http)
@@ -146,6 +122,7 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
         cdsMembers.CreateDataSet();
     }
     bindFieldPointers();
+    m_applyTable = nullptr;
     m_expiryTexts.clear();
 }
 
@@ -303,64 +280,69 @@ bool TdmMRVA::ParseRegistryRecord(const QString &text, QString &error)
 bool TdmMRVA::ApplyRegistryRecord(TClientDataSet &table)
 {
     const RegistryRecord &r = m_record;
-    ApplyFieldCache &a = applyFields();
-    a.bind(table);
-    table.Append();
-    a[aTransactionDate].SetAsDateTime(r.transactionDate);
-    a[aMemberNumber].SetAsInteger(r.memberNumber);
-    a[aFirstName].SetAsString(r.firstName);
-    a[aLastName].SetAsString(r.lastName);
-    a[aMrvName].SetAsString(r.mrvName);
-    a[aEmail].SetAsString(r.email);
-    a[aAddress1].SetAsString(r.address1);
-    a[aAddress2].SetAsString(r.address2);
-    a[aSuburb].SetAsString(r.suburb);
-    a[aCity].SetAsString(r.city);
-    a[aPostcode].SetAsString(r.postcode);
-    a[aTelephone].SetAsString(r.telephone);
-    a[aMobile].SetAsString(r.mobile);
-    a[aOccupation].SetAsString(r.occupation);
-    a[aTransactionNumber].SetAsString(r.transactionNumber);
-    a[aGroup].SetAsString(r.group);
-    if (!r.payVia.isEmpty())
-        a[aPayVia].SetAsString(r.payVia);
-    a[aState].SetAsString(r.state);
-    if (r.indemnityDate > 0)
-        a[aIndemnityDate].SetAsDateTime(r.indemnityDate);
-    a[aComment].SetAsString(r.comment.isEmpty() ? RegistryHistoryLine(r) : r.comment);
-    if (!r.lastAction.isEmpty()) {
-        a[aLastAction].SetAsString(r.lastAction);
-        if (r.lastAction == QLatin1String("ChangeDetails") || r.lastAction == QLatin1String("NewCard"))
-            a[aCardPrinted].SetAsBoolean(false);
+    if (m_applyTable != &table) {
+        m_applyFields.clear();
+        for (const char *name : kApplyNames)
+            m_applyFields.push_back(&table.FieldByName(QString::fromLatin1(name)));
+        m_applyTable = &table;
     }
-    a[aAmountDue].SetAsFloat(r.amount);
+    auto a = [this](ApplyField which) -> TField & { return *m_applyFields[size_t(which)]; };
+    table.Append();
+    a(aTransactionDate).SetAsDateTime(r.transactionDate);
+    a(aMemberNumber).SetAsInteger(r.memberNumber);
+    a(aFirstName).SetAsString(r.firstName);
+    a(aLastName).SetAsString(r.lastName);
+    a(aMrvName).SetAsString(r.mrvName);
+    a(aEmail).SetAsString(r.email);
+    a(aAddress1).SetAsString(r.address1);
+    a(aAddress2).SetAsString(r.address2);
+    a(aSuburb).SetAsString(r.suburb);
+    a(aCity).SetAsString(r.city);
+    a(aPostcode).SetAsString(r.postcode);
+    a(aTelephone).SetAsString(r.telephone);
+    a(aMobile).SetAsString(r.mobile);
+    a(aOccupation).SetAsString(r.occupation);
+    a(aTransactionNumber).SetAsString(r.transactionNumber);
+    a(aGroup).SetAsString(r.group);
+    if (!r.payVia.isEmpty())
+        a(aPayVia).SetAsString(r.payVia);
+    a(aState).SetAsString(r.state);
+    if (r.indemnityDate > 0)
+        a(aIndemnityDate).SetAsDateTime(r.indemnityDate);
+    a(aComment).SetAsString(r.comment.isEmpty() ? RegistryHistoryLine(r) : r.comment);
+    if (!r.lastAction.isEmpty()) {
+        a(aLastAction).SetAsString(r.lastAction);
+        if (r.lastAction == QLatin1String("ChangeDetails") || r.lastAction == QLatin1String("NewCard"))
+            a(aCardPrinted).SetAsBoolean(false);
+    }
+    a(aAmountDue).SetAsFloat(r.amount);
     // Minors and e-mail takers are stored as true or left empty, never as false.
     if (r.under18)
-        a[aUnder18].SetAsBoolean(true);
+        a(aUnder18).SetAsBoolean(true);
     if (r.useEmail)
-        a[aUseEmail].SetAsBoolean(true);
-    a[aVellarnNotice].SetAsBoolean(r.vellarnNotice);
+        a(aUseEmail).SetAsBoolean(true);
+    a(aVellarnNotice).SetAsBoolean(r.vellarnNotice);
     if (r.expiry != 0)
-        a[aExpiryMonth].SetAsDateTime(r.expiry);
+        a(aExpiryMonth).SetAsDateTime(r.expiry);
     if (r.printVellarn || r.lastAction.contains(QLatin1String("Print"))
         || r.lastAction.contains(QLatin1String("Contributing")))
-        a[aPrintVellarn].SetAsBoolean(true);
+        a(aPrintVellarn).SetAsBoolean(true);
     else if (!r.subClass.isEmpty())
-        a[aPrintVellarn].SetAsBoolean(false);
+        a(aPrintVellarn).SetAsBoolean(false);
     if (r.datePaid != 0)
-        a[aDatePaid].SetAsDateTime(r.datePaid);
+        a(aDatePaid).SetAsDateTime(r.datePaid);
     if (r.cardPrinted)
-        a[aCardPrinted].SetAsBoolean(true);
+        a(aCardPrinted).SetAsBoolean(true);
     if (!r.subClass.isEmpty())
-        a[aSubClass].SetAsString(r.subClass);
+        a(aSubClass).SetAsString(r.subClass);
     if (!r.minorDob.isEmpty())
-        a[aMinorDob].SetAsString(r.minorDob);
+        a(aMinorDob).SetAsString(r.minorDob);
     if (!r.minorParentName.isEmpty())
-        a[aMinorParentName].SetAsString(r.minorParentName.left(20));
+        a(aMinorParentName).SetAsString(r.minorParentName.left(20));
     bool ok = false;
     const int parent = r.minorParentNumber.toInt(&ok);
     if (ok && parent > 0)
-        a[aMinorParentNumber].SetAsInteger(parent);
+        a(aMinorParentNumber).SetAsInteger(parent);
     table.Post();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class Clock;
 class Http;
@@ -74,6 +75,8 @@ private:
     QHash<QString, QString> m_officerGroups; // the first entry after each ",text," of the list
     QString m_filterText;
     RegistryRecord m_record;
+    const TClientDataSet *m_applyTable = nullptr; // the table m_applyFields belong to
+    std::vector<TField *> m_applyFields;
 
     // Fields the hot paths read, bound once.
     struct Fields {
