@@ -205,7 +205,7 @@ void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime val
             break;
         }
         if (lc.isLetter() && lc != QLatin1Char('m'))
-            afterHour = afterHour && false;
+            afterHour = false; // m means minutes only right after an hour
         i += n;
     }
 }
