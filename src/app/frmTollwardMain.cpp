@@ -468,7 +468,6 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
     // A pointing hand over the link, the default pointer elsewhere.
     PrivacyURL->setCursor(Qt::PointingHandCursor);
-    PrivacyURL->installEventFilter(this);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
     row->addSpacing(20);

@@ -180,9 +180,8 @@ void TfmTollwardMain::buildSetupPage()
     connect(cbCollectCarRegistrations, &QCheckBox::toggled, this, &TfmTollwardMain::cbCollectCarRegistrationsClick);
     connect(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
     connect(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
-    edEventName->installEventFilter(this);
-    ledAdultEventMembershipFee->installEventFilter(this);
-    ledChildEventMembershipFee->installEventFilter(this);
+    // Entering and clicking the event name and leaving the fee boxes reach eventFilter
+    // through the application-wide filter.
     cbCollectCarRegistrationsClick();
 }
 

@@ -1,0 +1,432 @@
+// The main window's shell: command line, folders, backups, title, keyboard, documents,
+// the event loop's error handling and the close on SIGTERM.
+#include "WindowFixture.h"
+#include "app/TollwardApplication.h"
+#include "platform/TollwardError.h"
+#include "util/IniFile.h"
+#include "util/mrvnzUtils.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <csignal>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settingsFileFromTheCommandLine_data();
+    void settingsFileFromTheCommandLine();
+    void switches_data();
+    void switches();
+    void backupAtStartup_data();
+    void backupAtStartup();
+    void backupFolderThatCannotBeMade();
+    void reportsFolderIsCreated();
+    void title_data();
+    void title();
+    void ctrlShiftShowsTheSetupTab();
+    void helpOpensTheHelpDocument_data();
+    void helpOpensTheHelpDocument();
+    void eventDocument();
+    void eventNameProposesTheBookingFile();
+    void ctrlShiftClickScramblesTheEventName();
+    void privacyLinkFollowsTheCountry_data();
+    void privacyLinkFollowsTheCountry();
+    void fixedWidgetRules();
+    void eventLoopShowsErrorsAndIgnoresSilentAborts();
+    void sigtermWritesTheSettingsFile();
+};
+
+void TestMainWindow::settingsFileFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("settings"); // "<p>" stands for the program folder
+    QTest::newRow("no argument: the program's name with .INI in the program folder")
+        << QStringList() << "<p>Tollward.INI";
+    QTest::newRow("a relative name lies under the program folder, not the current directory")
+        << QStringList{"events/Midwinter.ini"} << "<p>events/Midwinter.ini";
+    QTest::newRow("an absolute name is used unchanged") << QStringList{"/srv/gate/Test.ini"} << "/srv/gate/Test.ini";
+    QTest::newRow("of two settings files the first is used") << QStringList{"a.ini", "b.ini"} << "<p>a.ini";
+    QTest::newRow("an argument without .INI is not a settings file") << QStringList{"FETCH", "x.Ini"} << "<p>x.Ini";
+}
+
+void TestMainWindow::settingsFileFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, settings);
+    WindowFixture f;
+    TfmTollwardMain &w = f.create(arguments);
+    settings.replace(QLatin1String("<p>"), f.programFolder());
+    QCOMPARE(w.SettingsFileName(), settings);
+    QCOMPARE(w.DataFolder(), settings.left(settings.lastIndexOf(u'/') + 1));
+    QCOMPARE(w.GateRecordsFileName(), w.DataFolder() + QStringLiteral("Tollward.dat"));
+    QCOMPARE(w.RegistryFileName(), f.programFolder() + QStringLiteral("MembersTollward.dat"));
+}
+
+void TestMainWindow::switches_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("test");
+    QTest::addColumn<bool>("regcopy");
+    QTest::addColumn<bool>("fetch");
+    QTest::newRow("no argument switches nothing on") << QStringList() << false << false << false;
+    QTest::newRow("TEST.INI names the settings file and switches TEST on")
+        << QStringList{"TEST.INI"} << true << false << false;
+    QTest::newRow("a switch matches anywhere, in any case")
+        << QStringList{"--regcopy", "prefetch"} << false << true << true;
+}
+
+void TestMainWindow::switches()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, test);
+    QFETCH(bool, regcopy);
+    QFETCH(bool, fetch);
+    WindowFixture f;
+    QVERIFY(f.start(arguments));
+    QCOMPARE(f.window->TEST, test);
+    QCOMPARE(f.window->REGCOPY, regcopy);
+    QCOMPARE(f.window->FETCH, fetch);
+    if (test)
+        QCOMPARE(f.window->SettingsFileName(), f.programFolder() + QStringLiteral("TEST.INI"));
+}
+
+void TestMainWindow::backupAtStartup_data()
+{
+    QTest::addColumn<bool>("gateRecords");
+    QTest::addColumn<QString>("eventName");
+    QTest::addColumn<QString>("backupName");
+    QTest::newRow("the gate records file is copied under the time and event name")
+        << true << "Midwinter 2025" << "20250614-0905.Midwinter 2025.Tollward.dat";
+    QTest::newRow("separators in the event name do not lead out of the folder")
+        << true << "../up/and\\away" << "20250614-0905.__up_and_away.Tollward.dat";
+    QTest::newRow("without a gate records file no backup is made") << false << "Midwinter 2025" << "";
+}
+
+void TestMainWindow::backupAtStartup()
+{
+    QFETCH(bool, gateRecords);
+    QFETCH(QString, eventName);
+    QFETCH(QString, backupName);
+    WindowFixture f;
+    f.write(QStringLiteral("events/Midwinter.ini"),
+            "[TfmTollwardMain]\r\nedEventName=" + eventName.toUtf8() + "\r\n");
+    if (gateRecords)
+        f.write(QStringLiteral("events/Tollward.dat"), "gate records");
+    QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
+    const QString backups = f.programFolder() + QStringLiteral("events/Backups");
+    QVERIFY(QFileInfo(backups).isDir());
+    const QStringList made = QDir(backups).entryList(QDir::Files);
+    QCOMPARE(made, backupName.isEmpty() ? QStringList() : QStringList{backupName});
+    if (gateRecords)
+        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+    QCOMPARE(f.prompter.count(), 0);
+
+    // A second backup in the same minute replaces the first.
+    if (gateRecords) {
+        f.write(QStringLiteral("events/Tollward.dat"), "changed");
+        f.window->BackupFile(f.window->GateRecordsFileName());
+        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("changed"));
+    }
+}
+
+void TestMainWindow::backupFolderThatCannotBeMade()
+{
+    WindowFixture f;
+    f.write(QStringLiteral("Backups"), "a file where the folder should be");
+    f.write(QStringLiteral("Tollward.dat"), "gate records");
+    QVERIFY(f.start());
+    const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0], QStringLiteral("It seems that Tollward can't write to the folder ") + f.programFolder()
+                              + QStringLiteral("\r\n\r\nPlease install Tollward in another folder (or even drive!) "
+                                               "and try again.\r\n\r\nIf you then get the same error message, contact "
+                                               "tollward-support@example.org - we'll help!"));
+    // Start-up went on to its end.
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - "));
+}
+
+void TestMainWindow::reportsFolderIsCreated()
+{
+    WindowFixture f;
+    TfmTollwardMain &w = f.create({QStringLiteral("a/b/Event.ini")});
+    const QString reports = w.ReportsFolder();
+    QCOMPARE(reports, f.programFolder() + QStringLiteral("a/b/Reports/"));
+    QVERIFY(QFileInfo(reports).isDir());
+}
+
+void TestMainWindow::title_data()
+{
+    QTest::addColumn<bool>("hasVersion");
+    QTest::addColumn<QString>("eventName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the version and the event name") << true << "Midwinter 2025" << "Tollward  v2.3.4.5 - Midwinter 2025";
+    QTest::newRow("no version information leaves the version out") << false << "Midwinter" << "Tollward  - Midwinter";
+    QTest::newRow("no event name") << true << "" << "Tollward  v2.3.4.5 - ";
+}
+
+void TestMainWindow::title()
+{
+    QFETCH(bool, hasVersion);
+    QFETCH(QString, eventName);
+    QFETCH(QString, title);
+    WindowFixture f;
+    f.versionInfo.present = hasVersion;
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=" + eventName.toUtf8() + "\r\n");
+    QVERIFY(f.start());
+    QCOMPARE(f.window->windowTitle(), title);
+    // Typing a new name refreshes the title at once.
+    f.window->edEventName->setText(QStringLiteral("Spring"));
+    QCOMPARE(f.window->windowTitle(), title.left(title.indexOf(QLatin1String(" - ")) + 3) + QStringLiteral("Spring"));
+}
+
+void TestMainWindow::ctrlShiftShowsTheSetupTab()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    const int setup = w.PageControl->indexOf(w.Setup);
+    QVERIFY(!w.PageControl->isTabVisible(setup));
+    QCOMPARE(w.PageControl->currentWidget(), w.SignIn);
+
+    QTest::keyPress(w.Filter, Qt::Key_Shift, Qt::ShiftModifier);
+    QVERIFY(w.ShiftDown);
+    QVERIFY(!w.CtrlDown);
+    QVERIFY(!w.PageControl->isTabVisible(setup));
+    QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+    QVERIFY(w.ShiftDown && w.CtrlDown);
+    QVERIFY(w.PageControl->isTabVisible(setup));
+    QTest::keyRelease(w.Filter, Qt::Key_Control, Qt::ShiftModifier);
+    QVERIFY(!w.CtrlDown);
+    QTest::keyRelease(w.Filter, Qt::Key_Shift, Qt::NoModifier);
+    QVERIFY(!w.ShiftDown);
+
+    QVERIFY(w.lblINIFileName->text().isEmpty());
+    w.PageControl->setCurrentIndex(setup);
+    QCOMPARE(w.lblINIFileName->text(), f.defaultSettingsFile());
+    w.PageControl->setCurrentWidget(w.SignIn);
+    QVERIFY(!w.PageControl->isTabVisible(setup));
+}
+
+void TestMainWindow::helpOpensTheHelpDocument_data()
+{
+    QTest::addColumn<bool>("shellSucceeds");
+    QTest::newRow("the shell opens the help document") << true;
+    QTest::newRow("the shell fails: one warning") << false;
+}
+
+void TestMainWindow::helpOpensTheHelpDocument()
+{
+    QFETCH(bool, shellSucceeds);
+    WindowFixture f;
+    QVERIFY(f.start());
+    f.shell.succeed = shellSucceeds;
+    QTest::keyClick(f.window->Filter, Qt::Key_F1);
+    QCOMPARE(f.shell.opened.size(), 1);
+    QCOMPARE(f.shell.opened[0].first, QStringLiteral("Tollward.rtf"));
+    QCOMPARE(f.shell.opened[0].second, f.programFolder());
+    if (shellSucceeds) {
+        QCOMPARE(f.prompter.count(), 0);
+    } else {
+        QCOMPARE(f.prompter.texts(FakePrompter::Warning),
+                 QStringList{QStringLiteral(
+                     "For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that you "
+                     "don't have a valid application for opening RTF files\r\ninstalled on this computer, such as "
+                     "Wordpad.exe.\r\n\r\nIf you can't resolve this yourself, please contact "
+                     "tollward-support@example.org - we'll help!")});
+    }
+    // btnHelp does the same.
+    f.window->btnHelp->click();
+    QCOMPARE(f.shell.opened.size(), 2);
+}
+
+void TestMainWindow::eventDocument()
+{
+    WindowFixture f;
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\n");
+    f.write(QStringLiteral("Spring.rtf"), "{\\rtf1 Spring}");
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    QCOMPARE(w.EventDocumentName(), f.programFolder() + QStringLiteral("Midwinter.rtf"));
+    QVERIFY(w.btnEventInfo->isHidden());
+    w.edEventName->setText(QStringLiteral("Spring"));
+    QVERIFY(!w.btnEventInfo->isHidden());
+
+    f.shell.succeed = false;
+    w.btnEventInfo->click();
+    QCOMPARE(f.shell.opened.size(), 1);
+    QCOMPARE(f.shell.opened[0], qMakePair(QStringLiteral("Spring.rtf"), f.programFolder()));
+    QCOMPARE(f.prompter.texts(FakePrompter::Warning),
+             QStringList{QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n")
+                         + f.programFolder()
+                         + QStringLiteral("Spring.rtf\r\n\r\nThis suggests that you don't have a valid application "
+                                          "for opening RTF files\r\ninstalled on this computer, such as Wordpad.exe."
+                                          "\r\n\r\nIf you can't resolve this yourself, please contact "
+                                          "tollward-support@example.org - we'll help!")});
+}
+
+void TestMainWindow::eventNameProposesTheBookingFile()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    w.PageControl->setTabVisible(1, true);
+    w.PageControl->setCurrentWidget(w.Setup);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.edEventName->setFocus();
+    QTRY_VERIFY(w.edEventName->hasFocus());
+    QTest::keyClicks(w.edEventName, "Autumn");
+    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumn.csv"));
+
+    // Entered again with a booking file named, the name is left alone.
+    w.edRawBookingsInfo->setFocus();
+    w.edRawBookingsInfo->setText(QStringLiteral("bookings.csv"));
+    w.edEventName->setFocus();
+    QTRY_VERIFY(w.edEventName->hasFocus());
+    QTest::keyClicks(w.edEventName, " Feast");
+    QCOMPARE(w.edEventName->text(), QStringLiteral("Autumn Feast"));
+    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("bookings.csv"));
+}
+
+void TestMainWindow::ctrlShiftClickScramblesTheEventName()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    w.edEventName->setText(QStringLiteral("Secret 42"));
+    QTest::mouseClick(w.edEventName, Qt::LeftButton);
+    QCOMPARE(w.edEventName->text(), QStringLiteral("Secret 42"));
+    QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::mouseClick(w.edEventName, Qt::LeftButton);
+    QCOMPARE(w.edEventName->text(), RotateChars(QStringLiteral("Secret 42"), PasswordRotationOffset));
+}
+
+void TestMainWindow::privacyLinkFollowsTheCountry_data()
+{
+    QTest::addColumn<bool>("australia");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("Australia: the regulator's page on the Privacy Act")
+        << true << "https://www.oaic.gov.au/privacy/the-privacy-act";
+    QTest::newRow("New Zealand: the commissioner's page on the privacy principles")
+        << false << "https://www.privacy.org.nz/privacy-act-2020/privacy-principles/";
+}
+
+void TestMainWindow::privacyLinkFollowsTheCountry()
+{
+    QFETCH(bool, australia);
+    QFETCH(QString, address);
+    WindowFixture f;
+    QVERIFY(f.start());
+    f.window->cbAustralia->setChecked(australia);
+    QCOMPARE(f.window->PrivacyURL->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(f.window->PrivacyURL, Qt::LeftButton);
+    QCOMPARE(f.shell.opened.size(), 1);
+    QCOMPARE(f.shell.opened[0].first, address);
+}
+
+void TestMainWindow::fixedWidgetRules()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    // Start-up leaves the work area idle.
+    QVERIFY(w.pnlAlreadySignedIn->isHidden());
+    QCOMPARE(w.pnlAlreadySignedIn->geometry(), w.pnlSpecial->rect());
+    QVERIFY(!w.acUpdateGateRecord->isEnabled());
+    QVERIFY(!w.acSave->isEnabled());
+    QVERIFY(w.acCasual->isEnabled());
+    QVERIFY(!w.btnSaveSignin->isEnabled());
+    QCOMPARE(w.btnSaveSignin->text(), QStringLiteral("Save"));
+    QCOMPARE(w.acSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(w.rgHowPaid->height(), 1);
+    QCOMPARE(w.lvDetails->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Every control named by the layout can be found by its name.
+    for (const char *name : {"grBook", "grReg", "lvDetails", "pnlEFTPOSTransaction", "rgIDMethod", "rgHowPaid",
+                             "stMinor", "Action1", "Action6", "ledNumberplate", "ledGateNotes", "pnlOwedAmount",
+                             "pnlAlreadySignedIn", "edClipboardCopy", "cbxPrefix", "Memo1", "Label20", "btnPublish"})
+        QVERIFY2(w.findChild<QWidget *>(QLatin1String(name)), name);
+    QVERIFY(!w.findChild<QWidget *>(QStringLiteral("Memo1"))->isVisibleTo(&w));
+}
+
+namespace {
+class Thrower : public QObject {
+public:
+    bool silent = false;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        if (silent)
+            throw SilentAbort();
+        throw TollwardError(QStringLiteral("The booking file lacks the column \"Email\"."));
+    }
+};
+} // namespace
+
+void TestMainWindow::eventLoopShowsErrorsAndIgnoresSilentAborts()
+{
+    auto *app = qobject_cast<TollwardApplication *>(qApp);
+    QVERIFY(app);
+    FakePrompter prompter;
+    app->setPrompter(&prompter);
+    Thrower thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTRY_COMPARE(prompter.texts(FakePrompter::Error),
+                 QStringList{QStringLiteral("The booking file lacks the column \"Email\".")});
+    thrower.silent = true;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTest::qWait(20);
+    QCOMPARE(prompter.count(), 1);
+    app->setPrompter(nullptr);
+}
+
+void TestMainWindow::sigtermWritesTheSettingsFile()
+{
+    const QString program = QStringLiteral(TOLLWARD_BINARY_DIR "/src/Tollward");
+    if (!QFileInfo::exists(program))
+        QSKIP("the Tollward program is not built");
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Gate.INI"));
+    {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[TfmTollwardMain]\r\nedTollward=JB\r\n[Transforms]\r\nKeep=me\r\n");
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, {settings});
+    QVERIFY(process.waitForStarted());
+    // The Backups folder appears with the start-up sequence, after the signals are taken over.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dir.filePath(QStringLiteral("Backups"))).isDir(), 10000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const IniFile ini = IniFile::load(settings);
+    QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edTollward")), QStringLiteral("JB"));
+    QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("WindowPos")),
+             QStringLiteral("197,453,577,1066"));
+    QCOMPARE(ini.sectionLines(QStringLiteral("Transforms")), QStringList{QStringLiteral("Keep=me")});
+}
+
+int main(int argc, char **argv)
+{
+    // The real application object, so its event loop handler is the one under test.
+    TollwardApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
