@@ -1,0 +1,84 @@
+#!/bin/bash
+# tollward-data's gate commands: bookings (with --lines and the .DAT copy), gate-append,
+# gate-export and day-totals, run on a small event copied into a temporary folder.
+set -u
+TOOL="$1"
+DATA="$2/gate"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cp "$DATA/Tollward.ini" "$DATA/bookings.csv" "$WORK/"
+failures=0
+passes=0
+
+check() { # name expected actual
+    if [ "$2" == "$3" ]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAIL: $1"
+        echo "  expected: $(printf '%s' "$2" | od -c | head -20)"
+        echo "  actual:   $(printf '%s' "$3" | od -c | head -20)"
+    fi
+}
+
+# Output with its CR LF kept as text, so the comparison sees them.
+run() { "$TOOL" "$@" | sed 's/\r$/<CR>/'; }
+
+ANN='"05/03/2025 09:15","B12","Ann Smith","","","4123","Current","","","","25.00","Cash ","","ABC123","JB","Camp 4, north"'
+BOB='"05/03/2025 10:15","B1","Bob Osmium","","","","","","","","1,000.50","EFTPOS 77","","XYZ9","JB",""'
+REFUND='"06/03/2025 08:00","B5","Cy Ng","","","","","","","","-5","cash","","","JB",""'
+
+check "the first append creates the file and prints A001" "A001<CR>" "$(run gate-append "$WORK/Tollward.dat" "$ANN")"
+check "the prefix option is used" "B002<CR>" "$(run gate-append "$WORK/Tollward.dat" "$BOB" --prefix B)"
+check "a third record" "A003<CR>" "$(run gate-append "$WORK/Tollward.dat" "$REFUND")"
+
+check "bookings prints the table with the gate link, pruned and transformed" \
+'"Mundane Name","MRV Name","Member Number","Booking Type","Age Category","Email","Booking ID","RecordCounter","Gate ID"<CR>
+"Ann Smith","Lady ""Ann""","4123","Adult weekend","Adult","ann@example.org","B12","1","A001"<CR>
+"Bob Osmium","Bob the Bold","","Day","Adult","bob@example.org","B1","2","B002"<CR>' \
+    "$(run bookings "$WORK/Tollward.ini")"
+
+LINES=$(run bookings --lines "$WORK/Tollward.ini")
+check "--lines prints the processed booking lines" \
+'"Booking ID","First Name","Last Name","Society Name","Member No","Ticket","Age","E-mail","Status",<CR>
+B12,Ann,Smith,"Lady ""Ann""",4123,"Adult weekend",Adult,ann@example.org,Confirmed,"Ann Smith"<CR>
+B1,Bob,Osmium,"Bob the Bold",0,Day,Adult,bob@example.org,confirmed,"Bob Osmium"<CR>' "$LINES"
+
+# Without the CSV the scrambled copy is read, untransformed and unpruned.
+TABLE=$(run bookings "$WORK/Tollward.ini")
+"$TOOL" bookings --lines "$WORK/Tollward.ini" | sed 's/\r$//' > "$WORK/lines.txt"
+"$TOOL" scramble "$WORK/lines.txt" "$WORK/bookings.DAT"
+mv "$WORK/bookings.csv" "$WORK/bookings.csv.away"
+check "the .DAT copy gives the same bookings" "$TABLE" "$(run bookings "$WORK/Tollward.ini")"
+rm "$WORK/bookings.DAT"
+ERR=$("$TOOL" bookings "$WORK/Tollward.ini" 2>&1 >/dev/null); RC=$?
+check "a missing booking file exits 1" "1" "$RC"
+check "and says so" "Warning: Booking file $WORK/bookings.csv not found!" "$(printf '%s' "$ERR" | head -1 | tr -d '\r')"
+mv "$WORK/bookings.csv.away" "$WORK/bookings.csv"
+
+sed -i 's/^Age Category=Age/Age Category=Aeg/' "$WORK/Tollward.ini"
+ERR=$("$TOOL" bookings "$WORK/Tollward.ini" 2>&1 >/dev/null); RC=$?
+check "an import error exits 1" "1" "$RC"
+check "with its message on stderr" 'Unable to find a column named "Aeg" in the booking records CSV.' \
+    "$(printf '%s' "$ERR" | head -1 | tr -d '\r')"
+
+check "day totals are net, in the shortest form" 'Cash: $25<CR>
+EFTPOS: $1000.5<CR>' "$(run day-totals "$WORK/Tollward.dat" 05/03/2025)"
+check "a refund day" 'Cash: $-5<CR>
+EFTPOS: $0<CR>' "$(run day-totals "$WORK/Tollward.dat" 06/03/2025)"
+
+"$TOOL" gate-export "$WORK/Tollward.dat" "$WORK/all.csv"
+check "the export has the sentence, the labels and three records" "5" "$(wc -l < "$WORK/all.csv" | tr -d ' ')"
+"$TOOL" gate-export "$WORK/Tollward.dat" "$WORK/some.csv" --filter xyz
+check "a car registration filter exports its record" '"B002","05/03/2025 10:15","B1","Bob Osmium"' \
+    "$(sed -n 3p "$WORK/some.csv" | cut -d, -f1-4)"
+check "and only it" "3" "$(wc -l < "$WORK/some.csv" | tr -d ' ')"
+
+"$TOOL" day-totals "$WORK/missing.dat" 05/03/2025 2>/dev/null; RC=$?
+check "a missing gate file exits 1" "1" "$RC"
+printf 'garbage' > "$WORK/bad.dat"
+ERR=$("$TOOL" gate-append "$WORK/bad.dat" "$ANN" 2>&1 >/dev/null); RC=$?
+check "an unreadable gate file is not appended to" "1 garbage" "$RC $(cat "$WORK/bad.dat")"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
