@@ -175,6 +175,7 @@ void TestTableFiles::tableFileIsTheScrambledPlainForm_data()
     QTest::addColumn<QByteArray>("key");
     QTest::newRow("the default key") << DefaultKey;
     QTest::newRow("a key from the settings") << QByteArray::fromHex("01FF8040");
+    QTest::newRow("a key of another length") << QByteArray::fromHex("A1B2C3");
 }
 
 void TestTableFiles::tableFileIsTheScrambledPlainForm()
@@ -195,7 +196,7 @@ void TestTableFiles::tableFileIsTheScrambledPlainForm()
         QCOMPARE(stored.size(), plain.size());
         QCOMPARE(char(stored[0] ^ key[0]), plain[0]);
         for (int p = 0; p < 8; ++p)
-            QCOMPARE(char(stored[p] ^ key[p % 4]), plain[p]);
+            QCOMPARE(char(stored[p] ^ key[p % key.size()]), plain[p]);
         QCOMPARE(ScrambleBytes(stored), plain);
     }
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace {
 
 QByteArray &scrambleKey()
@@ -72,15 +74,38 @@ QByteArray ScrambleKey()
     return scrambleKey();
 }
 
-QByteArray ScrambleBytes(const QByteArray &bytes)
+namespace {
+// The registry file is tens of megabytes and is written at every exit: XOR a word at a
+// time for the usual 4-byte key instead of taking a remainder per byte.
+void scrambleInPlace(QByteArray &bytes)
 {
     const QByteArray &key = scrambleKey();
+    char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype p = 0;
+    if (key.size() == 4) {
+        quint32 word;
+        std::memcpy(&word, key.constData(), 4);
+        for (; p + 4 <= size; p += 4) {
+            quint32 chunk;
+            std::memcpy(&chunk, data + p, 4);
+            chunk ^= word;
+            std::memcpy(data + p, &chunk, 4);
+        }
+    }
     const qsizetype keyLength = key.size();
-    QByteArray result(bytes.size(), Qt::Uninitialized);
-    const char *in = bytes.constData();
-    char *out = result.data();
-    for (qsizetype p = 0; p < bytes.size(); ++p)
-        out[p] = char(in[p] ^ key[p % keyLength]);
+    for (qsizetype k = p % keyLength; p < size; ++p) {
+        data[p] = char(data[p] ^ key[k]);
+        if (++k == keyLength)
+            k = 0;
+    }
+}
+} // namespace
+
+QByteArray ScrambleBytes(const QByteArray &bytes)
+{
+    QByteArray result = bytes;
+    scrambleInPlace(result);
     return result;
 }
 
@@ -100,7 +125,10 @@ void SaveTableFile(const TClientDataSet &table, const QString &fileName)
     buffer.open(QIODevice::WriteOnly);
     table.SaveToStream(buffer);
     buffer.close();
-    WriteFileAtomically(fileName, ScrambleBytes(buffer.data()));
+    QByteArray bytes = buffer.data();
+    buffer.setData(QByteArray()); // the only reference, so scrambling does not copy it
+    scrambleInPlace(bytes);
+    WriteFileAtomically(fileName, bytes);
 }
 
 namespace {
@@ -120,10 +148,12 @@ void loadContent(TClientDataSet &table, QByteArray &content, const QString &file
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter)
 {
     QByteArray content;
-    if (QFileInfo::exists(fileName))
-        content = ScrambleBytes(readWholeFile(fileName));
-    else // an error reaching the caller when the ".xml" file is missing too
+    if (QFileInfo::exists(fileName)) {
+        content = readWholeFile(fileName);
+        scrambleInPlace(content);
+    } else { // an error reaching the caller when the ".xml" file is missing too
         content = legacyXmlContent(ChangeFileExt(fileName, QStringLiteral(".xml")));
+    }
     loadContent(table, content, fileName, prompter);
 }
 
@@ -135,7 +165,9 @@ void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prom
 
 void SaveLinesFile(const QStringList &lines, const QString &fileName)
 {
-    WriteFileAtomically(fileName, ScrambleBytes(JoinLines(lines).toUtf8()));
+    QByteArray bytes = JoinLines(lines).toUtf8();
+    scrambleInPlace(bytes);
+    WriteFileAtomically(fileName, bytes);
 }
 
 QStringList LoadLinesFile(const QString &fileName)
