@@ -1,0 +1,394 @@
+// The registry fetch against the fake registry server: both countries, the test data
+// sets, the credentials, the Australian rollback, the New Zealand failures that keep the
+// earlier New Zealand members, the HTML warning, a silent server and an untrusted one.
+#include "FakePrompter.h"
+#include "FixedClock.h"
+#include "RegistryLines.h"
+#include "RegistryServerProcess.h"
+#include "platform/CurlHttp.h"
+#include "platform/TollwardError.h"
+#include "registry/RegistryFetch.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using registrylines::au;
+using registrylines::auMember;
+using registrylines::nz;
+
+namespace {
+
+const QString kUser = QStringLiteral("gate");
+const QString kPassword = QStringLiteral("s3cr:t@x");
+
+QString auFailureMessage()
+{
+    return QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably due to a security "
+                          "access restriction\r\n - please contact ")
+        + SupportEmail()
+        + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of your tollward.ini fule.");
+}
+
+// Australian members numbered from first; member `first` is a recent renewal that the
+// fetch extends (today is 14/06/2025 on the fixed clock).
+QStringList auMembers(int first, int count)
+{
+    QStringList lines{QStringLiteral("\"Member Number\",\"Last Name\"")};
+    lines << au({{1, QString::number(first)}, {2, "Renewer"}, {16, "13/6/2025"}, {20, "4/6/2025"}, {29, "1/6/2025"}});
+    for (int i = 1; i < count; ++i)
+        lines << auMember(first + i, QStringLiteral("Member%1").arg(first + i), QStringLiteral("Au"));
+    return lines;
+}
+
+QStringList nzMembers(int first, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << nz({{1, QString::number(first + i)}, {2, QStringLiteral("Kiwi%1").arg(i)}, {20, "1/5/2025"}},
+                    QStringLiteral("nz comment"));
+    return lines;
+}
+
+struct Rig {
+    QTemporaryDir dir;
+    FakePrompter prompter;
+    FixedClock clock;
+    CurlHttp http;
+    TdmMRVNZ nzModule{prompter, clock, http};
+    TdmMRVA auModule{prompter, clock, http};
+    RegistryFetch fetch{auModule, nzModule, prompter, clock};
+    QStringList statuses;
+    int waits = 0;
+    bool fetchedData = false;
+
+    Rig()
+    {
+        fetch.SetStatusText = [this](const QString &text) { statuses << text; };
+        auModule.WhileWaiting = nzModule.WhileWaiting = [this]() { ++waits; };
+        for (RegistryConnection *c : {&auModule.Connection, &nzModule.Connection}) {
+            c->caFile = RegistryServerProcess::certificate();
+            c->connectTimeoutSeconds = 5;
+            c->stallTimeoutSeconds = 1;
+        }
+    }
+    QString write(const QString &name, const QStringList &lines)
+    {
+        const QString file = dir.filePath(name);
+        WriteTextFileLines(file, lines);
+        return file;
+    }
+    void open(const QString &auHost, const QString &nzHost)
+    {
+        auModule.Connection.host = auHost;
+        nzModule.Connection.host = nzHost;
+        const QString file = dir.filePath("MembersTollward.dat");
+        auModule.SetRegistryFile(file);
+        auModule.OpenRegistry(file, kUser, kPassword);
+        prompter.clear();
+    }
+    int run(bool test = false) { return fetch.Run(test, fetchedData); }
+
+    // Member numbers in the registry, and how many carry the New Zealand marker.
+    QList<int> numbers(int *nzCount = nullptr)
+    {
+        TClientDataSet &t = auModule.cdsMembers;
+        QList<int> result;
+        int nzSeen = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            result << t.FieldByName("Member Number").AsInteger();
+            if (t.FieldByName("Indemnity Date").AsDateTime() == NzMemberMarker)
+                ++nzSeen;
+        }
+        std::sort(result.begin(), result.end());
+        if (nzCount)
+            *nzCount = nzSeen;
+        return result;
+    }
+    QDate expiryOf(int number)
+    {
+        TClientDataSet &t = auModule.cdsMembers;
+        if (!t.Locate("Member Number", {number}))
+            return QDate();
+        return QDateFromDateTime(t.FieldByName("Expiry Month").AsDateTime());
+    }
+};
+
+QList<int> range(int first, int count)
+{
+    QList<int> r;
+    for (int i = 0; i < count; ++i)
+        r << first + i;
+    return r;
+}
+
+bool mentionsSecret(const FakePrompter &prompter, const QStringList &statuses)
+{
+    for (const auto &m : prompter.messages)
+        if (m.text.contains(kPassword) || m.text.contains(kUser + QLatin1Char(':')))
+            return true;
+    for (const QString &s : statuses)
+        if (s.contains(kPassword))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestFetch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void composedAddress_data();
+    void composedAddress();
+    void bothCountries_data();
+    void bothCountries();
+    void htmlPageIsWarnedAboutAndItsRecordsKept();
+    void australianFailureRollsBack_data();
+    void australianFailureRollsBack();
+    void newZealandFailureKeepsEarlierMembers_data();
+    void newZealandFailureKeepsEarlierMembers();
+};
+
+void TestFetch::initTestCase()
+{
+    SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    QVERIFY2(QFile::exists(RegistryServerProcess::program()), qPrintable(RegistryServerProcess::program()));
+}
+
+void TestFetch::composedAddress_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("without credentials the host follows at once")
+        << "" << "" << "https://reg.example/export/LastRegistrations.php?nTrans=";
+    QTest::newRow("both are written as typed") << "gate" << "s3cr:t@x"
+                                               << "https://gate:s3cr:t@x@reg.example/export/LastRegistrations.php?nTrans=";
+    QTest::newRow("an empty password still gives the colon and the at sign")
+        << "gate" << "" << "https://gate:@reg.example/export/LastRegistrations.php?nTrans=";
+    QTest::newRow("a password alone gives an empty user name") << "" << "pw"
+                                                               << "https://:pw@reg.example/export/LastRegistrations.php?nTrans=";
+}
+
+void TestFetch::composedAddress()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    Rig rig;
+    rig.auModule.Connection.host = QStringLiteral("reg.example");
+    rig.nzModule.Connection.host = QStringLiteral("reg.example");
+    const QString file = rig.dir.filePath("MembersTollward.dat");
+    rig.auModule.SetRegistryFile(file);
+    rig.auModule.OpenRegistry(file, user, password);
+    QCOMPARE(rig.auModule.FetchAddress(), address);
+    rig.nzModule.PrepareNzBuffer(rig.dir.filePath("nz.dat"), user, password);
+    QCOMPARE(rig.nzModule.FetchAddress(), address);
+}
+
+void TestFetch::bothCountries_data()
+{
+    QTest::addColumn<bool>("test");
+    QTest::addColumn<int>("auCount");
+    QTest::addColumn<int>("nzCount");
+    QTest::addColumn<QString>("dataSet");
+
+    // The live Australian set holds a header and a record whose comment runs over two lines.
+    QTest::newRow("the live data sets") << false << 4 << 2 << "master";
+    QTest::newRow("the TEST switch asks for the test data sets") << true << 1 << 1 << "masterTEST";
+}
+
+void TestFetch::bothCountries()
+{
+    QFETCH(bool, test);
+    QFETCH(int, auCount);
+    QFETCH(int, nzCount);
+    QFETCH(QString, dataSet);
+    const QString data = QStringLiteral(TOLLWARD_TEST_DATA "/registry/");
+    RegistryServerProcess auServer, nzServer;
+    QVERIFY(auServer.start({{"master", data + "au-master.txt"}, {"masterTEST", data + "au-masterTEST.txt"}}, "ok",
+                           kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", data + "nz-master.txt"}, {"masterTEST", data + "nz-masterTEST.txt"}}, "ok",
+                           kUser, kPassword));
+    Rig rig;
+    rig.open(auServer.host(), nzServer.host());
+    const QString workingFolderBuffer = QDir::current().filePath(QString::fromLatin1(NzBufferFileName));
+
+    QCOMPARE(rig.run(test), auCount + nzCount);
+    QVERIFY2(rig.prompter.messages.isEmpty(), qPrintable(rig.prompter.messages.value(0).text));
+    QVERIFY(rig.fetchedData);
+    const QString done = QStringLiteral("Fetched %1 records (done!)").arg(auCount + nzCount);
+    const QString dots = QStringLiteral("Updating from registry (time for a cuppa?)...");
+    QCOMPARE(rig.statuses, (QStringList{dots, dots + "...", dots + "....", dots + ".....", dots + "......",
+                                        dots + "........", done}));
+    int nzSeen = 0;
+    QCOMPARE(rig.numbers(&nzSeen).size(), auCount + nzCount);
+    QCOMPARE(nzSeen, nzCount);
+    QVERIFY(!QFile::exists(workingFolderBuffer));
+    QVERIFY(!rig.nzModule.cdsMembers.Active());
+    const QString request = QStringLiteral("GET /export/LastRegistrations.php?nTrans=%1 HTTP/1.1").arg(dataSet);
+    QCOMPARE(auServer.requests(), QStringList{request});
+    QCOMPARE(nzServer.requests(), QStringList{request});
+
+    TClientDataSet &t = rig.auModule.cdsMembers;
+    if (!test) {
+        QVERIFY(t.Locate("Member Number", {1004}));
+        QCOMPARE(t.FieldByName("Comment").AsString(), QStringLiteral("line one\r\nline two"));
+        QVERIFY(t.Locate("Member Number", {5001})); // a New Zealand member as copied
+        QCOMPARE(t.FieldByName("Comment").AsString(), QStringLiteral("first, with a comma"));
+        QCOMPARE(t.FieldByName("Transaction Date").AsDateTime(), EncodeDate(2025, 5, 1));
+        QCOMPARE(t.FieldByName("Use Email").Value(), QVariant(false));
+        QVERIFY(t.FieldByName("Sub Class").IsNull());
+        QCOMPARE(t.FieldByName("IndemnityExpiry").DisplayText(), QStringLiteral("      NZ"));
+    }
+}
+
+void TestFetch::htmlPageIsWarnedAboutAndItsRecordsKept()
+{
+    Rig rig;
+    const QString auFile = rig.write("au.txt", auMembers(100, 3));
+    const QString nzFile = rig.write("nz.txt", nzMembers(500, 1));
+    RegistryServerProcess auServer, nzServer;
+    QVERIFY(auServer.start({{"master", auFile}}, "html", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFile}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+    QCOMPARE(rig.run(), 4);
+    QCOMPARE(rig.prompter.texts(FakePrompter::Warning),
+             QStringList{QStringLiteral("Warning: at least some Registry records have been omitted.\r\n\r\nPlease "
+                                        "advise the Tollward team of this NOW - ")
+                         + SupportEmail()});
+    QCOMPARE(rig.prompter.count(), 1);
+}
+
+void TestFetch::australianFailureRollsBack_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("serverDown");
+
+    QTest::newRow("credentials refused") << "refuse" << true << false;
+    QTest::newRow("an empty answer") << "empty" << true << false;
+    QTest::newRow("a server that does not answer") << "silent" << true << false;
+    QTest::newRow("a certificate that is not trusted") << "ok" << false << false;
+    QTest::newRow("a server that cannot be reached") << "ok" << true << true;
+}
+
+void TestFetch::australianFailureRollsBack()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, trusted);
+    QFETCH(bool, serverDown);
+    Rig rig;
+    const QString auFile = rig.write("au.txt", auMembers(100, 12));
+    const QString nzFirst = rig.write("nz1.txt", nzMembers(500, 3));
+    const QString nzSecond = rig.write("nz2.txt", nzMembers(600, 2));
+    RegistryServerProcess auServer, nzServer, auFailing, nzServer2;
+    QVERIFY(auServer.start({{"master", auFile}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFirst}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+
+    // A first fetch brings 12 + 3; the renewal is extended.
+    QCOMPARE(rig.run(), 15);
+    QCOMPARE(rig.expiryOf(100), QDate(2025, 7, 14));
+
+    QVERIFY(auFailing.start({{"master", auFile}}, mode, kUser, kPassword));
+    QVERIFY(nzServer2.start({{"master", nzSecond}}, "ok", kUser, kPassword));
+    if (serverDown)
+        auFailing.stop();
+    rig.auModule.Connection.host = auFailing.host();
+    if (!trusted)
+        rig.auModule.Connection.caFile.clear();
+    rig.nzModule.Connection.host = nzServer2.host();
+    rig.fetchedData = false;
+    rig.statuses.clear();
+
+    QCOMPARE(rig.run(), 2);
+    QCOMPARE(rig.prompter.texts(FakePrompter::Error), QStringList{auFailureMessage()});
+    QCOMPARE(rig.prompter.count(), 1);
+    QVERIFY(!mentionsSecret(rig.prompter, rig.statuses));
+    // The 12 of the first fetch return without their extension and without the first
+    // fetch's New Zealand members; this fetch's New Zealand members are appended.
+    int nzSeen = 0;
+    QCOMPARE(rig.numbers(&nzSeen), range(100, 12) + range(600, 2));
+    QCOMPARE(nzSeen, 2);
+    QCOMPARE(rig.expiryOf(100), QDate(2025, 7, 14)); // extended again by this fetch
+    QVERIFY(rig.fetchedData);
+    QCOMPARE(rig.statuses.last(), QStringLiteral("Fetched 2 records (done!)"));
+    if (mode == QLatin1String("silent"))
+        QVERIFY(rig.waits > 0);
+}
+
+void TestFetch::newZealandFailureKeepsEarlierMembers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("serverDown");
+    QTest::addColumn<QString>("messageStart");
+
+    const QString open = QStringLiteral("when trying to open URL: 127.0.0.1:");
+    QTest::newRow("credentials refused") << "refuse" << true << false << "Error 401 (401/Unauthorized) " + open;
+    QTest::newRow("a server that does not answer") << "silent" << true << false << "Error 28 (28/";
+    QTest::newRow("a certificate that is not trusted") << "ok" << false << false << "Error 60 (60/";
+    QTest::newRow("a server that cannot be reached") << "ok" << true << true << "Error 7 (7/";
+    QTest::newRow("an empty answer") << "empty" << true << false << "Fetch from https://127.0.0.1:";
+}
+
+void TestFetch::newZealandFailureKeepsEarlierMembers()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, trusted);
+    QFETCH(bool, serverDown);
+    QFETCH(QString, messageStart);
+    Rig rig;
+    const QString auFirst = rig.write("au1.txt", auMembers(100, 5));
+    const QString auSecond = rig.write("au2.txt", auMembers(200, 4));
+    const QString nzFile = rig.write("nz.txt", nzMembers(500, 3));
+    RegistryServerProcess auServer, nzServer, auServer2, nzFailing;
+    QVERIFY(auServer.start({{"master", auFirst}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFile}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+    QCOMPARE(rig.run(), 8);
+
+    QVERIFY(auServer2.start({{"master", auSecond}}, "ok", kUser, kPassword));
+    QVERIFY(nzFailing.start({{"master", nzFile}}, mode, kUser, kPassword));
+    if (serverDown)
+        nzFailing.stop();
+    rig.auModule.Connection.host = auServer2.host();
+    rig.nzModule.Connection.host = nzFailing.host();
+    if (!trusted)
+        rig.nzModule.Connection.caFile.clear();
+    rig.fetchedData = false;
+    rig.statuses.clear();
+
+    QString message;
+    try {
+        rig.run();
+    } catch (const TollwardError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("correctly configured?")), qPrintable(message));
+    QVERIFY(!message.contains(kPassword));
+    QVERIFY(!message.contains(kUser + QLatin1Char(':')));
+    QVERIFY(rig.prompter.messages.isEmpty());
+    // This fetch's Australian members, and the New Zealand members the registry held.
+    int nzSeen = 0;
+    QCOMPARE(rig.numbers(&nzSeen), range(200, 4) + range(500, 3));
+    QCOMPARE(nzSeen, 3);
+    QVERIFY(!rig.fetchedData); // left as it was
+    QVERIFY(rig.statuses.last().endsWith(QStringLiteral("......")));
+    QCOMPARE(rig.nzModule.cdsMembers.RecordCount(), 0);
+    if (mode != QLatin1String("empty") && !serverDown && trusted)
+        QCOMPARE(nzFailing.requests().size(), 2); // tried twice
+}
+
+QTEST_GUILESS_MAIN(TestFetch)
+#include "tst_fetch.moc"
