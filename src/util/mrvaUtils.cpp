@@ -283,16 +283,20 @@ QString ReadCsvField(QString &line, bool &quoteState)
 
 void NormaliseCsvLines(QStringList &lines)
 {
+    // Built into a new list: taking continuation lines out of the middle of the old
+    // one would move the rest of the list each time.
+    QStringList result;
+    result.reserve(lines.size());
     bool quoteState = false;
     QString output;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString rest = lines[i];
+        QString rest = std::move(lines[i]);
         output.clear();
         while (!rest.isEmpty()) {
             QString field = ReadCsvField(rest, quoteState);
             // A quoted field running over line breaks: its lines join it, one space per break.
             while (quoteState && i + 1 < lines.size()) {
-                rest = lines.takeAt(i + 1);
+                rest = std::move(lines[++i]);
                 field += u' ';
                 field += ReadCsvField(rest, quoteState);
             }
@@ -304,8 +308,9 @@ void NormaliseCsvLines(QStringList &lines)
             }
             output += QLatin1String("\",");
         }
-        lines[i] = output;
+        result.append(output);
     }
+    lines = std::move(result);
 }
 
 QString ReadSimpleField(QString &line, RegistryKind kind)
