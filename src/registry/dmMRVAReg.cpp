@@ -162,6 +162,12 @@ void TdmMRVA::buildOfficerList()
             m_officerGroups.insert(pieces[i], pieces[i + 1]);
 }
 
+void TdmMRVA::LoadGroupOfficers(const QString &groupFileName)
+{
+    m_groupFileName = groupFileName;
+    buildOfficerList();
+}
+
 bool TdmMRVA::IsGroupOfficer(const QString &memberNumber) const
 {
     if (memberNumber.isEmpty())

@@ -36,6 +36,8 @@ public:
     void SetRegistryFilter(const QString &filterText);
     QString RegistryFilter() const { return m_filterText; }
     bool IsGroupOfficer(const QString &memberNumber) const;
+    // Reads the officer list from a group file other than the one beside the registry file.
+    void LoadGroupOfficers(const QString &groupFileName);
     static QString ProgramVersionText(const VersionInfo &version);
     // Number of Australian records imported, or -1 when there were none (the table is
     // then as it was at its last commit).

@@ -1,0 +1,146 @@
+// registry-import and fetch: the registry's record import and the whole fetch, without the window.
+#include "CliCommand.h"
+#include "CliPrompter.h"
+#include "CsvOutput.h"
+#include "platform/Clock.h"
+#include "platform/CurlHttp.h"
+#include "platform/TollwardError.h"
+#include "registry/RegistryFetch.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
+#include "util/IniFile.h"
+#include "util/MiscSettings.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool takeFlag(QStringList &args, const QString &flag)
+{
+    return args.removeAll(flag) > 0;
+}
+
+QString takeOption(QStringList &args, const QString &option, const QString &usage)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at < 0)
+        return QString();
+    if (at + 1 >= args.size())
+        throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
+    const QString value = args[at + 1];
+    args.remove(at, 2);
+    return value;
+}
+
+void printTable(TClientDataSet &table, bool withCalculated)
+{
+    std::vector<TField *> fields;
+    QStringList names;
+    for (TField *field : table.Fields()) {
+        if (field->FieldKind() == TFieldKind::fkCalculated && !withCalculated)
+            continue;
+        fields.push_back(field);
+        names << field->FieldName();
+    }
+    CsvOutput out;
+    out.addRecord(names);
+    QStringList values;
+    for (table.First(); !table.Eof(); table.Next()) {
+        values.clear();
+        for (TField *field : fields)
+            values << (field->FieldKind() == TFieldKind::fkCalculated ? field->DisplayText() : field->AsString());
+        out.addRecord(values);
+    }
+    out.writeToStdout();
+}
+
+// No download happens in an import.
+class NoHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
+};
+
+int registryImportCommand(const QStringList &arguments)
+{
+    const QString usage = QStringLiteral("registry-import au|nz FILE [--groups GROUPS.csv] [--calc]");
+    QStringList args = arguments;
+    const bool calc = takeFlag(args, QStringLiteral("--calc"));
+    const QString groups = takeOption(args, QStringLiteral("--groups"), usage);
+    if (args.size() != 2 || (args[0] != QLatin1String("au") && args[0] != QLatin1String("nz")))
+        throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
+    if (!QFileInfo(args[1]).isFile())
+        throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(args[1]));
+    const QStringList lines = ReadTextFileLines(args[1]);
+
+    CliPrompter prompter;
+    SystemClock clock;
+    NoHttp http;
+    if (args[0] == QLatin1String("au")) {
+        TdmMRVA registry(prompter, clock, http);
+        if (!groups.isEmpty())
+            registry.LoadGroupOfficers(groups);
+        registry.cdsMembers.CreateDataSet();
+        registry.ImportRunning = true;
+        ImportRegistryLines(registry.cdsMembers, lines, registry, prompter);
+        registry.ImportRunning = false;
+        printTable(registry.cdsMembers, calc);
+    } else {
+        TdmMRVNZ registry(prompter, clock, http);
+        registry.cdsMembers.CreateDataSet();
+        registry.ImportRunning = true;
+        ImportRegistryLines(registry.cdsMembers, lines, registry, prompter);
+        registry.ImportRunning = false;
+        printTable(registry.cdsMembers, calc);
+    }
+    return 0;
+}
+
+int fetchCommand(const QStringList &arguments)
+{
+    const QString usage = QStringLiteral("fetch SETTINGS.INI [--registry FILE] [TEST]");
+    QStringList args = arguments;
+    const bool test = takeFlag(args, QStringLiteral("TEST"));
+    QString registryFile = takeOption(args, QStringLiteral("--registry"), usage);
+    if (args.size() != 1)
+        throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
+    const QString settingsName = QFileInfo(args[0]).absoluteFilePath();
+    if (!QFileInfo(settingsName).isFile())
+        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(args[0]));
+    const MiscSettings settings = ReadMiscSettings(IniFile::load(settingsName));
+    ApplyMiscSettings(settings);
+    if (registryFile.isEmpty())
+        registryFile = ProgramFolder() + QStringLiteral("MembersTollward.dat");
+
+    CliPrompter prompter;
+    SystemClock clock;
+    CurlHttp http;
+    TdmMRVNZ nzRegistry(prompter, clock, http);
+    TdmMRVA registry(prompter, clock, http);
+    const QString caFile = settings.registryCAFile.isEmpty()
+        ? QString()
+        : ResolvePath(ExtractFilePath(settingsName), settings.registryCAFile);
+    registry.Connection.host = settings.registryHostAU;
+    registry.Connection.caFile = caFile;
+    nzRegistry.Connection.host = settings.registryHostNZ;
+    nzRegistry.Connection.caFile = caFile;
+    registry.SetRegistryFile(registryFile);
+    registry.OpenRegistry(registryFile, settings.fetchUser, settings.fetchPwd);
+
+    RegistryFetch fetch(registry, nzRegistry, prompter, clock);
+    fetch.SetStatusText = [](const QString &text) { WriteStdout(text + QLatin1Char('\n')); };
+    bool fetchedData = false;
+    fetch.Run(test, fetchedData); // an error ends it here: nothing is written
+    if (fetchedData)
+        SaveTableFile(registry.cdsMembers, registryFile);
+    return 0;
+}
+
+const CliRegistrar registryImport({QStringLiteral("registry-import"),
+                                   QStringLiteral("au|nz FILE [--groups GROUPS.csv] [--calc]"),
+                                   registryImportCommand});
+const CliRegistrar fetch({QStringLiteral("fetch"), QStringLiteral("SETTINGS.INI [--registry FILE] [TEST]"),
+                          fetchCommand});
+
+} // namespace
