@@ -86,6 +86,7 @@ struct GateFixture {
         gate.LoadGateRecords(file);
         for (int i = 0; i < records; ++i) {
             gate.cdsGate.Append();
+            gate.cdsGate.Fields()[0]->SetAsString(QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')));
             QString line = gateLine(i);
             bool quote = false;
             for (int k = 1; k <= 16 && !line.isEmpty(); ++k)

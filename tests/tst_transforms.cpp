@@ -203,6 +203,31 @@ private slots:
         }
     }
 
+    void paddingReadsAsThePaddedLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("headerCount");
+        QTest::newRow("an empty line") << "" << 3;
+        QTest::newRow("one empty quoted item") << "\"\"" << 3;
+        QTest::newRow("a line ending in an empty item") << "a,\"\"" << 4;
+        QTest::newRow("quoted items with blanks and quotes") << "\"a b\",\"c \"\"d\"\"\"" << 5;
+        QTest::newRow("a line as long as the header") << "a,b,c" << 3;
+        QTest::newRow("a line longer than the header") << "a,b,c,d" << 2;
+        QTest::newRow("trailing commas are dropped first") << "a,b,,," << 4;
+    }
+
+    void paddingReadsAsThePaddedLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, headerCount);
+        const QStringList items = SplitCommaText(StripTrailingCommas(line));
+        QString padded = JoinCommaText(items);
+        const qsizetype have = SplitCommaText(padded).size();
+        if (have < headerCount)
+            padded += QString(headerCount - have, u',');
+        QCOMPARE(TdmGate::PadRowItems(items, headerCount), SplitCommaText(padded));
+    }
+
     void combineRowsFailsCleanlyOnAShortRow()
     {
         QStringList lines = normalised({"Key,Kind,Out,Val", "1,base,,a", "1,x"});

@@ -95,14 +95,27 @@ int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
     return column;
 }
 
+QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
+{
+    // What reading JoinCommaText(items) followed by one comma per missing item gives: the
+    // items, then one empty item per comma, and one more when there were no items at all.
+    const qsizetype missing = headerCount - items.size();
+    if (missing > 0) {
+        const qsizetype empties = items.isEmpty() ? missing + 1 : missing;
+        for (qsizetype k = 0; k < empties; ++k)
+            items.append(QString());
+    }
+    return items;
+}
+
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QString padded = JoinCommaText(SplitCommaText(StripTrailingCommas(lines[n])));
-        const qsizetype have = SplitCommaText(padded).size();
-        if (have < headerCount)
-            padded += QString(headerCount - have, u',');
-        const QStringList values = SplitCommaText(padded);
+        QStringList items = SplitCommaText(StripTrailingCommas(lines[n]));
+        QString padded = JoinCommaText(items);
+        if (items.size() < headerCount)
+            padded += QString(headerCount - items.size(), u',');
+        const QStringList values = PadRowItems(std::move(items), headerCount);
         if (first < 0 || first >= values.size() || second >= values.size())
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
@@ -336,14 +349,19 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                                 + GateMessages::resolveYourselfSuffix());
     }
 
+    // Rows read for the selection, kept for filling the table (the lines do not change between).
+    std::vector<QStringList> rows;
     if (fromCsv && !lines.isEmpty()) {
         QStringList kept;
         kept.reserve(lines.size());
         kept.append(lines[0]);
+        rows.reserve(size_t(lines.size()));
+        rows.emplace_back();
         for (qsizetype n = 1; n < lines.size(); ++n) {
             bool keep = selections.empty();
+            QStringList row;
             if (!keep) {
-                const QStringList row = SplitCommaText(lines[n]);
+                row = SplitCommaText(lines[n]);
                 for (const TColumnEntry &entry : selections) {
                     // A row too short for the entry's column is tested with the empty value.
                     QString value = entry.Column < row.size() ? row[entry.Column] : QString();
@@ -353,8 +371,10 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                     }
                 }
             }
-            if (keep)
+            if (keep) {
                 kept.append(lines[n]);
+                rows.push_back(std::move(row));
+            }
         }
         const bool pruned = kept.size() < lines.size();
         lines = std::move(kept);
@@ -390,8 +410,9 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Filled in natural order and sorted once: the same order as posting into the index.
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
+        const bool haveRows = !m_rowSelections.empty() && rows.size() == size_t(lines.size());
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const QStringList row = SplitCommaText(lines[n]);
+            const QStringList row = haveRows ? std::move(rows[size_t(n)]) : SplitCommaText(lines[n]);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {

@@ -13,11 +13,7 @@ namespace {
 // Items of a line padded with empty items up to the header's count, as the rules read rows.
 QStringList paddedRow(const QString &line, int headerCount)
 {
-    QString padded = JoinCommaText(SplitCommaText(StripTrailingCommas(line)));
-    const qsizetype have = SplitCommaText(padded).size();
-    if (have < headerCount)
-        padded += QString(headerCount - have, u',');
-    return SplitCommaText(padded);
+    return TdmGate::PadRowItems(SplitCommaText(StripTrailingCommas(line)), headerCount);
 }
 
 QString foldAscii(const QString &text)

@@ -74,6 +74,8 @@ public:
     static int ColumnIndex(const QString &name, const QStringList &header);
     // second < 0: no second column.
     static void AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount);
+    // A row's items padded as a line padded with commas up to headerCount would read.
+    static QStringList PadRowItems(QStringList items, int headerCount);
     static bool MatchesCriterion(QString &value, const QString &entryValue);
     static int ToggleSortIndex(TClientDataSet &table, const QString &fieldName);
     // Scans the gate records as rendered lines; the import uses an index instead.
