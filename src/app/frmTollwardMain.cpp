@@ -468,6 +468,9 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
     // A pointing hand over the link, the default pointer elsewhere.
     PrivacyURL->setCursor(Qt::PointingHandCursor);
+    // On a narrow window the notice is cut rather than holding the window wide.
+    PrivacyURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PrivacyURL->setMinimumWidth(120);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
     row->addSpacing(20);

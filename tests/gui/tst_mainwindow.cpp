@@ -40,6 +40,7 @@ private slots:
     void privacyLinkFollowsTheCountry_data();
     void privacyLinkFollowsTheCountry();
     void fixedWidgetRules();
+    void windowShrinksToASmallScreen();
     void eventLoopShowsErrorsAndIgnoresSilentAborts();
     void sigtermWritesTheSettingsFile();
 };
@@ -355,6 +356,18 @@ void TestMainWindow::fixedWidgetRules()
                              "pnlAlreadySignedIn", "edClipboardCopy", "cbxPrefix", "Memo1", "Label20", "btnPublish"})
         QVERIFY2(w.findChild<QWidget *>(QLatin1String(name)), name);
     QVERIFY(!w.findChild<QWidget *>(QStringLiteral("Memo1"))->isVisibleTo(&w));
+}
+
+void TestMainWindow::windowShrinksToASmallScreen()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    // A gate laptop's screen: everything still fits, the panels keep their sizes.
+    w.resize(800, 500);
+    QTRY_COMPARE(w.size(), QSize(800, 500));
+    QCOMPARE(w.pnlTop->height(), 140);
+    QVERIFY(w.pnlSpecial->width() > 0);
 }
 
 namespace {
