@@ -518,7 +518,11 @@ bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
         edEventNameClick();
     } else if ((watched == ledAdultEventMembershipFee || watched == ledChildEventMembershipFee)
                && type == QEvent::FocusOut) {
-        feeBoxLeft(static_cast<QLineEdit *>(watched));
+        // Leaving the box, not the window: switching to another program or a
+        // message box popping up keeps the focus where it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            feeBoxLeft(static_cast<QLineEdit *>(watched));
     }
     return QMainWindow::eventFilter(watched, event);
 }
