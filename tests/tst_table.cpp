@@ -648,10 +648,15 @@ void TstTable::observersHearChangesAndStayQuietWhileDisabled()
     t.SetRecNo(3);
     t.Delete();
     addPerson(t, 12, QStringLiteral("Z"), QString());
-    QCOMPARE(rec.seen.value(0), qMakePair(TDataChange::CurrentMoved, 2));
-    QCOMPARE(rec.seen.value(1), qMakePair(TDataChange::RecordRemoved, 2));
-    QVERIFY(rec.seen.contains(qMakePair(TDataChange::RecordAdded, 4)));
-    QCOMPARE(rec.seen.last(), qMakePair(TDataChange::CurrentMoved, 4));
+    using Seen = QList<QPair<TDataChange, int>>;
+    // A row is announced before it goes or comes, and confirmed after.
+    QCOMPARE(rec.seen.mid(0, 4), (Seen{{TDataChange::CurrentMoved, 2},
+                                       {TDataChange::RecordAboutToBeRemoved, 2},
+                                       {TDataChange::RecordRemoved, 2},
+                                       {TDataChange::CurrentMoved, 2}}));
+    QCOMPARE(rec.seen.mid(rec.seen.size() - 3), (Seen{{TDataChange::RecordAboutToBeAdded, 4},
+                                                      {TDataChange::RecordAdded, 4},
+                                                      {TDataChange::CurrentMoved, 4}}));
     rec.seen.clear();
     {
         TControlsDisabler quiet(t);

@@ -124,7 +124,9 @@ enum class TDataChange {
     RecordRemoved,  // row = the row it had
     RecordChanged,  // row = its row (its place may have moved: then LayoutChanged is sent instead)
     CurrentMoved,   // row = the current row, -1 when none
-    LayoutChanged   // anything else: opened, closed, emptied, order or filter changed
+    LayoutChanged,  // anything else: opened, closed, emptied, order or filter changed
+    RecordAboutToBeAdded,  // row = the row the new record will have; RecordAdded follows
+    RecordAboutToBeRemoved // row = its row, still in place; RecordRemoved follows
 };
 
 class TDataSetObserver {

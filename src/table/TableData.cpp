@@ -621,6 +621,8 @@ void TClientDataSet::Post()
     Rec *rec = nullptr;
     bool layout = false;
     int orderPos = -1; // the record's new place in order, when it moved
+    bool newVisible = false;
+    int announced = -1; // row announced for a new record
     if (inserting) {
         auto made = std::make_unique<Rec>();
         packRecord(*made, d->buf, d->types);
@@ -654,6 +656,16 @@ void TClientDataSet::Post()
             rec->seq = d->lastSeq;
         }
         d->pool.push_back(std::move(made));
+        // Listeners hear of the new row before it appears, as item views need.
+        newVisible = !filtered || d->accepts(rec);
+        if (d->listening() && newVisible) {
+            d->compactAll();
+            auto &r = d->rows();
+            announced = int(std::upper_bound(r.begin(), r.end(), rec,
+                                             [this](const Rec *a, const Rec *b) { return d->less(a, b); })
+                            - r.begin());
+            d->notify(TDataChange::RecordAboutToBeAdded, announced);
+        }
         orderPos = int(d->insertSorted(d->order, rec));
         ++d->liveOrder;
         if (m_logChanges) {
@@ -695,7 +707,7 @@ void TClientDataSet::Post()
 
     int row = -1;
     if (filtered) {
-        const bool visible = d->accepts(rec);
+        const bool visible = inserting ? newVisible : d->accepts(rec);
         const int pos = inserting ? -1 : d->findIn(d->view, rec);
         if (pos >= 0 && (!visible || layout)) {
             d->view.erase(d->view.begin() + pos);
@@ -730,10 +742,10 @@ void TClientDataSet::Post()
         return;
     }
     row = d->rowOf(d->cur);
-    if (layout)
+    if (announced >= 0)
+        d->notify(TDataChange::RecordAdded, announced);
+    else if (layout || inserting)
         d->notifyLayout();
-    else if (inserting)
-        d->notify(TDataChange::RecordAdded, row);
     else
         d->notify(TDataChange::RecordChanged, row);
     d->notifyCurrent();
@@ -753,6 +765,8 @@ void TClientDataSet::Delete()
         throw TollwardError(QStringLiteral("%1: there is no record to delete").arg(Name));
     const bool listening = d->listening();
     const int row = listening ? d->rowOf(d->cur) : -1;
+    if (listening)
+        d->notify(TDataChange::RecordAboutToBeRemoved, row);
     rec->deleted = true;
     --d->liveOrder;
     if (m_filtered)
@@ -942,7 +956,7 @@ void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
     auto &r = d->rows();
     if (row < 0 || row >= int(r.size()))
         return;
-    if (row == d->cur && d->editing() && !d->overriding) {
+    if (m_state == TDataSetState::dsEdit && r[size_t(row)] == d->editRec && !d->overriding) {
         fn(); // the record being edited shows its pending values
         return;
     }

@@ -1,0 +1,272 @@
+#include "TDataSetModel.h"
+
+#include <QBrush>
+#include <QItemSelectionModel>
+
+TDataSetModel::TDataSetModel(TClientDataSet &table, QList<TGridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_table(table), m_requested(std::move(columns))
+{
+    resolveColumns();
+    m_rowCount = m_table.RecordCount();
+    m_currentRow = m_table.RecNo() - 1;
+    m_table.AddObserver(this);
+}
+
+TDataSetModel::~TDataSetModel()
+{
+    m_table.RemoveObserver(this);
+}
+
+void TDataSetModel::resolveColumns()
+{
+    m_columns.clear();
+    m_fieldIndex.clear();
+    if (m_requested.isEmpty()) {
+        for (TField *f : m_table.Fields()) {
+            if (!f->Visible)
+                continue;
+            m_columns.append({f->FieldName(), QString(), 64});
+            m_fieldIndex.push_back(f->Index());
+        }
+        return;
+    }
+    for (const TGridColumn &c : std::as_const(m_requested)) {
+        m_columns.append(c);
+        const TField *f = m_table.FindField(c.FieldName);
+        // Fields() is only bound while the table is open; a closed table shows nothing.
+        const bool bound = f && f->Index() < m_table.FieldCount() && m_table.Fields()[size_t(f->Index())] == f;
+        m_fieldIndex.push_back(bound ? f->Index() : -1);
+    }
+}
+
+void TDataSetModel::setColumns(QList<TGridColumn> columns)
+{
+    beginResetModel();
+    m_requested = std::move(columns);
+    resolveColumns();
+    m_rowCount = m_table.RecordCount();
+    endResetModel();
+}
+
+int TDataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int TDataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+TField *TDataSetModel::columnField(int column) const
+{
+    if (column < 0 || column >= int(m_fieldIndex.size()) || m_fieldIndex[size_t(column)] < 0)
+        return nullptr;
+    const int index = m_fieldIndex[size_t(column)];
+    return index < m_table.FieldCount() ? m_table.Fields()[size_t(index)] : nullptr;
+}
+
+int TDataSetModel::columnOfField(const QString &fieldName) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+int TDataSetModel::columnWidth(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns[column].Width : 0;
+}
+
+void TDataSetModel::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].Width = width;
+    if (column < m_requested.size())
+        m_requested[column].Width = width;
+}
+
+QColor TDataSetModel::colourFor(int row, int column, bool foreground) const
+{
+    const auto &cellHook = foreground ? CellForeground : CellBackground;
+    const auto &rowHook = foreground ? RowForeground : RowBackground;
+    if (!cellHook && !rowHook)
+        return QColor();
+    QColor colour;
+    m_table.WithRecordAt(row, [&] {
+        if (cellHook)
+            colour = cellHook(row, column);
+        if (!colour.isValid() && rowHook)
+            colour = rowHook(row);
+    });
+    return colour;
+}
+
+QVariant TDataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const int field = m_fieldIndex[size_t(index.column())];
+        return field < 0 ? QString() : m_table.CellText(index.row(), field, true);
+    }
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: {
+        const QColor colour = colourFor(index.row(), index.column(), role == Qt::ForegroundRole);
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+        const TField *f = columnField(index.column());
+        const bool number = f && (f->DataType() == TFieldType::ftInteger || f->DataType() == TFieldType::ftCurrency);
+        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= m_columns.size())
+        return QVariant();
+    if (role == Qt::DisplayRole) {
+        if (!m_columns[section].Title.isEmpty())
+            return m_columns[section].Title;
+        const TField *f = columnField(section);
+        return f ? f->DisplayLabel() : m_columns[section].FieldName;
+    }
+    if (role == Qt::ForegroundRole && HeaderForeground) {
+        const QColor colour = HeaderForeground(section);
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+int TDataSetModel::currentRow() const
+{
+    return m_table.RecNo() - 1;
+}
+
+void TDataSetModel::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_rowCount || row == currentRow())
+        return;
+    m_table.SetRecNo(row + 1); // notifies CurrentMoved, which updates the selection
+}
+
+void TDataSetModel::connectSelection(QItemSelectionModel *selection)
+{
+    m_selection = selection;
+    if (!selection)
+        return;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (!m_syncing && current.isValid())
+                    setCurrentRow(current.row());
+            });
+    moveSelection(currentRow());
+}
+
+void TDataSetModel::moveSelection(int row)
+{
+    if (!m_selection || m_syncing)
+        return;
+    m_syncing = true;
+    if (row >= 0 && row < m_rowCount) {
+        const QModelIndex target = index(row, std::max(0, m_selection->currentIndex().column()));
+        if (m_selection->currentIndex().row() != row)
+            m_selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_selection->clear();
+    }
+    m_syncing = false;
+}
+
+void TDataSetModel::refreshColours()
+{
+    if (m_rowCount > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1),
+                         {Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
+void TDataSetModel::reset()
+{
+    beginResetModel();
+    resolveColumns();
+    m_rowCount = m_table.RecordCount();
+    endResetModel();
+    m_currentRow = currentRow();
+    moveSelection(m_currentRow);
+    emit currentRowChanged(m_currentRow);
+}
+
+void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row)
+{
+    const int count = m_table.RecordCount();
+    switch (change) {
+    case TDataChange::RecordAboutToBeAdded:
+        if (m_pending != Pending::None || row < 0 || row > m_rowCount || count != m_rowCount)
+            break;
+        beginInsertRows(QModelIndex(), row, row);
+        m_pending = Pending::Insert;
+        return;
+    case TDataChange::RecordAdded:
+    case TDataChange::RecordRemoved: {
+        const Pending expected = change == TDataChange::RecordAdded ? Pending::Insert : Pending::Remove;
+        if (m_pending != expected)
+            break;
+        const bool fits = count == m_rowCount + (expected == Pending::Insert ? 1 : -1);
+        m_pending = Pending::None;
+        m_rowCount = count;
+        if (expected == Pending::Insert)
+            endInsertRows();
+        else
+            endRemoveRows();
+        if (!fits)
+            reset();
+        return;
+    }
+    case TDataChange::RecordAboutToBeRemoved:
+        if (m_pending != Pending::None || row < 0 || row >= m_rowCount || count != m_rowCount)
+            break;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_pending = Pending::Remove;
+        return;
+    case TDataChange::RecordChanged:
+        if (row < 0 || row >= m_rowCount || count != m_rowCount)
+            break;
+        if (!m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+        return;
+    case TDataChange::CurrentMoved:
+        if (count != m_rowCount)
+            break;
+        if (row != m_currentRow) {
+            m_currentRow = row;
+            moveSelection(row);
+            emit currentRowChanged(row);
+        }
+        return;
+    case TDataChange::LayoutChanged: break;
+    }
+    // Anything else, or a notice that does not fit what the view holds: start afresh.
+    if (m_pending == Pending::Insert) {
+        m_rowCount = count;
+        endInsertRows();
+    } else if (m_pending == Pending::Remove) {
+        m_rowCount = count;
+        endRemoveRows();
+    }
+    m_pending = Pending::None;
+    reset();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// TDataSetModel: the one table model every grid of the program shows a TClientDataSet
+// through. Rows are the table's visible records in its current order, cells the fields'
+// display texts; it follows the table's change notifications and keeps a view's current
+// row and the table's current record together. Rows are read only when a view asks for
+// them, so 100,000 records cost nothing up front.
+#include "table/TClientDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class QItemSelectionModel;
+
+struct TGridColumn {
+    QString FieldName;
+    QString Title; // empty: the field's DisplayLabel
+    int Width = 64; // pixels
+};
+
+class TDataSetModel : public QAbstractTableModel, private TDataSetObserver {
+    Q_OBJECT
+
+public:
+    // An empty column list shows every field whose Visible is true. The table must
+    // outlive the model.
+    TDataSetModel(TClientDataSet &table, QList<TGridColumn> columns, QObject *parent = nullptr);
+    ~TDataSetModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    TClientDataSet &table() const { return m_table; }
+    const QList<TGridColumn> &columns() const { return m_columns; }
+    void setColumns(QList<TGridColumn> columns);
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    TField *columnField(int column) const; // nullptr when the table has no such field
+    int columnOfField(const QString &fieldName) const; // ignoring case; -1 when not shown
+
+    // The current record's row, -1 when none; setting it moves the current record.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // Keeps a view's current row and the table's current record together, both ways.
+    void connectSelection(QItemSelectionModel *selection);
+
+    // Colour hooks; an invalid QColor means the view's default. Row and cell hooks run
+    // with the row's record in view, so they may read the table's fields; a cell hook's
+    // valid answer wins over the row hook's.
+    std::function<QColor(int row)> RowForeground;
+    std::function<QColor(int row)> RowBackground;
+    std::function<QColor(int row, int column)> CellForeground;
+    std::function<QColor(int row, int column)> CellBackground;
+    std::function<QColor(int column)> HeaderForeground;
+
+    // Repaints every row, e.g. after the state a colour hook reads has changed.
+    void refreshColours();
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    void dataSetChanged(TClientDataSet &dataSet, TDataChange change, int row) override;
+    void resolveColumns();
+    void reset();
+    void moveSelection(int row);
+    QColor colourFor(int row, int column, bool foreground) const;
+
+    TClientDataSet &m_table;
+    QList<TGridColumn> m_requested;
+    QList<TGridColumn> m_columns;
+    std::vector<int> m_fieldIndex; // per column, into Fields()
+    int m_rowCount = 0;
+    int m_currentRow = -1;
+    QPointer<QItemSelectionModel> m_selection;
+    bool m_syncing = false;
+    enum class Pending { None, Insert, Remove } m_pending = Pending::None; // between the two notices
+};

@@ -1,0 +1,238 @@
+// TDataSetModel: rows and cells of a table, its notifications as model signals, and a
+// view's current row kept with the table's current record.
+#include "app/TDataSetModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void declare(TClientDataSet &t)
+{
+    t.Name = QStringLiteral("cdsPeople");
+    t.AddField(QStringLiteral("Id"), TFieldType::ftInteger);
+    t.AddField(QStringLiteral("Name"), TFieldType::ftString, 20);
+    t.AddField(QStringLiteral("Member"), TFieldType::ftBoolean);
+    t.AddField(QStringLiteral("Secret"), TFieldType::ftString, 20).Visible = false;
+    t.IndexDefs().Add(QStringLiteral("iName"), QStringLiteral("Name"), false);
+}
+
+void add(TClientDataSet &t, int id, const QString &name, bool member = false)
+{
+    t.Append();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(id);
+    t.FieldByName(QStringLiteral("Name")).SetAsString(name);
+    t.FieldByName(QStringLiteral("Member")).SetAsBoolean(member);
+    t.Post();
+}
+
+QStringList names(const QAbstractItemModel &m, int column)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, column).data().toString();
+    return out;
+}
+
+const QList<TGridColumn> kColumns = {{QStringLiteral("Name"), QStringLiteral("Who"), 120},
+                                     {QStringLiteral("Id"), QString(), 40},
+                                     {QStringLiteral("Nowhere"), QStringLiteral("Gone"), 30}};
+
+} // namespace
+
+class TstDataSetModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cellsAndHeaders();
+    void allVisibleFieldsWhenNoColumnsAreGiven();
+    void followsTableChanges_data();
+    void followsTableChanges();
+    void quietWhileControlsDisabled();
+    void viewSelectionMovesCurrentRecord();
+    void colourHooksReadTheRowsRecord();
+};
+
+void TstDataSetModel::cellsAndHeaders()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"), true);
+    add(t, 2, QStringLiteral("Ann"));
+    t.FieldByName(QStringLiteral("Name")).OnGetText = [](TField &f, QString &text, bool display) {
+        text = display ? f.AsString().toUpper() : f.AsString();
+    };
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Who"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Id"));
+    QCOMPARE(names(model, 0), (QStringList{"CY", "ANN"}));
+    QCOMPARE(names(model, 1), (QStringList{"1", "2"}));
+    QCOMPARE(names(model, 2), (QStringList{"", ""}));
+    QCOMPARE(model.columnWidth(0), 120);
+    QCOMPARE(model.columnOfField(QStringLiteral("id")), 1);
+    QVERIFY(!model.columnField(2));
+    QVERIFY(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+}
+
+void TstDataSetModel::allVisibleFieldsWhenNoColumnsAreGiven()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"), true);
+    TDataSetModel model(t, {});
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Member"));
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("True"));
+}
+
+void TstDataSetModel::followsTableChanges_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("an appended record adds its row") << "append" << QStringList{"Cy", "Ann", "Bo", "Dee"};
+    QTest::newRow("an edit changes its row") << "edit" << QStringList{"Cy", "Anne", "Bo"};
+    QTest::newRow("a delete removes its row") << "delete" << QStringList{"Cy", "Bo"};
+    QTest::newRow("a new index reorders the rows") << "index" << QStringList{"Ann", "Bo", "Cy"};
+    QTest::newRow("an edit under an index moves its row") << "edit sorted" << QStringList{"Ann", "Cy", "Zed"};
+    QTest::newRow("a filter hides rows") << "filter" << QStringList{"Cy", "Bo"};
+    QTest::newRow("emptying the table leaves no rows") << "empty" << QStringList{};
+    QTest::newRow("closing the table leaves no rows") << "close" << QStringList{};
+    QTest::newRow("reverting the change log restores the rows") << "revert" << QStringList{"Cy", "Ann", "Bo"};
+}
+
+void TstDataSetModel::followsTableChanges()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"));
+    add(t, 2, QStringLiteral("Ann"));
+    add(t, 3, QStringLiteral("Bo"));
+    t.MergeChangeLog();
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (action == u"append") {
+        add(t, 4, QStringLiteral("Dee"));
+        QCOMPARE(model.currentRow(), 3);
+    } else if (action == u"edit" || action == u"edit sorted") {
+        if (action == u"edit sorted")
+            t.SetIndexName(QStringLiteral("iName"));
+        t.Locate(QStringLiteral("Id"), {action == u"edit" ? 2 : 3});
+        t.Edit();
+        t.FieldByName(QStringLiteral("Name")).SetAsString(action == u"edit" ? QStringLiteral("Anne") : QStringLiteral("Zed"));
+        t.Post();
+    } else if (action == u"delete") {
+        t.SetRecNo(2);
+        t.Delete();
+    } else if (action == u"index") {
+        t.SetIndexName(QStringLiteral("iName"));
+    } else if (action == u"filter") {
+        t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+            accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() != 2;
+        };
+        t.SetFiltered(true);
+    } else if (action == u"empty") {
+        t.EmptyDataSet();
+    } else if (action == u"close") {
+        t.Close();
+    } else if (action == u"revert") {
+        t.First();
+        while (!t.Eof())
+            t.Delete();
+        QCOMPARE(model.rowCount(), 0);
+        t.CancelUpdates();
+    }
+    QCOMPARE(names(model, 0), expected);
+    QCOMPARE(model.rowCount(), t.RecordCount());
+}
+
+void TstDataSetModel::quietWhileControlsDisabled()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"));
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int resets = 0, inserts = 0;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&inserts] { ++inserts; });
+    {
+        TControlsDisabler quiet(t);
+        for (int i = 0; i < 50; ++i)
+            add(t, 10 + i, QStringLiteral("N%1").arg(i));
+        QCOMPARE(model.rowCount(), 1);
+    }
+    QCOMPARE(inserts, 0);
+    QCOMPARE(resets, 1);
+    QCOMPARE(model.rowCount(), 51);
+}
+
+void TstDataSetModel::viewSelectionMovesCurrentRecord()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    for (int i = 0; i < 20; ++i)
+        add(t, i, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
+    TDataSetModel model(t, kColumns);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    model.connectSelection(view.selectionModel());
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.currentIndex().row(), 19); // the last appended record is current
+
+    // A click on a row makes its record current.
+    const QRect cell = view.visualRect(model.index(2, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 2);
+    QCOMPARE(model.currentRow(), 2);
+    // The keyboard too.
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 3);
+    // And the other way: moving the table moves the view.
+    QSignalSpy moved(&model, &TDataSetModel::currentRowChanged);
+    QVERIFY(t.Locate(QStringLiteral("Name"), {QStringLiteral("N15")}));
+    QCOMPARE(view.currentIndex().row(), 15);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.first().first().toInt(), 15);
+}
+
+void TstDataSetModel::colourHooksReadTheRowsRecord()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"), true);
+    add(t, 2, QStringLiteral("Ann"));
+    TDataSetModel model(t, kColumns);
+    model.RowBackground = [&t](int) {
+        return t.FieldByName(QStringLiteral("Member")).AsBoolean() ? QColor(Qt::lightGray) : QColor();
+    };
+    model.CellForeground = [](int, int column) { return column == 1 ? QColor(Qt::red) : QColor(); };
+    model.HeaderForeground = [](int column) { return column == 0 ? QColor(Qt::darkGreen) : QColor(Qt::black); };
+    t.Last(); // the hooks must not depend on the current record
+    QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::lightGray));
+    QVERIFY(!model.index(1, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(model.index(1, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(!model.index(1, 0).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::darkGreen));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    QCOMPARE(t.RecNo(), 2);
+}
+
+QTEST_MAIN(TstDataSetModel)
+#include "tst_datasetmodel.moc"
