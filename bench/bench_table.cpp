@@ -127,3 +127,33 @@ void BM_TableMemory(benchmark::State &state)
 BENCHMARK(BM_TableMemory)->Iterations(1);
 
 } // namespace
+
+// A registry fetch: every member deleted, the fetched ones appended while the grid is
+// sorted by name, then the change log merged.
+void BM_TableFetchReplace(benchmark::State &state)
+{
+    const bool sorted = state.range(0) != 0;
+    std::unique_ptr<TClientDataSet> t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t = std::make_unique<TClientDataSet>();
+        benchdata::declareRegistry(*t);
+        t->CreateDataSet();
+        benchdata::fillRegistry(*t, kMembers, 7);
+        t->MergeChangeLog();
+        if (sorted)
+            t->SetIndexName(QStringLiteral("iLast Name"));
+        state.ResumeTiming();
+        {
+            TControlsDisabler quiet(*t);
+            t->First();
+            while (!t->Eof())
+                t->Delete();
+            benchdata::fillRegistry(*t, kMembers, 8);
+            t->MergeChangeLog();
+        }
+        benchmark::DoNotOptimize(t->RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_TableFetchReplace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
