@@ -154,6 +154,31 @@ private slots:
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
     }
 
+    void aRecordPostedWithoutAnIdentifierGetsAnUnusedOne_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("with every record visible") << "";
+        QTest::newRow("with the editor's filter hiding records") << "Person 0";
+    }
+
+    void aRecordPostedWithoutAnIdentifierGetsAnUnusedOne()
+    {
+        QFETCH(QString, filter);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 3);
+        QVERIFY(gate.FindGateRecord(QStringLiteral("A002")));
+        gate.cdsGate.Delete();
+        gate.SetTableFilter(filter, false, gate.cdsGate);
+        // As the records editor inserts: the before-post rule fills the identifier.
+        gate.cdsGate.Append();
+        gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Person 0 again"));
+        gate.cdsGate.Post();
+        const QString id = gate.cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
+        QVERIFY2(id != QLatin1String("A001") && id != QLatin1String("A003"), qPrintable(id));
+        QVERIFY(id.startsWith(u'A'));
+    }
+
     void findAndUpdateAGateRecord()
     {
         TdmGate gate(prompter, shell);

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 class IniFile;
+class TdmGate;
+class TDataSetModel;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -196,6 +198,17 @@ public:
 
     QTimer *FetchBlinkTimer = nullptr; // 800 ms, makes btnFetch blink during a fetch
 
+    // The gate module (created in main after the window); grBook shows its bookings.
+    // Null detaches the grid, as the module must not end while a grid still shows it.
+    TdmGate *dmGate = nullptr;
+    void SetGateModule(TdmGate *gate);
+    // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
+    bool LoadBookingFile(const QString &fileName);
+    void btnBrowseClick();
+    void grBookTitleClick(int column);
+    void ApplyBookingsFilter();
+    QString BookingCountTitle() const; // "   (N bookings)" or empty
+
     // Handlers, named after their control and event.
     void acHelpExecute();
     void btnEventInfoClick();
@@ -257,4 +270,8 @@ private:
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
+    TDataSetModel *m_bookingsModel = nullptr;
+    bool m_bookingsWired = false;
+    int m_bookSortColumn = -1;
+    int m_bookSortState = -1; // -1 never clicked; else the last ToggleSortIndex result
 };

@@ -1,6 +1,8 @@
 // The Setup page: event, country and miscellaneous settings, and their handlers.
 #include "app/frmTollwardMain.h"
 
+#include "gate/dmTollward.h"
+
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "util/mrvnzUtils.h"
@@ -280,7 +282,8 @@ void TfmTollwardMain::cbCollectCarRegistrationsClick()
 
 void TfmTollwardMain::cbxPrefixChange()
 {
-    // The gate module's UniquePrefix takes UniquePrefix() here once the gate records are connected.
+    if (dmGate)
+        dmGate->UniquePrefix = UniquePrefix();
 }
 
 void TfmTollwardMain::edEventNameEnter()

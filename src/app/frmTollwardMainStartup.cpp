@@ -1,6 +1,8 @@
 // Folders, backups, the window title, the start-up sequence and the close.
 #include "app/frmTollwardMain.h"
 
+#include "gate/dmTollward.h"
+
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
@@ -10,6 +12,7 @@
 #include "util/mrvnzUtils.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +119,7 @@ void TfmTollwardMain::RefreshTitle()
     if (m_services.versionInfo && m_services.versionInfo->fileVersion(parts))
         version = QString::asprintf(" v%u.%u.%u.%u", parts[0], parts[1], parts[2], parts[3]);
     QString title = QStringLiteral("Tollward ") + version + QStringLiteral(" - ") + edEventName->text();
-    // The count of visible bookings, "   (N bookings)", joins here with the bookings table.
+    title += BookingCountTitle();
     setWindowTitle(title);
 }
 
@@ -198,12 +201,15 @@ void TfmTollwardMain::RunStartupSequence()
     // 7. OpenRegistry(registryFile, FetchUser, FetchPwd).
     setWindowTitle(windowTitle() + u'.');
 
-    // 8. LoadGateRecords(gateRecordsFile) of the gate module.
+    // 8. The gate records.
+    if (dmGate)
+        dmGate->LoadGateRecords(gateRecordsFile);
 
     // 9.
     setWindowTitle(m_plainTitle + QStringLiteral(" -- loading and converting booking data..."));
 
-    // 10. LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text())) of the gate module.
+    // 10. The booking records CSV, by a name relative to the data folder.
+    LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text()));
     setWindowTitle(windowTitle() + u'.');
 
     // 11.
@@ -216,6 +222,8 @@ void TfmTollwardMain::RunStartupSequence()
     rgHowPaid->setFixedHeight(1);
 
     // 14. Connect cbHideSignIns to its click handler and run that handler once.
+    connect(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::ApplyBookingsFilter);
+    ApplyBookingsFilter();
 
     // 15. A fetch at start-up: btnFetchClick() when FETCH is on.
 
@@ -245,6 +253,8 @@ void TfmTollwardMain::FormClose()
 {
     // With FetchedData set the registry table is written to RegistryFileName() here
     // (busy pointer showing), and the gate records table is closed.
+    if (dmGate)
+        dmGate->cdsGate.Close();
 }
 
 void TfmTollwardMain::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 #include "app/TollwardApplication.h"
 #include "app/TollwardServices.h"
 #include "app/frmTollwardMain.h"
+#include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtFileDialogs.h"
@@ -44,9 +45,14 @@ int main(int argc, char **argv)
 
     // The data modules, in this order: TdmMRVNZ, TdmGate, TdmMRVA. Each is created
     // here, after the window and before the event loop, and handed to the window.
+    TdmGate dmGate(prompter, shell);
+    window.SetGateModule(&dmGate);
 
     // The window reads its settings when first shown and runs its start-up sequence
     // once the event loop is running.
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    // The grids let go of the tables before the modules end.
+    window.SetGateModule(nullptr);
+    return exitCode;
 }

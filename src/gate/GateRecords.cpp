@@ -83,8 +83,8 @@ QString TdmGate::NextGateID()
             cdsGate.SetFiltered(false);
         const TField *idField = cdsGate.FindField(QStringLiteral("Gate ID"));
         count = cdsGate.RecordCount();
-        // While a record is pending, the current row shows the pending values.
-        const int pendingRow = browsing ? -1 : cdsGate.RecNo() - 1;
+        // While a record is being edited, its row shows the pending values.
+        const int pendingRow = cdsGate.State() == TDataSetState::dsEdit ? cdsGate.RecNo() - 1 : -1;
         if (idField) {
             width = idField->Size() > 0 ? idField->Size() : width;
             const int index = idField->Index();

@@ -1,0 +1,158 @@
+// The bookings grid and the booking file: grBook over the gate module's bookings
+// table, its colours and title-click sorting, the filter box, Browse, and loading
+// the booking records CSV.
+#include "app/frmTollwardMain.h"
+
+#include "app/TDataSetModel.h"
+#include "gate/BookingFile.h"
+#include "gate/dmTollward.h"
+#include "platform/FileDialogs.h"
+#include "platform/Prompter.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+// Shows the busy pointer for the life of the object, on every exit.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+const QColor signedInColour(0xC0, 0xC0, 0xC0); // silver
+const QColor ascendingTitle(0x00, 0x80, 0x00); // green
+const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
+
+} // namespace
+
+void TfmTollwardMain::SetGateModule(TdmGate *gate)
+{
+    if (m_bookingsModel) {
+        grBook->setModel(nullptr);
+        delete m_bookingsModel;
+        m_bookingsModel = nullptr;
+    }
+    dmGate = gate;
+    if (!gate)
+        return;
+    gate->UniquePrefix = UniquePrefix();
+
+    // Replacing the model resets the header's sections: keep the widths to put back.
+    const QList<int> widths = m_bookColumnWidths;
+    const QStringList fields = BookingGridFieldNames();
+    QList<TGridColumn> columns;
+    QAbstractItemModel *titles = grBook->model();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();
+        columns.append({fields[i], title, int(i) < widths.size() ? widths[i] : 64});
+    }
+    m_bookingsModel = new TDataSetModel(gate->cdsBookings, columns, grBook);
+    m_bookingsModel->RowBackground = [this](int) -> QColor {
+        const TField *id = dmGate ? dmGate->cdsBookings.FindField(QStringLiteral("Gate ID")) : nullptr;
+        return id && !id->AsString().isEmpty() ? signedInColour : QColor();
+    };
+    m_bookingsModel->HeaderForeground = [this](int column) -> QColor {
+        if (m_bookSortState < 0)
+            return QColor(Qt::darkBlue); // navy until a title is clicked
+        if (column == m_bookSortColumn && m_bookSortState == 1)
+            return ascendingTitle;
+        if (column == m_bookSortColumn && m_bookSortState == 2)
+            return descendingTitle;
+        return QColor(Qt::black);
+    };
+    QAbstractItemModel *old = grBook->model();
+    grBook->setModel(m_bookingsModel);
+    if (old && old != m_bookingsModel && old->parent() == grBook)
+        old->deleteLater();
+    m_bookingsModel->connectSelection(grBook->selectionModel());
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        grBook->horizontalHeader()->resizeSection(int(i), widths[i]);
+    m_bookColumnWidths = widths;
+
+    if (!m_bookingsWired) {
+        m_bookingsWired = true;
+        grBook->horizontalHeader()->setSectionsClickable(true);
+        connect(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardMain::grBookTitleClick);
+        connect(Filter, &QLineEdit::textChanged, this, &TfmTollwardMain::ApplyBookingsFilter);
+        connect(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
+    }
+}
+
+bool TfmTollwardMain::LoadBookingFile(const QString &fileName)
+{
+    if (!dmGate)
+        return false;
+    TBookingRules rules;
+    rules.Transforms = Transforms;
+    rules.RowSelections = RowSelections;
+    rules.CasualFieldNames = CasualFieldNames;
+    rules.ReminderFields = ReminderFields;
+    rules.ActionFields = ActionFields;
+    rules.BookingGridFields = BookingGridFields;
+    dmGate->SettingsFileName = SettingsFileName();
+    if (dmGate->ReviewFolder.isEmpty())
+        dmGate->ReviewFolder = ProgramFolder();
+    BusyCursor busy;
+    return ::LoadBookingFile(*dmGate, fileName, rules, cbSaveTransformedSpreadsheet->isChecked(), BookingLines,
+                             *m_services.prompter, *m_services.clock);
+}
+
+void TfmTollwardMain::btnBrowseClick()
+{
+    const QString previousFolder = QDir::currentPath();
+    const QString name = m_services.fileDialogs->getOpenFileName(QString(), DataFolder(),
+                                                                 QStringLiteral("CSV files (*.csv)"));
+    if (!name.isEmpty()) {
+        try {
+            LoadBookingFile(name);
+            const QString folder = DataFolder();
+            edRawBookingsInfo->setText(StartsWithNoCase(name, folder) ? name.mid(folder.size()) : name);
+        } catch (const TollwardError &e) {
+            m_services.prompter->error(e.message());
+        }
+        RefreshTitle();
+    }
+    QDir::setCurrent(previousFolder);
+}
+
+void TfmTollwardMain::grBookTitleClick(int column)
+{
+    if (!dmGate || !dmGate->cdsBookings.Active())
+        return;
+    const QStringList fields = BookingGridFieldNames();
+    if (column < 0 || column >= fields.size())
+        return;
+    const int result = TdmGate::ToggleSortIndex(dmGate->cdsBookings, fields[column]);
+    m_bookSortState = result;
+    m_bookSortColumn = result ? column : -1;
+    dmGate->cdsBookings.First();
+    grBook->horizontalHeader()->viewport()->update();
+}
+
+void TfmTollwardMain::ApplyBookingsFilter()
+{
+    if (!dmGate || !dmGate->cdsBookings.Active())
+        return;
+    dmGate->SetTableFilter(Filter->text(), cbHideSignIns->isChecked(), dmGate->cdsBookings);
+    dmGate->cdsBookings.First();
+    RefreshTitle();
+}
+
+QString TfmTollwardMain::BookingCountTitle() const
+{
+    if (!dmGate || !dmGate->cdsBookings.Active() || dmGate->cdsBookings.RecordCount() == 0)
+        return QString();
+    return QStringLiteral("   (%1 bookings)").arg(dmGate->cdsBookings.RecordCount());
+}
