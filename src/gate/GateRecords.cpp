@@ -194,6 +194,7 @@ void TdmGate::DayTotals(TDateTime day, double &cash, double &eftpos)
     eftpos = 0;
     requireUsableGateRecords();
     const TDateTime wanted = DateOf(day);
+    TControlsDisabler still(cdsGate);
     const TField &date = cdsGate.FieldByName(QStringLiteral("Date"));
     const TField &paid = cdsGate.FieldByName(QStringLiteral("PaidRefunded"));
     const TField &how = cdsGate.FieldByName(QStringLiteral("HowPaid"));
