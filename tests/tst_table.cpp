@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <set>
 
 namespace {
 
@@ -73,6 +74,32 @@ public:
     void dataSetChanged(TClientDataSet &, TDataChange change, int row) override { seen.append({change, row}); }
 };
 
+// Mirrors the visible rows from the notifications alone, as a grid would.
+class Mirror : public TDataSetObserver {
+public:
+    explicit Mirror(TClientDataSet &t) : m_t(t) { rebuild(); }
+    QStringList rows;
+    void rebuild()
+    {
+        rows.clear();
+        for (int r = 0; r < m_t.RecordCount(); ++r)
+            rows << m_t.CellText(r, 0);
+    }
+    void dataSetChanged(TClientDataSet &, TDataChange change, int row) override
+    {
+        switch (change) {
+        case TDataChange::RecordAdded: rows.insert(row, m_t.CellText(row, 0)); break;
+        case TDataChange::RecordRemoved: rows.removeAt(row); break;
+        case TDataChange::RecordChanged: rows[row] = m_t.CellText(row, 0); break;
+        case TDataChange::LayoutChanged: rebuild(); break;
+        default: break;
+        }
+    }
+
+private:
+    TClientDataSet &m_t;
+};
+
 } // namespace
 
 class TstTable : public QObject {
@@ -117,6 +144,10 @@ private slots:
     void getTextGivesDisplayText();
     void lifecycle();
     void observersHearChangesAndStayQuietWhileDisabled();
+    void randomOperationsKeepTheTableConsistent_data();
+    void randomOperationsKeepTheTableConsistent();
+    void editUnderFilterHidesRecord();
+    void readOnlyFieldRefusesAssignment();
 
     void binaryRoundTripKeepsEverything();
     void loadBindsDeclaredFieldsByName();
@@ -667,6 +698,137 @@ void TstTable::observersHearChangesAndStayQuietWhileDisabled()
     }
     QCOMPARE(rec.seen, (QList<QPair<TDataChange, int>>{{TDataChange::LayoutChanged, -1}}));
     t.RemoveObserver(&rec);
+}
+
+void TstTable::randomOperationsKeepTheTableConsistent_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QString>("listening"); // "none", "grid", "grid with controls disabled"
+    for (int seed : {1, 2, 3}) {
+        for (const char *mode : {"none", "grid", "grid with controls disabled"})
+            QTest::addRow("seed %d with %s listening", seed, mode) << seed << QString::fromLatin1(mode);
+    }
+}
+
+// Appends, inserts, edits, deletes, filter and order changes, merges and reverts in a
+// random mix; after each step the rows, counts, order, filter and notifications agree.
+void TstTable::randomOperationsKeepTheTableConsistent()
+{
+    QFETCH(int, seed);
+    QFETCH(QString, listening);
+    TClientDataSet t;
+    declarePeople(t);
+    t.CreateDataSet();
+    TField &id = t.FieldByName(QStringLiteral("Id"));
+    int threshold = 0;
+    t.OnFilterRecord = [&](TClientDataSet &, bool &accept) { accept = id.AsInteger() % 3 != threshold; };
+    Mirror mirror(t);
+    if (listening != u"none")
+        t.AddObserver(&mirror);
+    std::multiset<int> all, atMerge;
+    uint32_t state = uint32_t(seed) * 2654435761u;
+    auto random = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    int nextId = 1;
+    for (int step = 0; step < 600; ++step) {
+        const bool quiet = listening == u"grid with controls disabled" && random(2);
+        if (quiet)
+            t.DisableControls();
+        const int op = random(12);
+        if (op <= 2 || t.IsEmpty()) {
+            const int value = nextId++ * 7 % 101;
+            op == 1 && !t.IsEmpty() ? t.Insert() : t.Append();
+            id.SetAsInteger(value);
+            t.Post();
+            all.insert(value);
+        } else if (op <= 4) {
+            t.SetRecNo(1 + random(t.RecordCount()));
+            const int before = id.AsInteger();
+            const int after = random(101);
+            t.Edit();
+            id.SetAsInteger(after);
+            t.Post();
+            all.erase(all.find(before));
+            all.insert(after);
+        } else if (op <= 7) {
+            t.SetRecNo(1 + random(t.RecordCount()));
+            all.erase(all.find(id.AsInteger()));
+            t.Delete();
+        } else if (op == 8) {
+            const bool on = !t.Filtered();
+            if (on)
+                threshold = random(3);
+            t.SetFiltered(on);
+        } else if (op == 9) {
+            t.SetIndexName(random(2) ? QStringLiteral("iId") : QString());
+        } else if (op == 10) {
+            t.MergeChangeLog();
+            atMerge = all;
+        } else if (random(4) == 0) {
+            t.CancelUpdates();
+            all = atMerge;
+        }
+        if (quiet)
+            t.EnableControls();
+
+        // The visible rows, in order, through navigation.
+        QList<int> seen;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QCOMPARE(t.RecNo(), int(seen.size()) + 1);
+            seen << id.AsInteger();
+        }
+        QCOMPARE(int(seen.size()), t.RecordCount());
+        int hidden = 0;
+        for (int v : all)
+            hidden += t.Filtered() && v % 3 == threshold;
+        QCOMPARE(int(seen.size()), int(all.size()) - hidden);
+        for (int v : seen)
+            QVERIFY(!t.Filtered() || v % 3 != threshold);
+        if (t.IndexName() == u"iId")
+            QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        if (listening != u"none") {
+            QStringList expected;
+            for (int v : seen)
+                expected << QString::number(v);
+            QCOMPARE(mirror.rows, expected);
+        }
+    }
+    t.RemoveObserver(&mirror);
+}
+
+void TstTable::editUnderFilterHidesRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+        accept = !ds.FieldByName(QStringLiteral("Last Name")).AsString().startsWith(QLatin1Char('X'));
+    };
+    t.SetFiltered(true);
+    t.SetRecNo(2); // Brown
+    t.Edit();
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Xavier"));
+    t.Post();
+    QCOMPARE(t.RecordCount(), 4);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9); // the record at its place
+    QVERIFY(!t.Locate(QStringLiteral("Id"), {3}));
+    t.SetFiltered(false);
+    QVERIFY(t.Locate(QStringLiteral("Id"), {3}));
+    QCOMPARE(t.FieldByName(QStringLiteral("Last Name")).AsString(), QStringLiteral("Xavier"));
+}
+
+void TstTable::readOnlyFieldRefusesAssignment()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    TField &f = t.FieldByName(QStringLiteral("Last Name"));
+    f.ReadOnly = true;
+    t.First();
+    t.Edit();
+    QVERIFY_THROWS_EXCEPTION(TollwardError, f.SetAsString(QStringLiteral("Other")));
+    t.Cancel();
+    QCOMPARE(f.AsString(), QStringLiteral("smith"));
 }
 
 void TstTable::binaryRoundTripKeepsEverything()

@@ -789,7 +789,7 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
         }
         d->lastSeq = seq;
         m_state = TDataSetState::dsBrowse;
-        d->collectGarbage();
+        d->collectGarbage(true);
         d->resolveIndex();
         d->rebuild(nullptr);
     } catch (...) {

@@ -250,8 +250,10 @@ void TClientDataSet::Impl::maybeCompact()
         compactAll();
 }
 
-void TClientDataSet::Impl::collectGarbage()
+void TClientDataSet::Impl::collectGarbage(bool force)
 {
+    if (!force && deadInPool == 0)
+        return;
     // Only records no list and no log entry points to may go.
     size_t dead = 0;
     for (const auto &r : pool) {
@@ -764,7 +766,7 @@ void TClientDataSet::Delete()
     if (!rec)
         throw TollwardError(QStringLiteral("%1: there is no record to delete").arg(Name));
     const bool listening = d->listening();
-    const int row = listening ? d->rowOf(d->cur) : -1;
+    const int row = listening ? d->rowOf(d->cur) : -1; // leaves rows() without holes
     if (listening)
         d->notify(TDataChange::RecordAboutToBeRemoved, row);
     rec->deleted = true;
@@ -777,17 +779,26 @@ void TClientDataSet::Delete()
     } else {
         ++d->deadInPool;
     }
-    int next = d->firstLive(d->cur + 1);
-    if (next < 0)
-        next = d->lastLive(d->cur - 1);
-    d->cur = next;
-    m_eof = d->liveRows() == 0;
     d->invalidateCalc();
     if (listening) {
-        d->compactAll();
+        // Someone counts rows: take the entry out at once so positions stay rows.
+        auto &r = d->rows();
+        r.erase(r.begin() + d->cur);
+        if (m_filtered) {
+            const int pos = d->findIn(d->order, rec);
+            if (pos >= 0)
+                d->order.erase(d->order.begin() + pos);
+        }
+        d->cur = r.empty() ? -1 : std::min(d->cur, int(r.size()) - 1);
+        m_eof = d->liveRows() == 0;
         d->notify(TDataChange::RecordRemoved, row);
         d->notifyCurrent();
     } else {
+        int next = d->firstLive(d->cur + 1);
+        if (next < 0)
+            next = d->lastLive(d->cur - 1);
+        d->cur = next;
+        m_eof = d->liveRows() == 0;
         if (!d->observers.empty())
             d->pendingLayout = true;
         d->maybeCompact();
@@ -890,7 +901,7 @@ void TClientDataSet::MergeChangeLog()
     for (LogEntry &e : d->log)
         e.rec->logRefs = 0;
     d->log.clear();
-    d->collectGarbage();
+    d->collectGarbage(true);
 }
 
 void TClientDataSet::CancelUpdates()
@@ -915,7 +926,7 @@ void TClientDataSet::CancelUpdates()
     d->view.clear();
     d->liveOrder = d->liveView = 0;
     d->cur = -1;
-    d->collectGarbage();
+    d->collectGarbage(true);
     d->rebuild(nullptr);
 }
 

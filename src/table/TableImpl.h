@@ -94,7 +94,7 @@ struct TClientDataSet::Impl {
     std::vector<table::Rec *> view;                // when filtered: the visible ones (with holes)
     size_t liveOrder = 0;
     size_t liveView = 0;
-    size_t deadInPool = 0;
+    size_t deadInPool = 0; // deleted records no log entry keeps
     int cur = -1; // position in rows()
     quint64 lastSeq = 0;
     std::vector<table::LogEntry> log;
@@ -151,7 +151,7 @@ struct TClientDataSet::Impl {
     void compact(std::vector<table::Rec *> &vec, bool isRows);
     void compactAll();
     void maybeCompact();
-    void collectGarbage();
+    void collectGarbage(bool force = false); // force: after the log let go of records
     void rebuild(table::Rec *keepCurrent);
     int findIn(const std::vector<table::Rec *> &vec, const table::Rec *rec) const;
 
