@@ -151,6 +151,10 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
 TfmTollwardMain::~TfmTollwardMain()
 {
     qApp->removeEventFilter(this);
+    // The pages go while the window's members still live: their last signals
+    // (a grid's columns resized as it is taken down) reach handlers that use them.
+    delete PageControl;
+    PageControl = nullptr;
 }
 
 void TfmTollwardMain::createActions()
