@@ -153,6 +153,7 @@ private slots:
     void loadBindsDeclaredFieldsByName();
     void loadRejectsMissingOrMistypedDeclaredField();
     void xmlPacketIsRead();
+    void xmlInTheWindowsCodePageIsRead();
     void badInputIsRejected_data();
     void badInputIsRejected();
 };
@@ -941,6 +942,18 @@ void TstTable::xmlPacketIsRead()
     QVERIFY(t.FieldByName(QStringLiteral("Last Name")).IsNull());
     QVERIFY(!t.FieldByName(QStringLiteral("Fetched")).IsNull());
     QCOMPARE(t.ChangeCount(), 0);
+}
+
+void TstTable::xmlInTheWindowsCodePageIsRead()
+{
+    // "Zoë – café" in Windows-1252: not valid UTF-8.
+    const QByteArray xml = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                           "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS></METADATA>"
+                           "<ROWDATA><ROW Name=\"Zo\xEB \x96 caf\xE9\"/></ROWDATA></DATAPACKET>";
+    TClientDataSet t;
+    load(t, xml);
+    t.First();
+    QCOMPARE(t.FieldByName(QStringLiteral("Name")).AsString(), QString::fromUtf8("Zoë – café"));
 }
 
 void TstTable::badInputIsRejected_data()

@@ -54,6 +54,8 @@ private slots:
     void quietWhileControlsDisabled();
     void viewSelectionMovesCurrentRecord();
     void colourHooksReadTheRowsRecord();
+    void randomChangesKeepTheModelValid();
+    void largeTableReadsOnlyRowsInView();
 };
 
 void TstDataSetModel::cellsAndHeaders()
@@ -232,6 +234,76 @@ void TstDataSetModel::colourHooksReadTheRowsRecord()
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::darkGreen));
     QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
     QCOMPARE(t.RecNo(), 2);
+}
+
+void TstDataSetModel::randomChangesKeepTheModelValid()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TField &id = t.FieldByName(QStringLiteral("Id"));
+    t.OnFilterRecord = [&id](TClientDataSet &, bool &accept) { accept = id.AsInteger() % 4 != 0; };
+    uint32_t state = 12345;
+    auto random = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int op = random(10);
+        if (op <= 3 || t.IsEmpty()) {
+            random(2) && !t.IsEmpty() ? t.Insert() : t.Append();
+            id.SetAsInteger(random(1000));
+            t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("N%1").arg(random(1000)));
+            t.Post();
+        } else if (op <= 5) {
+            t.SetRecNo(1 + random(t.RecordCount()));
+            t.Edit();
+            t.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("N%1").arg(random(1000)));
+            t.Post();
+        } else if (op <= 7) {
+            t.SetRecNo(1 + random(t.RecordCount()));
+            t.Delete();
+        } else if (op == 8) {
+            t.SetFiltered(!t.Filtered());
+        } else {
+            t.SetIndexName(t.IndexName().isEmpty() ? QStringLiteral("iName") : QString());
+        }
+        QCOMPARE(model.rowCount(), t.RecordCount());
+        QCOMPARE(model.currentRow(), t.RecNo() - 1);
+    }
+    QStringList expected;
+    for (t.First(); !t.Eof(); t.Next())
+        expected << t.FieldByName(QStringLiteral("Name")).AsString();
+    QCOMPARE(names(model, 0), expected);
+}
+
+void TstDataSetModel::largeTableReadsOnlyRowsInView()
+{
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    {
+        TControlsDisabler quiet(t);
+        for (int i = 0; i < 100000; ++i)
+            add(t, i, QStringLiteral("N%1").arg(i));
+    }
+    int reads = 0;
+    t.FieldByName(QStringLiteral("Name")).OnGetText = [&reads](TField &f, QString &text, bool) {
+        ++reads;
+        text = f.AsString();
+    };
+    TDataSetModel model(t, kColumns);
+    QTableView view;
+    view.setModel(&model);
+    model.connectSelection(view.selectionModel());
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(model.rowCount(), 100000);
+    QVERIFY2(reads > 0 && reads < 2000, qPrintable(QString::number(reads)));
+    QCOMPARE(view.currentIndex().row(), 99999);
 }
 
 QTEST_MAIN(TstDataSetModel)
