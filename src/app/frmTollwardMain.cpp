@@ -397,12 +397,11 @@ QWidget *TfmTollwardMain::buildWorkArea()
     rgHowPaid->setStyleSheet(QStringLiteral("QGroupBox#rgHowPaid { color: red; font-weight: bold; }"));
     area->addWidget(rgHowPaid);
 
-    stMinor = makeLabel(pnlSpecial, "stMinor", QString(), true);
+    stMinor = makeStaticText(pnlSpecial, "stMinor");
     area->addWidget(stMinor);
     for (int i = 0; i < 6; ++i) {
         const QByteArray name = "Action" + QByteArray::number(i + 1);
-        Action[i] = makeLabel(pnlSpecial, name.constData(), QString(), true);
-        Action[i]->setWordWrap(true);
+        Action[i] = makeStaticText(pnlSpecial, name.constData());
         area->addWidget(Action[i]);
     }
 

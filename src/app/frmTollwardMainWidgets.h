@@ -27,6 +27,26 @@ inline QLabel *makeLabel(QWidget *parent, const char *name, const QString &text,
     return label;
 }
 
+// A text that grows to its content and takes no room while it has none, so the
+// work area's reminders leave no gaps when a booking has fewer of them.
+class TStaticText : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
+    QSize minimumSizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint(); }
+};
+
+inline QLabel *makeStaticText(QWidget *parent, const char *name)
+{
+    auto *label = new TStaticText(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setWordWrap(true);
+    return label;
+}
+
 inline QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &hint = {})
 {
     auto *edit = new QLineEdit(parent);
