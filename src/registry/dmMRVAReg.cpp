@@ -9,6 +9,7 @@
 #include "util/mrvnzUtils.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,7 +31,42 @@ const char *const kApplyNames[aFieldCount] = {
     "Vellarn Notice", "Expiry Month", "Print Vellarn", "Date Paid", "Sub Class", "Minor DOB", "Minor Parent Name",
     "Minor Parent Number"};
 
+inline char16_t foldAscii(char16_t c)
+{
+    return char16_t(c - u'A') < 26 ? char16_t(c + 32) : c;
+}
+
 } // namespace
+
+void TdmMRVA::FilterMatcher::setPattern(const QString &pattern)
+{
+    folded.resize(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        folded[i] = foldAscii(pattern[i].unicode());
+}
+
+// ContainsTextNoCase with the pattern folded once per filter text rather than per field:
+// the filter runs this seven times for each of 100,000 members on every keystroke.
+bool TdmMRVA::FilterMatcher::contains(QStringView text) const
+{
+    const qsizetype m = qsizetype(folded.size());
+    const qsizetype n = text.size();
+    if (m == 0 || m > n)
+        return false;
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *p = folded.data();
+    const char16_t first = p[0];
+    for (qsizetype i = 0, last = n - m; i <= last; ++i) {
+        if (foldAscii(t[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < m && foldAscii(t[i + j]) == p[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
 
 TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prompter), m_clock(clock), m_http(http)
 {
@@ -123,7 +159,7 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
     }
     bindFieldPointers();
     m_applyTable = nullptr;
-    m_expiryTexts.clear();
+    m_expiryMatches.clear();
 }
 
 void TdmMRVA::buildOfficerList()
@@ -235,18 +271,14 @@ void TdmMRVA::tbTNRegBeforePost(TClientDataSet &table)
     table.FieldByName(QStringLiteral("Fetched")).Clear();
 }
 
-const QString &TdmMRVA::expiryFilterText(const TField &field)
+bool TdmMRVA::expiryMatches(const TField &field)
 {
-    const QString format = ShortDateFormat();
-    if (format != m_expiryTextsFormat) {
-        m_expiryTexts.clear();
-        m_expiryTextsFormat = format;
-    }
-    const TDateTime value = field.AsDateTime();
-    const qint64 key = qint64(std::llround(value * 1440.0));
-    auto it = m_expiryTexts.find(key);
-    if (it == m_expiryTexts.end())
-        it = m_expiryTexts.insert(key, field.AsString());
+    // Few distinct expiry dates among many members: each date's answer is worked out once
+    // per filter text.
+    const qint64 key = qint64(std::llround(field.AsDateTime() * 1440.0));
+    auto it = m_expiryMatches.constFind(key);
+    if (it == m_expiryMatches.constEnd())
+        it = m_expiryMatches.insert(key, m_matcher.contains(field.AsString()));
     return *it;
 }
 
@@ -257,16 +289,32 @@ void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &, bool &accept)
         return;
     }
     QString scratch;
-    TField *const searched[] = {f.lastName, f.firstName, f.mrvName,           f.email,
-                                f.telephone, f.city,     f.transactionNumber, f.memberNumber};
+    TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
     for (TField *field : searched) {
-        if (field && ContainsTextNoCase(m_filterText, field->TextView(scratch))) {
+        if (field && m_matcher.contains(field->TextView(scratch))) {
             accept = true;
             return;
         }
     }
-    accept = f.expiryMonth && !f.expiryMonth->IsNull()
-        && ContainsTextNoCase(m_filterText, expiryFilterText(*f.expiryMonth));
+    // A number's text holds only digits and a minus sign: other filter texts cannot match it.
+    if (m_filterCouldBeNumber && f.memberNumber && !f.memberNumber->IsNull()) {
+        char16_t digits[24];
+        qint64 value = f.memberNumber->AsInteger();
+        const bool negative = value < 0;
+        quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+        int at = 24;
+        do {
+            digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            digits[--at] = u'-';
+        if (m_matcher.contains(QStringView(digits + at, 24 - at))) {
+            accept = true;
+            return;
+        }
+    }
+    accept = f.expiryMonth && !f.expiryMonth->IsNull() && expiryMatches(*f.expiryMonth);
 }
 
 void TdmMRVA::SetRegistryFilter(const QString &filterText)
@@ -274,6 +322,11 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     TControlsDisabler still(cdsMembers);
     cdsMembers.SetFiltered(false);
     m_filterText = filterText;
+    m_expiryMatches.clear();
+    m_matcher.setPattern(filterText);
+    m_filterCouldBeNumber = !filterText.isEmpty()
+        && std::all_of(filterText.cbegin(), filterText.cend(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
     cdsMembers.SetFiltered(true);
     cdsMembers.First();
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Clock;
@@ -63,7 +64,7 @@ public:
 private:
     void buildOfficerList();
     void bindFieldPointers();
-    const QString &expiryFilterText(const TField &field);
+    bool expiryMatches(const TField &field);
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -87,7 +88,12 @@ private:
         TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
     } f{};
 
-    // Short date texts of the expiry dates the filter has seen, for the format in force.
-    QHash<qint64, QString> m_expiryTexts;
-    QString m_expiryTextsFormat;
+    // Whether the filter text is found in an expiry date's text, by date, for this filter text.
+    QHash<qint64, bool> m_expiryMatches;
+    bool m_filterCouldBeNumber = false;
+    struct FilterMatcher {
+        std::u16string folded;
+        void setPattern(const QString &pattern);
+        bool contains(QStringView text) const;
+    } m_matcher;
 };

@@ -1,0 +1,144 @@
+// The registry at the size a large event reaches: importing 100,000 Australian registry
+// lines, one filter keystroke over 100,000 members, and opening a 100,000-member registry file.
+#include "BenchData.h"
+#include "platform/Clock.h"
+#include "platform/Http.h"
+#include "platform/Prompter.h"
+#include "registry/RegistryImport.h"
+#include "registry/dmMRVAReg.h"
+#include "util/mrvnzUtils.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kMembers = 100000;
+
+class QuietPrompter : public Prompter {
+public:
+    void information(const QString &) override {}
+    void warning(const QString &) override {}
+    void error(const QString &) override {}
+    bool question(const QString &) override { return false; }
+};
+
+class NoHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
+};
+
+QString date(benchdata::Random &r, int fromYear)
+{
+    return QStringLiteral("%1/%2/%3").arg(1 + r.below(28)).arg(1 + r.below(12)).arg(fromYear + r.below(3));
+}
+
+// Registry download lines as the Australian server writes them, with a header line.
+const QStringList &registryLines()
+{
+    static const QStringList lines = [] {
+        using benchdata::syllables;
+        static const char *const cities[] = {"Sydney", "Melbourne", "Brisbane", "Adelaide", "Perth", "Hobart"};
+        static const char *const actions[] = {"Renewal", "NewCard", "ChangeDetails", "Contributing", "Print"};
+        static const char *const classes[] = {"Standard", "Contributing", "FamilyMinor", ""};
+        benchdata::Random r(7);
+        QStringList result{QStringLiteral("\"Member Number\",\"Last Name\",\"First Name\",\"MRV Name\"")};
+        for (int i = 0; i < kMembers; ++i) {
+            const QString last = syllables(r, 2 + r.below(2), true);
+            const QString first = syllables(r, 1 + r.below(2), true);
+            QStringList c;
+            c << QString::number(100000 + i) << last << first
+              << (r.below(3) == 0 ? syllables(r, 2, true) + QStringLiteral(" of ") + syllables(r, 2, true) : QString())
+              << QString::number(1 + r.below(300)) + QStringLiteral(" Long Street") << QString()
+              << syllables(r, 3, true) << QLatin1StringView(r.pick(cities)) << QString::number(2000 + r.below(7999))
+              << QStringLiteral("Teacher") << QStringLiteral("(02) 9000 1234") << QStringLiteral("0412 345 678")
+              << first.toLower() + QLatin1Char('.') + last.toLower() + QStringLiteral("@example.com.au")
+              << QStringLiteral("Barony of Southmoor") << (r.below(2) ? "True" : "False") << date(r, 2024)
+              << (r.below(2) ? "True" : "False") << (r.below(10) == 0 ? "True" : "False") << QStringLiteral("Card")
+              << date(r, 2023) + QStringLiteral(" 10:15") << QStringLiteral("T%1").arg(i)
+              << QStringLiteral("$%1.50").arg(r.below(100)) << date(r, 2023) << QLatin1StringView(r.pick(actions))
+              << QStringLiteral("Yes") << (r.below(2) ? "True" : "") << QString() << QString() << date(r, 2024)
+              << QStringLiteral("NSW") << QLatin1StringView(r.pick(classes)) << QString() << QString() << QString()
+              << QString();
+            result << QLatin1Char('"') + c.join(QStringLiteral("\",\"")) + QLatin1Char('"');
+        }
+        return result;
+    }();
+    return lines;
+}
+
+struct Module {
+    QuietPrompter prompter;
+    SystemClock clock;
+    NoHttp http;
+    TdmMRVA registry{prompter, clock, http};
+};
+
+void importInto(Module &m)
+{
+    m.registry.ImportRunning = true;
+    ImportRegistryLines(m.registry.cdsMembers, registryLines(), m.registry, m.prompter);
+    m.registry.ImportRunning = false;
+    m.registry.cdsMembers.MergeChangeLog();
+}
+
+void BM_ImportRegistryLines(benchmark::State &state)
+{
+    registryLines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Module>();
+        m->registry.cdsMembers.CreateDataSet();
+        state.ResumeTiming();
+        importInto(*m);
+        benchmark::DoNotOptimize(m->registry.cdsMembers.RecordCount());
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_ImportRegistryLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RegistryFilter(benchmark::State &state)
+{
+    Module m;
+    m.registry.cdsMembers.CreateDataSet();
+    importInto(m);
+    DefineRegistryIndexes(m.registry.cdsMembers, true);
+    if (state.range(0))
+        m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+    const QString texts[] = {QStringLiteral("ann"), QStringLiteral("elk")};
+    int i = 0;
+    for (auto _ : state) {
+        m.registry.SetRegistryFilter(texts[i++ % 2]);
+        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+// Argument 0: records in stored order; 1: in the grid's order (newest transaction first),
+// where the records lie scattered in memory.
+BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenRegistry(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("MembersTollward.dat"));
+    {
+        Module m;
+        m.registry.cdsMembers.CreateDataSet();
+        importInto(m);
+        SaveTableFile(m.registry.cdsMembers, file);
+    }
+    Module m;
+    m.registry.SetRegistryFile(file);
+    for (auto _ : state) {
+        m.registry.OpenRegistry(file, QString(), QString());
+        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_OpenRegistry)->Unit(benchmark::kMillisecond);
+
+} // namespace
