@@ -27,4 +27,38 @@ if [ ! -e "$build/src/groups.csv" ]; then
     cp "$here/groups.csv" "$build/src/groups.csv"
 fi
 
-exec "$program" "$event/Demo.INI"
+# The registry servers: the fake one from the tests, once per country, serving the demo
+# members over HTTPS on 127.0.0.1 with the test certificate. The settings point at them.
+server="$build/tests/support/server/tollward-registry-server"
+if [ ! -x "$server" ]; then
+    echo "$server is not built." >&2
+    exit 1
+fi
+data="$here/../tests/data"
+user=demo
+password=demo-gate
+rotated='uv24-xr9v' # the password as the settings file keeps it (rotated by 17)
+pids=()
+stop_servers() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done; }
+trap stop_servers EXIT
+start_server() { # country -> port on stdout
+    local out="$event/registry-$1.port"
+    "$server" --cert "$data/registry-test.crt" --key "$data/registry-test.key" --user "$user" --password "$password" \
+        --data "master=$here/registry/$1-master.txt" --data "masterTEST=$here/registry/$1-masterTEST.txt" \
+        >"$out" 2>"$event/registry-$1.log" &
+    pids+=($!)
+    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
+    [ -s "$out" ] || { echo "The $1 registry server did not start." >&2; exit 1; }
+}
+start_server au
+start_server nz
+{
+    printf '\r\n[MiscSettings]\r\n'
+    printf 'RegistryHostAU=127.0.0.1:%s\r\n' "$(head -1 "$event/registry-au.port")"
+    printf 'RegistryHostNZ=127.0.0.1:%s\r\n' "$(head -1 "$event/registry-nz.port")"
+    printf 'RegistryCAFile=%s\r\n' "$data/registry-test.crt"
+    printf 'FetchUser=%s\r\nFetchPwd=%s\r\n' "$user" "$rotated"
+} >>"$event/Demo.INI"
+
+# FETCH: the first start fills the registry from the servers; they stop when the window closes.
+"$program" "$event/Demo.INI" FETCH
