@@ -985,7 +985,23 @@ void TstTable::badInputIsRejected_data()
     QByteArray badLog = good;
     badLog[badLog.size() - 4] = char(0x40); // the index of the last change
 
+    QByteArray farDate;
+    {
+        TClientDataSet dated;
+        TField &day = dated.AddField(QStringLiteral("Day"), TFieldType::ftDate);
+        dated.CreateDataSet();
+        dated.Append();
+        day.SetAsDateTime(1.0);
+        dated.Post();
+        farDate = saved(dated);
+        const double one = 1.0, far = -6.5e52;
+        const qsizetype at = farDate.indexOf(QByteArray(reinterpret_cast<const char *>(&one), 8));
+        QVERIFY(at > 0);
+        farDate.replace(at, 8, QByteArray(reinterpret_cast<const char *>(&far), 8));
+    }
+
     QTest::newRow("an empty input") << QByteArray();
+    QTest::newRow("a date beyond the year 9999") << farDate;
     QTest::newRow("foreign bytes") << QByteArray("PK\x03\x04 not a table");
     QTest::newRow("the magic tag alone") << good.left(4);
     QTest::newRow("a newer version") << QByteArray(good).replace(4, 1, "\x09");

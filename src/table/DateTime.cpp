@@ -32,7 +32,7 @@ struct Parts {
 Parts decode(TDateTime value)
 {
     Parts p;
-    if (!std::isfinite(value))
+    if (!IsValidDateTime(value))
         return p;
     double dayPart = std::trunc(value);
     double fraction = std::fabs(value - dayPart);
@@ -378,9 +378,15 @@ QDateTime QDateTimeFromDateTime(TDateTime value)
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 
+bool IsValidDateTime(TDateTime value)
+{
+    // 1 January 0001 to 31 December 9999, as the classic type allows.
+    return value > -693594.0 && value < 2958466.0;
+}
+
 TDateTime DateOf(TDateTime value)
 {
-    if (!std::isfinite(value))
+    if (!IsValidDateTime(value))
         return 0.0;
     // Rounding the time may carry into the next day, as decode() does.
     const Parts p = decode(value);

@@ -497,6 +497,8 @@ void TField::SetAsDateTime(TDateTime value)
     case TFieldType::ftBoolean: conversionError(*this, formatDateTimeValue(value));
     default: break;
     }
+    if (!IsValidDateTime(value))
+        conversionError(*this, QString::number(value, 'g', 15));
     table::Value v;
     v.null = false;
     v.f = m_type == TFieldType::ftDate ? DateOf(value) : value;

@@ -127,7 +127,9 @@ public:
         if (n > quint32(m_left))
             damaged();
         const char *p = take(qsizetype(n));
-        return QString::fromUtf8(p, qsizetype(n));
+        // A leading U+FEFF is part of the value, not a byte-order mark.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(QByteArrayView(p, qsizetype(n)));
     }
 
 private:
@@ -153,9 +155,17 @@ std::unique_ptr<Rec> readBody(Reader &r, const std::vector<TFieldType> &types)
             break;
         case TFieldType::ftInteger: v.i = r.i32(); break;
         case TFieldType::ftBoolean: v.i = r.u8() ? 1 : 0; break;
-        default:
+        case TFieldType::ftCurrency:
             v.f = r.f64();
             v.null = !std::isfinite(v.f);
+            break;
+        case TFieldType::ftDate:
+        case TFieldType::ftDateTime:
+            v.f = r.f64();
+            if (std::isnan(v.f))
+                v.null = true;
+            else if (!IsValidDateTime(v.f))
+                damaged(QStringLiteral("a date out of range"));
             break;
         }
     }
