@@ -1,5 +1,7 @@
 #include "TDataSetModel.h"
 
+#include "platform/TollwardError.h"
+
 #include <QBrush>
 #include <QItemSelectionModel>
 
@@ -110,9 +112,10 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
         const int field = m_fieldIndex[size_t(index.column())];
-        return field < 0 ? QString() : m_table.CellText(index.row(), field, true);
+        return field < 0 ? QString() : m_table.CellText(index.row(), field, role == Qt::DisplayRole);
     }
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
@@ -149,7 +152,34 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TField *field = columnField(index.column());
+    if (Editable && field && !field->ReadOnly && field->FieldKind() == TFieldKind::fkData)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rowCount || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    TField *field = columnField(index.column());
+    try {
+        setCurrentRow(index.row());
+        m_table.Edit();
+        field->SetAsString(value.toString());
+        m_table.Post();
+        return true;
+    } catch (const TollwardError &e) {
+        m_table.Cancel();
+        if (OnEditError)
+            OnEditError(e.message());
+    } catch (const SilentAbort &) {
+        m_table.Cancel();
+    }
+    return false;
 }
 
 int TDataSetModel::currentRow() const

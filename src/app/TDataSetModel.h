@@ -34,6 +34,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Typing into a cell: Edit, AsString, Post on the row's record. Only when Editable
+    // and the field is not ReadOnly; a refused value cancels the edit and goes to
+    // OnEditError (the window shows it), a silent abort just cancels.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool Editable = false;
+    std::function<void(const QString &message)> OnEditError;
 
     TClientDataSet &table() const { return m_table; }
     const QList<TGridColumn> &columns() const { return m_columns; }

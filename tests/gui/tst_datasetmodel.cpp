@@ -55,6 +55,8 @@ private slots:
     void viewSelectionMovesCurrentRecord();
     void colourHooksReadTheRowsRecord();
     void randomChangesKeepTheModelValid();
+    void editingACellPostsTheRecord_data();
+    void editingACellPostsTheRecord();
     void largeTableReadsOnlyRowsInView();
 };
 
@@ -277,6 +279,44 @@ void TstDataSetModel::randomChangesKeepTheModelValid()
     for (t.First(); !t.Eof(); t.Next())
         expected << t.FieldByName(QStringLiteral("Name")).AsString();
     QCOMPARE(names(model, 0), expected);
+}
+
+void TstDataSetModel::editingACellPostsTheRecord_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a name is stored") << true << 0 << "Zed" << true << "";
+    QTest::newRow("a number is stored") << true << 1 << "42" << true << "";
+    QTest::newRow("text in a number column is refused with a message") << true << 1 << "x" << false << "'x' is not a valid value for field 'Id'";
+    QTest::newRow("a model that is not editable refuses") << false << 0 << "Zed" << false << "";
+}
+
+void TstDataSetModel::editingACellPostsTheRecord()
+{
+    QFETCH(bool, editable);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, stored);
+    QFETCH(QString, error);
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    add(t, 1, QStringLiteral("Cy"));
+    add(t, 2, QStringLiteral("Ann"));
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.Editable = editable;
+    QString shown;
+    model.OnEditError = [&shown](const QString &message) { shown = message; };
+    const QString before = model.index(0, column).data().toString();
+    QCOMPARE(model.setData(model.index(0, column), typed), stored);
+    QCOMPARE(t.State(), TDataSetState::dsBrowse);
+    QCOMPARE(model.index(0, column).data().toString(), stored ? typed : before);
+    QCOMPARE(shown, error);
+    QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable)); // no field behind it
 }
 
 void TstDataSetModel::largeTableReadsOnlyRowsInView()
