@@ -12,10 +12,13 @@
 
 class IniFile;
 class TdmGate;
+class TdmMRVA;
+class TdmMRVNZ;
 class TDataSetModel;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -209,6 +212,16 @@ public:
     void ApplyBookingsFilter();
     QString BookingCountTitle() const; // "   (N bookings)" or empty
 
+    // The registry modules (created in main around the gate module); grReg shows the
+    // Australian module's members. Null detaches the grid before the modules end.
+    TdmMRVNZ *dmMRVNZ = nullptr;
+    TdmMRVA *dmMRVA = nullptr;
+    void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
+    void btnFetchClick(); // the whole registry fetch; a New Zealand failure propagates
+    void FetchBlinkTimerTimer();
+    void ApplyRegistryFilter();
+    bool FetchBlinking = true; // the Fetch button blinks until the first fetch starts
+
     // Handlers, named after their control and event.
     void acHelpExecute();
     void btnEventInfoClick();
@@ -270,6 +283,12 @@ private:
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
+    void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
+    void SaveRegistryAtClose();
+    void setFetchCaptionColour(const QColor &colour);
+    TDataSetModel *m_registryModel = nullptr;
+    bool m_registryWired = false;
+    bool m_fetching = false;
     TDataSetModel *m_bookingsModel = nullptr;
     bool m_bookingsWired = false;
     int m_bookSortColumn = -1;

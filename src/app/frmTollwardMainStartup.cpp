@@ -182,7 +182,6 @@ void TfmTollwardMain::RunStartupSequence()
     // 2. The registry file (program folder) and the gate records file (data folder).
     const QString registryFile = RegistryFileName();
     const QString gateRecordsFile = GateRecordsFileName();
-    Q_UNUSED(registryFile);
 
     // 3. The plain title.
     RefreshTitle();
@@ -195,11 +194,8 @@ void TfmTollwardMain::RunStartupSequence()
     BackupFile(gateRecordsFile);
     setWindowTitle(windowTitle() + u'.');
 
-    // 6. SetRegistryFile(registryFile) of the Australian registry module.
-    setWindowTitle(windowTitle() + u'.');
-
-    // 7. OpenRegistry(registryFile, FetchUser, FetchPwd).
-    setWindowTitle(windowTitle() + u'.');
+    // 6. and 7. SetRegistryFile and OpenRegistry of the Australian registry module.
+    OpenRegistryAtStartup(registryFile);
 
     // 8. The gate records.
     if (dmGate)
@@ -225,7 +221,9 @@ void TfmTollwardMain::RunStartupSequence()
     connect(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::ApplyBookingsFilter);
     ApplyBookingsFilter();
 
-    // 15. A fetch at start-up: btnFetchClick() when FETCH is on.
+    // 15. A fetch at start-up; its error ends the sequence here.
+    if (FETCH)
+        btnFetchClick();
 
     // 16. Sort the registry grid by its first column, as a click on its title would.
 
@@ -251,8 +249,9 @@ void TfmTollwardMain::FormCloseQuery()
 
 void TfmTollwardMain::FormClose()
 {
-    // With FetchedData set the registry table is written to RegistryFileName() here
-    // (busy pointer showing), and the gate records table is closed.
+    // With FetchedData set the registry table is written to RegistryFileName(); the
+    // gate records table is closed.
+    SaveRegistryAtClose();
     if (dmGate)
         dmGate->cdsGate.Close();
 }

@@ -4,11 +4,14 @@
 #include "app/frmTollwardMain.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
+#include "platform/CurlHttp.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtPrompter.h"
 #include "platform/QtShell.h"
 #include "platform/VersionInfo.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
 #include "util/mrvaUtils.h"
 
 int main(int argc, char **argv)
@@ -35,7 +38,8 @@ int main(int argc, char **argv)
     services.clipboard = &clipboard;
     services.clock = &clock;
     services.versionInfo = &versionInfo;
-    // services.http: the libcurl downloader joins here with the registry fetch.
+    CurlHttp http;
+    services.http = &http;
     app.setPrompter(&prompter);
 
     TfmTollwardMain window(services, executable, arguments);
@@ -45,8 +49,11 @@ int main(int argc, char **argv)
 
     // The data modules, in this order: TdmMRVNZ, TdmGate, TdmMRVA. Each is created
     // here, after the window and before the event loop, and handed to the window.
+    TdmMRVNZ dmMRVNZ(prompter, clock, http);
     TdmGate dmGate(prompter, shell);
     window.SetGateModule(&dmGate);
+    TdmMRVA dmMRVA(prompter, clock, http);
+    window.SetRegistryModules(&dmMRVNZ, &dmMRVA);
 
     // The window reads its settings when first shown and runs its start-up sequence
     // once the event loop is running.
@@ -54,5 +61,6 @@ int main(int argc, char **argv)
     const int exitCode = app.exec();
     // The grids let go of the tables before the modules end.
     window.SetGateModule(nullptr);
+    window.SetRegistryModules(nullptr, nullptr);
     return exitCode;
 }
