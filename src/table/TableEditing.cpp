@@ -1,0 +1,318 @@
+// TClientDataSet: editing (Append, Insert, Edit, Post, Cancel, Delete) and the change log.
+#include "TableImpl.h"
+
+#include "platform/TollwardError.h"
+
+#include <algorithm>
+
+using namespace table;
+
+
+namespace {
+
+void requireActive(const TClientDataSet &t)
+{
+    if (!t.Active())
+        throw TollwardError(QStringLiteral("%1: the table is not open").arg(t.Name));
+}
+
+} // namespace
+
+void TClientDataSet::Append()
+{
+    requireActive(*this);
+    d->checkBrowse();
+    d->buf.assign(d->types.size(), Value());
+    d->editRec = nullptr;
+    d->insertBefore = nullptr;
+    m_state = TDataSetState::dsInsert;
+    d->invalidateCalc();
+    d->notifyCurrent();
+    if (AfterInsert)
+        AfterInsert(*this);
+}
+
+void TClientDataSet::Insert()
+{
+    requireActive(*this);
+    d->checkBrowse();
+    Rec *anchor = d->current();
+    d->buf.assign(d->types.size(), Value());
+    d->editRec = nullptr;
+    d->insertBefore = anchor;
+    m_state = TDataSetState::dsInsert;
+    d->invalidateCalc();
+    d->notifyCurrent();
+    if (AfterInsert)
+        AfterInsert(*this);
+}
+
+void TClientDataSet::Edit()
+{
+    requireActive(*this);
+    if (d->editing())
+        return;
+    Rec *rec = d->current();
+    if (!rec)
+        throw TollwardError(QStringLiteral("%1: there is no record to edit").arg(Name));
+    d->buf = unpackRecord(*rec, d->types);
+    d->editRec = rec;
+    m_state = TDataSetState::dsEdit;
+    d->invalidateCalc();
+}
+
+void TClientDataSet::Cancel()
+{
+    if (!d->editing())
+        return;
+    d->buf.clear();
+    d->editRec = nullptr;
+    d->insertBefore = nullptr;
+    m_state = TDataSetState::dsBrowse;
+    m_eof = d->liveRows() == 0;
+    d->invalidateCalc();
+    d->notifyCurrent();
+}
+
+void TClientDataSet::Post()
+{
+    if (!d->editing())
+        throw TollwardError(QStringLiteral("%1: not in edit or insert mode").arg(Name));
+    if (BeforePost)
+        BeforePost(*this); // a SilentAbort or error leaves the record in edit or insert
+    for (TField *f : m_fieldList) {
+        if (f->Required && f->m_kind == TFieldKind::fkData && d->buf[size_t(f->m_slot)].null)
+            throw TollwardError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
+    }
+    const bool inserting = m_state == TDataSetState::dsInsert;
+    const bool filtered = m_filtered;
+    Rec *rec = nullptr;
+    bool layout = false;
+    int orderPos = -1; // the record's new place in order, when it moved
+    bool newVisible = false;
+    int announced = -1; // row announced for a new record
+    if (inserting) {
+        auto made = std::make_unique<Rec>();
+        packRecord(*made, d->buf, d->types);
+        rec = made.get();
+        if (d->insertBefore && !d->insertBefore->deleted) {
+            // Between the anchor and its natural predecessor.
+            const quint64 anchor = d->insertBefore->seq;
+            quint64 prev = 0;
+            for (const auto &r : d->pool) {
+                if (r->seq < anchor && r->seq > prev)
+                    prev = r->seq;
+            }
+            if (anchor - prev < 2) {
+                std::vector<Rec *> all;
+                for (const auto &r : d->pool)
+                    all.push_back(r.get());
+                std::sort(all.begin(), all.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
+                quint64 seq = 0;
+                for (Rec *r : all) {
+                    seq += kSeqStep;
+                    if (r == d->insertBefore)
+                        seq += kSeqStep; // leave room
+                    r->seq = seq;
+                }
+                d->lastSeq = seq;
+                prev = d->insertBefore->seq - kSeqStep;
+            }
+            rec->seq = prev + (d->insertBefore->seq - prev) / 2;
+        } else {
+            d->lastSeq += kSeqStep;
+            rec->seq = d->lastSeq;
+        }
+        d->pool.push_back(std::move(made));
+        // Listeners hear of the new row before it appears, as item views need.
+        newVisible = !filtered || d->accepts(rec);
+        if (d->listening() && newVisible) {
+            d->compactAll();
+            auto &r = d->rows();
+            announced = int(std::upper_bound(r.begin(), r.end(), rec,
+                                             [this](const Rec *a, const Rec *b) { return d->less(a, b); })
+                            - r.begin());
+            d->notify(TDataChange::RecordAboutToBeAdded, announced);
+        }
+        orderPos = int(d->insertSorted(d->order, rec));
+        ++d->liveOrder;
+        if (m_logChanges) {
+            d->log.push_back({LogEntry::Inserted, rec, nullptr});
+            ++rec->logRefs;
+        }
+    } else {
+        rec = d->editRec;
+        if (m_logChanges) {
+            d->log.push_back({LogEntry::Modified, rec, copyRecord(*rec, int(d->types.size()))});
+            ++rec->logRefs;
+        }
+        const bool keyChanged = d->indexSlot >= 0 && [&] {
+            const Value &nv = d->buf[size_t(d->indexSlot)];
+            const Ref old = refOf(*rec, d->indexSlot, d->indexType);
+            if (nv.null != old.null)
+                return true;
+            return isText(d->indexType) ? QStringView(nv.s) != old.s : nv.i != old.i || nv.f != old.f;
+        }();
+        packRecord(*rec, d->buf, d->types);
+        if (keyChanged) {
+            const int pos = d->findIn(d->order, rec);
+            if (pos >= 0) {
+                d->order.erase(d->order.begin() + pos);
+                if (!filtered && d->cur > pos)
+                    --d->cur;
+                else if (!filtered && d->cur == pos)
+                    d->cur = -1;
+            }
+            orderPos = int(d->insertSorted(d->order, rec));
+            layout = true;
+        }
+    }
+    d->buf.clear();
+    d->editRec = nullptr;
+    d->insertBefore = nullptr;
+    m_state = TDataSetState::dsBrowse;
+    d->invalidateCalc();
+
+    int row = -1;
+    if (filtered) {
+        const bool visible = inserting ? newVisible : d->accepts(rec);
+        const int pos = inserting ? -1 : d->findIn(d->view, rec);
+        if (pos >= 0 && (!visible || layout)) {
+            d->view.erase(d->view.begin() + pos);
+            --d->liveView;
+            if (d->cur > pos)
+                --d->cur;
+            else if (d->cur == pos)
+                d->cur = -1;
+            layout = true;
+        }
+        if (visible && (inserting || pos < 0 || layout)) {
+            d->cur = int(d->insertSorted(d->view, rec));
+            ++d->liveView;
+        } else if (visible) {
+            d->cur = pos;
+        } else {
+            // Hidden by the filter now: the record at its place becomes current.
+            layout = true;
+            auto it = std::upper_bound(d->view.begin(), d->view.end(), rec,
+                                       [this](const Rec *a, const Rec *b) { return d->less(a, b); });
+            d->cur = d->firstLive(int(it - d->view.begin()));
+            if (d->cur < 0)
+                d->cur = d->lastLive(int(d->view.size()) - 1);
+        }
+    } else if (orderPos >= 0) {
+        d->cur = orderPos;
+    }
+    m_eof = d->liveRows() == 0;
+    if (!d->listening()) {
+        if (!d->observers.empty())
+            d->pendingLayout = true;
+        return;
+    }
+    row = d->rowOf(d->cur);
+    if (announced >= 0)
+        d->notify(TDataChange::RecordAdded, announced);
+    else if (layout || inserting)
+        d->notifyLayout();
+    else
+        d->notify(TDataChange::RecordChanged, row);
+    d->notifyCurrent();
+}
+
+void TClientDataSet::Delete()
+{
+    requireActive(*this);
+    if (m_state == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_state == TDataSetState::dsEdit)
+        Cancel();
+    Rec *rec = d->current();
+    if (!rec)
+        throw TollwardError(QStringLiteral("%1: there is no record to delete").arg(Name));
+    const bool listening = d->listening();
+    const int row = listening ? d->rowOf(d->cur) : -1; // leaves rows() without holes
+    if (listening)
+        d->notify(TDataChange::RecordAboutToBeRemoved, row);
+    rec->deleted = true;
+    --d->liveOrder;
+    if (m_filtered)
+        --d->liveView;
+    if (m_logChanges) {
+        d->log.push_back({LogEntry::Deleted, rec, nullptr});
+        ++rec->logRefs;
+    } else {
+        ++d->deadInPool;
+    }
+    d->invalidateCalc();
+    if (listening) {
+        // Someone counts rows: take the entry out at once so positions stay rows.
+        auto &r = d->rows();
+        r.erase(r.begin() + d->cur);
+        if (m_filtered) {
+            const int pos = d->findIn(d->order, rec);
+            if (pos >= 0)
+                d->order.erase(d->order.begin() + pos);
+        }
+        d->cur = r.empty() ? -1 : std::min(d->cur, int(r.size()) - 1);
+        m_eof = d->liveRows() == 0;
+        d->notify(TDataChange::RecordRemoved, row);
+        d->notifyCurrent();
+    } else {
+        int next = d->firstLive(d->cur + 1);
+        if (next < 0)
+            next = d->lastLive(d->cur - 1);
+        d->cur = next;
+        m_eof = d->liveRows() == 0;
+        if (!d->observers.empty())
+            d->pendingLayout = true;
+        d->maybeCompact();
+    }
+}
+
+// ---- change log ----
+
+void TClientDataSet::SetLogChanges(bool log)
+{
+    m_logChanges = log;
+}
+
+int TClientDataSet::ChangeCount() const
+{
+    return int(d->log.size());
+}
+
+void TClientDataSet::MergeChangeLog()
+{
+    for (LogEntry &e : d->log)
+        e.rec->logRefs = 0;
+    d->log.clear();
+    d->collectGarbage(true);
+}
+
+void TClientDataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    Cancel();
+    for (auto it = d->log.rbegin(); it != d->log.rend(); ++it) {
+        Rec *rec = it->rec;
+        switch (it->kind) {
+        case LogEntry::Inserted: rec->deleted = true; break;
+        case LogEntry::Deleted: rec->deleted = false; break;
+        case LogEntry::Modified:
+            std::swap(rec->text, it->before->text);
+            std::swap(rec->cells, it->before->cells);
+            break;
+        }
+        rec->logRefs = 0;
+    }
+    d->log.clear();
+    d->order.clear();
+    d->view.clear();
+    d->liveOrder = d->liveView = 0;
+    d->cur = -1;
+    d->collectGarbage(true);
+    d->rebuild(nullptr);
+}
