@@ -69,6 +69,9 @@ BENCHMARK(BM_TableFilterKeystroke)->Unit(benchmark::kMillisecond);
 void BM_TableSortByTextIndex(benchmark::State &state)
 {
     Registry &r = registry();
+    // Arg 1: while a filter that lets most members through is on.
+    r.pattern = QStringLiteral("a");
+    r.table.SetFiltered(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         r.table.SetIndexName(QString());
@@ -76,9 +79,10 @@ void BM_TableSortByTextIndex(benchmark::State &state)
         r.table.SetIndexName(QStringLiteral("iLast Name"));
     }
     r.table.SetIndexName(QString());
+    r.table.SetFiltered(false);
     state.counters["items"] = kMembers;
 }
-BENCHMARK(BM_TableSortByTextIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableSortByTextIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TableLocateInteger(benchmark::State &state)
 {

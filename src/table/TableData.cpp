@@ -562,13 +562,16 @@ void TClientDataSet::SetIndexName(const QString &name)
     d->sortOrder();
     if (m_filtered) {
         // The visible set is unchanged: keep it, in the new order.
+        for (Rec *r : d->view)
+            r->mark = !r->deleted;
         std::vector<Rec *> visible;
         visible.reserve(d->liveView);
-        for (Rec *r : d->view) {
-            if (!r->deleted)
+        for (Rec *r : d->order) {
+            if (r->mark) {
                 visible.push_back(r);
+                r->mark = false;
+            }
         }
-        std::sort(visible.begin(), visible.end(), [this](const Rec *a, const Rec *b) { return d->less(a, b); });
         d->view = std::move(visible);
         d->liveView = d->view.size();
     }

@@ -36,6 +36,7 @@ struct Rec {
     std::unique_ptr<Cell[]> cells;
     quint64 seq = 0;     // natural order
     bool deleted = false;
+    bool mark = false;   // scratch for passes over the lists; false between them
     int logRefs = 0;     // change log entries that point here
 };
 
