@@ -219,6 +219,12 @@ void TstTableStream::badInputIsRejected()
     fillPeople(t);
     QVERIFY_THROWS_EXCEPTION(TollwardError, load(t, bytes));
     QVERIFY(!t.Active());
+    // Only closed: the structure is the one before.
+    QCOMPARE(t.FieldDefs().Count(), 5);
+    QCOMPARE(t.FieldDefs()[1].Name, QStringLiteral("Last Name"));
+    t.CreateDataSet();
+    addPerson(t, 1, QStringLiteral("A"), QStringLiteral("B"));
+    QCOMPARE(t.RecordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstTableStream)

@@ -777,6 +777,7 @@ void TClientDataSet::SaveToStream(QIODevice &device) const
 void TClientDataSet::LoadFromStream(QIODevice &device)
 {
     const QByteArray data = device.readAll();
+    const TFieldDefs previousDefs = m_fieldDefs; // the structure the field objects are bound to
     try {
         LoadedTable loaded = readTable(data);
         Close();
@@ -795,6 +796,15 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
         d->resolveIndex();
         d->rebuild(nullptr);
     } catch (...) {
+        // A failed load changes nothing but closing the table.
+        m_fieldDefs = previousDefs;
+        if (previousDefs.Count() > 0) {
+            try {
+                d->bindFields();
+            } catch (const TollwardError &) {
+                // Never bound before either: they wait for a good load.
+            }
+        }
         d->clearData();
         m_state = TDataSetState::dsInactive;
         m_eof = m_bof = true;
