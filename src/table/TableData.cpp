@@ -185,10 +185,14 @@ void TClientDataSet::Impl::applyFilter()
             const char *text = reinterpret_cast<const char *>(soon->text.constData());
             __builtin_prefetch(cells);
             __builtin_prefetch(cells + 64);
+            __builtin_prefetch(cells + 128);
             __builtin_prefetch(text);
             __builtin_prefetch(text + 64);
             __builtin_prefetch(text + 128);
             __builtin_prefetch(text + 192);
+            // A registry record's searched fields reach past its first 256 bytes of text.
+            __builtin_prefetch(text + 256);
+            __builtin_prefetch(text + 320);
         }
         Rec *r = order[i];
         if (!r->deleted && accepts(r))
