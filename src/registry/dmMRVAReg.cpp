@@ -79,16 +79,12 @@ TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prom
     TField &indemnityExpiry =
         cdsMembers.AddField(QStringLiteral("IndemnityExpiry"), TFieldType::ftString, 20, TFieldKind::fkCalculated);
     indemnityExpiry.Visible = false;
-    // cdsMembersIndemnityExpiryGetText: New Zealand members have no Australian indemnity.
-    indemnityExpiry.OnGetText = [](TField &field, QString &text, bool) {
-        text = field.DataSet().FieldByName(QStringLiteral("Indemnity Date")).AsDateTime() >= 0
-            ? field.AsString()
-            : QStringLiteral("      NZ");
+    indemnityExpiry.OnGetText = [this](TField &field, QString &text, bool displayText) {
+        cdsMembersIndemnityExpiryGetText(field, text, displayText);
     };
-    // cdsMembersVellarnNoticeGetText: a grid shows only the members without a notice.
-    cdsMembers.FieldByName(QStringLiteral("Vellarn Notice")).OnGetText = [](TField &field, QString &text,
+    cdsMembers.FieldByName(QStringLiteral("Vellarn Notice")).OnGetText = [this](TField &field, QString &text,
                                                                              bool displayText) {
-        text = displayText && !field.IsNull() && field.AsBoolean() ? QString() : field.AsString();
+        cdsMembersVellarnNoticeGetText(field, text, displayText);
     };
     cdsMembers.OnCalcFields = [this](TClientDataSet &t) { cdsMembersCalcFields(t); };
     cdsMembers.AfterInsert = [this](TClientDataSet &t) { cdsMembersAfterInsert(t); };
@@ -250,6 +246,18 @@ void TdmMRVA::cdsMembersCalcFields(TClientDataSet &)
             + (f.printVellarn->AsBoolean() ? QStringLiteral(" with paper Vellarn")
                                            : QStringLiteral(" with electronic Vellarn"));
     f.membershipType->SetAsString(type);
+}
+
+void TdmMRVA::cdsMembersVellarnNoticeGetText(TField &field, QString &text, bool displayText)
+{
+    // A grid shows only the members without a notice.
+    text = displayText && !field.IsNull() && field.AsBoolean() ? QString() : field.AsString();
+}
+
+void TdmMRVA::cdsMembersIndemnityExpiryGetText(TField &field, QString &text, bool)
+{
+    // New Zealand members have no Australian indemnity.
+    text = f.indemnityDate && f.indemnityDate->AsDateTime() < 0 ? QStringLiteral("      NZ") : field.AsString();
 }
 
 void TdmMRVA::cdsMembersAfterInsert(TClientDataSet &table)

@@ -57,6 +57,8 @@ public:
 
     // Table events.
     void cdsMembersCalcFields(TClientDataSet &table);
+    void cdsMembersVellarnNoticeGetText(TField &field, QString &text, bool displayText);
+    void cdsMembersIndemnityExpiryGetText(TField &field, QString &text, bool displayText);
     void cdsMembersAfterInsert(TClientDataSet &table);
     void tbTNRegBeforePost(TClientDataSet &table);
     void tbTNRegFilterRecord(TClientDataSet &table, bool &accept);
