@@ -7,6 +7,7 @@
 #include "platform/Http.h"
 #include "platform/TollwardError.h"
 #include "platform/VersionInfo.h"
+#include "registry/RegistryDownload.h"
 #include "registry/RegistryFetch.h"
 #include "registry/RegistryImport.h"
 #include "registry/dmMRVAReg.h"
@@ -27,6 +28,18 @@ namespace {
 class NoHttp : public Http {
 public:
     HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
+};
+
+// Gives the same answer to every request and counts the requests.
+class CannedHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &request, const std::function<void()> &) override
+    {
+        requests.append(request);
+        return answer;
+    }
+    HttpResponse answer;
+    QList<HttpRequest> requests;
 };
 
 class FixedVersion : public VersionInfo {
@@ -124,6 +137,11 @@ private slots:
 
     void recentRenewals_data();
     void recentRenewals();
+
+    void newZealandDownloadMessages_data();
+    void newZealandDownloadMessages();
+    void australianDownloadUsesOnlyAnswersThatSucceeded_data();
+    void australianDownloadUsesOnlyAnswersThatSucceeded();
 };
 
 void TestRegistry::dateConversions_data()
@@ -666,6 +684,102 @@ void TestRegistry::recentRenewals()
     QCOMPARE(fetch.ExtendRecentRenewals(), extended ? 1 : 0);
     QVERIFY(r.locate(1));
     QCOMPARE(QDateFromDateTime(r.field("Expiry Month").AsDateTime()), extended ? today.addDays(30) : expiry);
+}
+
+void TestRegistry::newZealandDownloadMessages_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("message"); // empty: no error
+
+    const QString hint = QStringLiteral("\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
+    const QString shown = QStringLiteral("nz.example/export/LastRegistrations.php?nTrans=master");
+    QTest::newRow("a layer that cannot start is the session message")
+        << false << 0 << 2 << "no" << QByteArray() << 1
+        << "Unable to start internet session - are the Windows firewall and any anti-virus programs correctly configured?";
+    QTest::newRow("a malformed address is the connection message")
+        << false << 0 << 3 << "bad URL" << QByteArray() << 2
+        << "Unable to establish HTTP connection to URL: https://nz.example/export/LastRegistrations.php?nTrans=master" + hint;
+    QTest::newRow("a refusal gives its status and reason after a retry")
+        << false << 401 << 0 << "Unauthorized" << QByteArray("<html>") << 2
+        << "Error 401 (401/Unauthorized) when trying to open URL: " + shown + hint;
+    QTest::newRow("a transport error without a text has an empty detail")
+        << false << 0 << 7 << "" << QByteArray() << 2 << "Error 7 () when trying to open URL: " + shown + hint;
+    QTest::newRow("an empty answer is zero lines")
+        << true << 200 << 0 << "" << QByteArray() << 1
+        << "Fetch from https://nz.example/export/LastRegistrations.php?nTrans=master returned zero lines - are the "
+           "Windows firewall and any anti-virus programs correctly configured?";
+    QTest::newRow("an answer with lines is no error") << true << 200 << 0 << "" << QByteArray("a\r\nb") << 1 << "";
+}
+
+void TestRegistry::newZealandDownloadMessages()
+{
+    QFETCH(bool, ok);
+    QFETCH(int, status);
+    QFETCH(int, errorCode);
+    QFETCH(QString, errorText);
+    QFETCH(QByteArray, body);
+    QFETCH(int, requests);
+    QFETCH(QString, message);
+    CannedHttp http;
+    http.answer = {ok, status, body, errorCode, errorText};
+    RegistryDownloadRequest request;
+    request.connection.host = QStringLiteral("nz.example");
+    request.user = QStringLiteral("gate");
+    request.password = QStringLiteral("secret");
+    request.dataSet = QStringLiteral("master");
+    QString thrown;
+    QStringList lines;
+    try {
+        lines = DownloadRegistryTextNZ(http, request);
+    } catch (const TollwardError &e) {
+        thrown = e.message();
+    }
+    QCOMPARE(thrown, message);
+    QCOMPARE(http.requests.size(), requests);
+    // The credentials go to the HTTP layer, not into the address.
+    QCOMPARE(http.requests[0].url, QStringLiteral("https://nz.example/export/LastRegistrations.php?nTrans=master"));
+    QCOMPARE(http.requests[0].userName, QStringLiteral("gate"));
+    QCOMPARE(http.requests[0].password, QStringLiteral("secret"));
+    if (message.isEmpty())
+        QCOMPARE(lines, (QStringList{"a", "b"}));
+}
+
+void TestRegistry::australianDownloadUsesOnlyAnswersThatSucceeded_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("a refusal's page is not used nor warned about") << false << QByteArray("<!DOCTYPE html>\n") << 0 << 0;
+    QTest::newRow("an HTML page in an answer is warned about and used") << true << QByteArray("<!DOCTYPE x>\n\"1\"") << 2 << 1;
+    QTest::newRow("the warning looks for the text as written") << true << QByteArray("<!doctype x>") << 1 << 0;
+    QTest::newRow("a plain answer") << true << QByteArray("\"1\"\r\n\"2\"\r\n") << 2 << 0;
+}
+
+void TestRegistry::australianDownloadUsesOnlyAnswersThatSucceeded()
+{
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, body);
+    QFETCH(int, lines);
+    QFETCH(int, warnings);
+    CannedHttp http;
+    http.answer.ok = ok;
+    http.answer.status = ok ? 200 : 401;
+    http.answer.body = body;
+    FakePrompter prompter;
+    RegistryDownloadRequest request;
+    request.connection.host = QStringLiteral("au.example");
+    request.dataSet = QStringLiteral("master");
+    QCOMPARE(DownloadRegistryTextAU(http, request, prompter).size(), lines);
+    QCOMPARE(prompter.texts(FakePrompter::Warning).size(), warnings);
+    QCOMPARE(http.requests.size(), 1);
+    QCOMPARE(http.requests[0].userAgent, QStringLiteral("MRVAReg Tollward"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)

@@ -45,6 +45,9 @@ QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &re
     const HttpRequest httpRequest = makeRequest(request, QString());
     const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
     HttpResponse response = http.get(httpRequest, request.whileWaiting);
+    if (!response.ok && response.status == 0 && response.errorCode == 2) // the HTTP layer could not start
+        throw TollwardError(QStringLiteral("Unable to start internet session - are the Windows firewall and any "
+                                           "anti-virus programs correctly configured?"));
     if (!response.ok) // one more try, with the same certificate checks
         response = http.get(httpRequest, request.whileWaiting);
     if (!response.ok) {
