@@ -56,7 +56,9 @@ const QByteArray settings = "[TfmTollwardMain]\r\n"
                             "[MiscSettings]\r\n"
                             "RegistryHostAU=au.test\r\n"
                             "RegistryHostNZ=nz.test\r\n"
-                            "FetchUser=gate\r\n";
+                            "FetchUser=gate\r\n"
+                            "[RegistryColumns]\r\n"
+                            "Col0=133\r\n";
 
 struct RegistryWindow {
     WindowFixture f;
@@ -126,6 +128,8 @@ void TestRegistryGrid::startUp()
     QCOMPARE(grid->model()->columnCount(), 9);
     QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Mem #"));
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(grid->columnWidth(0), 133); // from the settings file
+    QCOMPARE(grid->columnWidth(1), 71);
     QCOMPARE(grid->isColumnHidden(5), !w.f.window->cbAustralia->isChecked());
     QCOMPARE(w.f.prompter.texts(FakePrompter::Information),
              QStringList{QStringLiteral("The data file ") + w.registryFile()
