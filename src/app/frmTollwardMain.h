@@ -289,6 +289,7 @@ private:
     TDataSetModel *m_registryModel = nullptr;
     bool m_registryWired = false;
     bool m_fetching = false;
+    bool m_closeAfterFetch = false; // a close request that came while a fetch ran
     TDataSetModel *m_bookingsModel = nullptr;
     bool m_bookingsWired = false;
     int m_bookSortColumn = -1;

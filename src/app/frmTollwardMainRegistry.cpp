@@ -148,13 +148,17 @@ void TfmTollwardMain::btnFetchClick()
     BusyCursor busy;
     RegistryFetch fetch(*dmMRVA, *dmMRVNZ, *m_services.prompter, *m_services.clock);
     fetch.SetStatusText = [this](const QString &text) { SetStatusText(text); };
-    try {
-        fetch.Run(TEST, FetchedData);
-    } catch (...) {
-        m_fetching = false;
-        throw;
-    }
-    m_fetching = false;
+    // However the fetch ends, a close that was asked for meanwhile happens now.
+    struct FetchEnd {
+        TfmTollwardMain &window;
+        ~FetchEnd()
+        {
+            window.m_fetching = false;
+            if (window.m_closeAfterFetch)
+                QTimer::singleShot(0, &window, [w = &window]() { w->close(); });
+        }
+    } fetchEnd{*this};
+    fetch.Run(TEST, FetchedData);
 }
 
 void TfmTollwardMain::SaveRegistryAtClose()

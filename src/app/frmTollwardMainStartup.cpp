@@ -7,6 +7,8 @@
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "platform/VersionInfo.h"
+#include "registry/dmMRVAReg.h"
+#include "table/TClientDataSet.h"
 #include "table/DateTime.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
@@ -238,7 +240,22 @@ void TfmTollwardMain::RunStartupSequence()
 
 void TfmTollwardMain::FormCloseQuery()
 {
-    // A pending edit of the registry table is posted (or cancelled when that fails) here.
+    // A pending edit of the registry table is posted, or cancelled when the post fails.
+    if (dmMRVA) {
+        TClientDataSet &members = dmMRVA->cdsMembers;
+        const auto editing = [&members]() {
+            return members.State() == TDataSetState::dsEdit || members.State() == TDataSetState::dsInsert;
+        };
+        if (editing()) {
+            try {
+                members.Post();
+            } catch (const TollwardError &) {
+            } catch (const SilentAbort &) {
+            }
+            if (editing())
+                members.Cancel();
+        }
+    }
     try {
         SaveSettings();
     } catch (const TollwardError &e) {
@@ -258,6 +275,13 @@ void TfmTollwardMain::FormClose()
 
 void TfmTollwardMain::closeEvent(QCloseEvent *event)
 {
+    // A close that arrives while a fetch runs (the status repaint lets it through) waits for
+    // the fetch to end: writing the registry half-way through would lose members.
+    if (m_fetching) {
+        m_closeAfterFetch = true;
+        event->ignore();
+        return;
+    }
     // Settings that were never read are not written: that would blank every persisted value.
     if (!m_closed && m_settingsLoaded) {
         m_closed = true;

@@ -29,6 +29,8 @@ public:
         requests.append(request);
         if (whileWaiting)
             whileWaiting();
+        if (duringGet)
+            duringGet();
         HttpResponse response;
         const bool australian = request.url.startsWith(QLatin1String("https://au.test/"));
         if (!australian && failNz) {
@@ -49,6 +51,7 @@ public:
     QString nzBody = QStringList{nz({{1, "501"}, {2, "Tane"}}), nz({{1, "502"}, {2, "Wiremu"}})}.join(
         QStringLiteral("\r\n"));
     bool failNz = false;
+    std::function<void()> duringGet;
 };
 
 const QByteArray settings = "[TfmTollwardMain]\r\n"
@@ -103,6 +106,7 @@ private slots:
     void filterNarrowsTheGrid();
     void fetchButtonStopsTheBlinking();
     void newZealandFailureIsShownAndNothingIsWritten();
+    void closeDuringAFetchWaitsForItsEnd();
 };
 
 void TestRegistryGrid::startUp_data()
@@ -216,6 +220,31 @@ void TestRegistryGrid::newZealandFailureIsShownAndNothingIsWritten()
     const QString file = w.registryFile();
     w.close();
     QVERIFY(!QFile::exists(file));
+}
+
+void TestRegistryGrid::closeDuringAFetchWaitsForItsEnd()
+{
+    RegistryWindow w;
+    QVERIFY(w.start({}));
+    // A close request (the window manager, SIGTERM) reaching the window while the
+    // Australian download runs.
+    bool visibleDuringFetch = false;
+    w.http.duringGet = [&w, &visibleDuringFetch]() {
+        w.http.duringGet = nullptr;
+        w.f.window->close();
+        visibleDuringFetch = w.f.window->isVisible();
+    };
+    w.f.window->btnFetch->click();
+    QVERIFY(visibleDuringFetch);
+    QVERIFY(QTest::qWaitFor([&w] { return !w.f.window->isVisible(); }, 2000));
+    const QString file = w.registryFile();
+    w.f.window->SetRegistryModules(nullptr, nullptr);
+    w.f.window.reset();
+    // Written once, after the fetch: every member of it is there.
+    TClientDataSet saved;
+    FakePrompter prompter;
+    LoadTableFile(saved, file, prompter);
+    QCOMPARE(saved.RecordCount(), 5);
 }
 
 QTEST_MAIN(TestRegistryGrid)
