@@ -187,6 +187,9 @@ void TfmTollwardMain::createActions()
          true);
     make(acUpdateGateRecord, "acUpdateGateRecord", QStringLiteral("Update Gate Record"), QKeySequence(), QString(),
          false);
+    // F1 pressed with Ctrl and Shift held is a key sequence of its own here; it must still
+    // reach the help action, which then runs the registry export instead.
+    acHelp->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1)});
     connect(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
 }
 
@@ -338,6 +341,14 @@ QWidget *TfmTollwardMain::buildTopBar()
     btnEventInfo = makeButton(bar, "btnEventInfo", QStringLiteral("&Event info"),
                               QStringLiteral("Show event-specific documentation"));
     btnEventInfo->setVisible(false);
+    // "&Event info" and the event member action share Alt+E. The action comes first while it
+    // is enabled, the button's mnemonic otherwise; two live Alt+E shortcuts would run neither.
+    const auto shareAltE = [this] {
+        btnEventInfo->setShortcut(acEventMember->isEnabled() ? QKeySequence()
+                                                             : QKeySequence::mnemonic(btnEventInfo->text()));
+    };
+    shareAltE();
+    connect(acEventMember, &QAction::changed, btnEventInfo, shareAltE);
     btnHelp = makeButton(bar, "btnHelp", QString());
     bindButtonToAction(btnHelp, acHelp);
     edClipboardCopy = makeEdit(bar, "edClipboardCopy", QString());
@@ -516,7 +527,10 @@ bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
         PrivacyURLClick();
         return true;
     } else if (watched == edEventName && type == QEvent::FocusIn) {
-        edEventNameEnter();
+        // Coming back from another program or a message box is not entering the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            edEventNameEnter();
     } else if (watched == edEventName && type == QEvent::MouseButtonPress) {
         edEventNameClick();
     } else if ((watched == ledAdultEventMembershipFee || watched == ledChildEventMembershipFee)
@@ -532,6 +546,11 @@ bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfmTollwardMain::PageControlChange(int index)
 {
+    // Ctrl+Tab would open the Setup page although its tab is hidden; only Ctrl+Shift shows it.
+    if (PageControl->widget(index) == Setup && !PageControl->isTabVisible(index)) {
+        PageControl->setCurrentWidget(SignIn);
+        return;
+    }
     if (PageControl->widget(index) == SignIn) {
         PageControl->setTabVisible(PageControl->indexOf(Setup), false);
     } else if (PageControl->widget(index) == Setup && !m_setupVisited) {

@@ -6,11 +6,14 @@
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -34,6 +37,10 @@ private slots:
     void ctrlShiftShowsTheSetupTab();
     void helpOpensTheHelpDocument_data();
     void helpOpensTheHelpDocument();
+    void helpKeys_data();
+    void helpKeys();
+    void altEChoosesBetweenEventMemberAndEventInfo_data();
+    void altEChoosesBetweenEventMemberAndEventInfo();
     void eventDocument();
     void eventNameProposesTheBookingFile();
     void ctrlShiftClickScramblesTheEventName();
@@ -197,6 +204,10 @@ void TestMainWindow::ctrlShiftShowsTheSetupTab()
     const int setup = w.PageControl->indexOf(w.Setup);
     QVERIFY(!w.PageControl->isTabVisible(setup));
     QCOMPARE(w.PageControl->currentWidget(), w.SignIn);
+    // Ctrl+Tab alone does not lead to the hidden page.
+    QTest::keyClick(w.Filter, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(w.PageControl->currentWidget(), w.SignIn);
+    QVERIFY(!w.PageControl->isTabVisible(setup));
 
     QTest::keyPress(w.Filter, Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(w.ShiftDown);
@@ -249,6 +260,65 @@ void TestMainWindow::helpOpensTheHelpDocument()
     QCOMPARE(f.shell.opened.size(), 2);
 }
 
+void TestMainWindow::helpKeys_data()
+{
+    QTest::addColumn<bool>("ctrlShift");
+    QTest::newRow("F1 alone opens the help document") << false;
+    QTest::newRow("F1 with Ctrl and Shift held reaches the help action but opens no document") << true;
+}
+
+void TestMainWindow::helpKeys()
+{
+    QFETCH(bool, ctrlShift);
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy help(w.acHelp, &QAction::triggered);
+    Qt::KeyboardModifiers held;
+    if (ctrlShift) {
+        held = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(w.Filter, Qt::Key_Shift, held);
+    }
+    QTest::keyClick(w.Filter, Qt::Key_F1, held);
+    QCOMPARE(help.count(), 1);
+    QCOMPARE(f.shell.opened.size(), ctrlShift ? 0 : 1);
+}
+
+void TestMainWindow::altEChoosesBetweenEventMemberAndEventInfo_data()
+{
+    QTest::addColumn<bool>("eventMemberEnabled");
+    QTest::newRow("while the event member action is enabled Alt+E runs it") << true;
+    QTest::newRow("while it is disabled Alt+E opens the event document") << false;
+}
+
+void TestMainWindow::altEChoosesBetweenEventMemberAndEventInfo()
+{
+    QFETCH(bool, eventMemberEnabled);
+    WindowFixture f;
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\n");
+    f.write(QStringLiteral("Midwinter.rtf"), "{\\rtf1 Midwinter}");
+    QVERIFY(f.start());
+    TfmTollwardMain &w = *f.window;
+    QVERIFY(!w.btnEventInfo->isHidden());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.acEventMember->setEnabled(eventMemberEnabled);
+    QSignalSpy eventMember(w.acEventMember, &QAction::triggered);
+    QTest::keyClick(w.Filter, Qt::Key_E, Qt::AltModifier);
+    if (eventMemberEnabled) {
+        QCOMPARE(eventMember.count(), 1);
+        QTest::qWait(200); // a button's mnemonic clicks after a short delay
+        QCOMPARE(f.shell.opened.size(), 0);
+    } else {
+        QTRY_COMPARE(f.shell.opened.size(), 1);
+        QCOMPARE(f.shell.opened[0].first, QStringLiteral("Midwinter.rtf"));
+        QCOMPARE(eventMember.count(), 0);
+    }
+}
+
 void TestMainWindow::eventDocument()
 {
     WindowFixture f;
@@ -286,6 +356,13 @@ void TestMainWindow::eventNameProposesTheBookingFile()
     w.edEventName->setFocus();
     QTRY_VERIFY(w.edEventName->hasFocus());
     QTest::keyClicks(w.edEventName, "Autumn");
+    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumn.csv"));
+    // Coming back from another program is not entering the box again: the proposal goes on.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.edEventName, &back);
+    QTest::keyClicks(w.edEventName, "s");
+    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumns.csv"));
+    QTest::keyClick(w.edEventName, Qt::Key_Backspace);
     QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumn.csv"));
 
     // Entered again with a booking file named, the name is left alone.
