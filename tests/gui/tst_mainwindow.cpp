@@ -2,6 +2,7 @@
 // the event loop's error handling and the close on SIGTERM.
 #include "WindowFixture.h"
 #include "app/TollwardApplication.h"
+#include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
@@ -32,6 +33,7 @@ private slots:
     void backupAtStartup();
     void backupFolderThatCannotBeMade();
     void reportsFolderIsCreated();
+    void aFailingStartupStepEndsTheSequence();
     void title_data();
     void title();
     void ctrlShiftShowsTheSetupTab();
@@ -169,6 +171,42 @@ void TestMainWindow::reportsFolderIsCreated()
     const QString reports = w.ReportsFolder();
     QCOMPARE(reports, f.programFolder() + QStringLiteral("a/b/Reports/"));
     QVERIFY(QFileInfo(reports).isDir());
+}
+
+void TestMainWindow::aFailingStartupStepEndsTheSequence()
+{
+    WindowFixture f;
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\nedRawBookingsInfo=b.csv\r\n"
+                                            "[BookingGridFields]\r\nEmail=No Such Column\r\n");
+    f.write(QStringLiteral("b.csv"), "Booking ID,E-mail\r\nB1,ann@example.org\r\n");
+    f.clock.time = QDateTime::currentDateTime().addDays(1); // the file is not from the future
+    TfmTollwardMain &w = f.create();
+    TdmGate gate(f.prompter, f.shell);
+    struct Detach {
+        WindowFixture &f;
+        ~Detach()
+        {
+            if (f.window)
+                f.window->SetGateModule(nullptr);
+        }
+    } detach{f};
+    w.SetGateModule(&gate);
+    w.show();
+    QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));
+    QTest::qWait(20);
+    // The import's error is shown once; the title keeps its loading note and the later steps
+    // (collapsing the payment box, hiding the signed-in panel) do not run.
+    const QStringList errors = f.prompter.texts(FakePrompter::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QLatin1String("Unable to find a column named \"No Such Column\"")),
+             qPrintable(errors[0]));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - Midwinter -- loading and converting booking data..."));
+    QVERIFY(w.rgHowPaid->height() != 1);
+    // The sequence is not tried again on a later activation.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    QCOMPARE(f.prompter.texts(FakePrompter::Error).size(), 1);
+    f.close();
 }
 
 void TestMainWindow::title_data()
