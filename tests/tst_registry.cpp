@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,8 @@ private slots:
     void filter();
 
     void firstStartCreatesTheEmptyXmlOnce();
+    void unreadableFileLeavesAnEmptyTable_data();
+    void unreadableFileLeavesAnEmptyTable();
     void storedFieldsInTheirOrder();
     void postEvents_data();
     void postEvents();
@@ -573,6 +576,67 @@ void TestRegistry::firstStartCreatesTheEmptyXmlOnce()
     QCOMPARE(prompter.count(), 0);
     QVERIFY(again.cdsMembers.Active());
     QCOMPARE(again.cdsMembers.RecordCount(), 0);
+}
+
+void TestRegistry::unreadableFileLeavesAnEmptyTable_data()
+{
+    QTest::addColumn<bool>("australian");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray garbage("this is not a table file at all");
+    // An older XML form that lacks most of the registry's fields.
+    const QByteArray twoFields("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+                               "<FIELDS><FIELD fieldname=\"Member Number\" attrname=\"Member_Number\" fieldtype=\"i4\"/>"
+                               "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA><ROW Member_Number=\"5\"/>"
+                               "</ROWDATA></DATAPACKET>\r\n");
+    QTest::newRow("a damaged registry file is reported and the registry opens empty")
+        << true << "MembersTollward.dat" << garbage;
+    QTest::newRow("an XML form without the registry's fields is reported and the registry opens empty")
+        << true << "MembersTollward.xml" << twoFields;
+    QTest::newRow("a damaged New Zealand buffer file is reported and the buffer opens empty")
+        << false << "mrvnzMembers-Tollward.dat" << garbage;
+}
+
+void TestRegistry::unreadableFileLeavesAnEmptyTable()
+{
+    QFETCH(bool, australian);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(fileName), content);
+    FakePrompter prompter;
+    FixedClock clock;
+    NoHttp http;
+    TdmMRVA auModule(prompter, clock, http);
+    TdmMRVNZ nzModule(prompter, clock, http);
+    const QString file = dir.filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".dat"));
+    TClientDataSet &table = australian ? auModule.cdsMembers : nzModule.cdsMembers;
+    if (australian) {
+        auModule.SetRegistryFile(file);
+        auModule.OpenRegistry(file, QString(), QString());
+    } else {
+        nzModule.PrepareNzBuffer(file, QString(), QString());
+    }
+    const QStringList errors = prompter.texts(FakePrompter::Error);
+    QCOMPARE(prompter.count(), 1);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to load the contents of: \r\n") + file), qPrintable(errors[0]));
+    QVERIFY(errors[0].contains(QStringLiteral("fatal problem with Registry data")));
+    QVERIFY(table.Active());
+    QCOMPARE(table.RecordCount(), 0);
+    QCOMPARE(table.IndexName(), QStringLiteral("iTransaction DateDescending"));
+    QCOMPARE(table.FieldDefs().Count(), australian ? 35 : 28);
+    // The empty table takes fetched records as a registry read from a good file does.
+    prompter.clear();
+    RegistryRecordReader &reader = australian ? static_cast<RegistryRecordReader &>(auModule) : nzModule;
+    const QString line = australian ? auMember(42, "Smith", "Alice") : nz({{1, "42"}, {2, "Smith"}, {3, "Alice"}});
+    QCOMPARE(ImportRegistryLines(table, {line}, reader, prompter), 1);
+    QCOMPARE(prompter.count(), 0);
+    table.First();
+    QCOMPARE(table.FieldByName(QStringLiteral("Member Number")).AsInteger(), 42);
+    if (australian)
+        QCOMPARE(table.FieldByName(QStringLiteral("FullName")).AsString(), QStringLiteral("Alice Smith"));
 }
 
 void TestRegistry::storedFieldsInTheirOrder()

@@ -149,8 +149,10 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
         m_prompter.error(e.message());
     }
     if (!cdsMembers.Active()) {
-        // Nothing readable: the registry starts empty, with its own fields.
-        DeclareRegistryFields(cdsMembers, true);
+        // Nothing readable: the registry starts empty, with its own fields. They were
+        // declared in the constructor and a failed load keeps them; declaring them again
+        // would fail on the first name and leave the table closed.
+        cdsMembers.FieldDefs().Clear();
         cdsMembers.CreateDataSet();
     }
     bindFieldPointers();

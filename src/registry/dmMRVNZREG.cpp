@@ -38,7 +38,8 @@ void TdmMRVNZ::PrepareNzBuffer(const QString &bufferFileName, const QString &fet
     }
     QFile::remove(xmlName);
     if (!cdsMembers.Active()) {
-        DeclareRegistryFields(cdsMembers, false);
+        // The fields declared in the constructor survive a failed load: only the table is made.
+        cdsMembers.FieldDefs().Clear();
         cdsMembers.CreateDataSet();
     }
 }
