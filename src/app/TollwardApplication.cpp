@@ -23,7 +23,12 @@ void onTerminationSignal(int)
 
 } // namespace
 
-TollwardApplication::TollwardApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TollwardApplication::TollwardApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The application title. Only the name is set: desktops append an explicitly set display
+    // name to every window title, and the main window's title is the program's own.
+    setApplicationName(QStringLiteral("Tollward"));
+}
 
 TollwardApplication::~TollwardApplication()
 {

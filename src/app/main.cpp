@@ -17,8 +17,6 @@
 int main(int argc, char **argv)
 {
     TollwardApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tollward"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tollward"));
 
     QStringList arguments = QApplication::arguments();
     const QString executable = QApplication::applicationFilePath();

@@ -51,6 +51,7 @@ private slots:
     void fixedWidgetRules();
     void windowShrinksToASmallScreen();
     void eventLoopShowsErrorsAndIgnoresSilentAborts();
+    void applicationTitleAddsNothingToWindowTitles();
     void sigtermWritesTheSettingsFile();
 };
 
@@ -515,6 +516,18 @@ void TestMainWindow::eventLoopShowsErrorsAndIgnoresSilentAborts()
     QTest::qWait(20);
     QCOMPARE(prompter.count(), 1);
     app->setPrompter(nullptr);
+}
+
+void TestMainWindow::applicationTitleAddsNothingToWindowTitles()
+{
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tollward"));
+    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Tollward"));
+    // A display name set on its own is appended to every window title by the desktop
+    // ("Tollward  v1.0.0.1 - Midwinter — Tollward"); one that follows the name is not.
+    QApplication::setApplicationName(QStringLiteral("Renamed"));
+    const QString displayName = QApplication::applicationDisplayName();
+    QApplication::setApplicationName(QStringLiteral("Tollward"));
+    QCOMPARE(displayName, QStringLiteral("Renamed"));
 }
 
 void TestMainWindow::sigtermWritesTheSettingsFile()
