@@ -140,6 +140,8 @@ private slots:
 
     void recentRenewals_data();
     void recentRenewals();
+    void recentRenewalsWhateverTheOrder_data();
+    void recentRenewalsWhateverTheOrder();
 
     void newZealandDownloadMessages_data();
     void newZealandDownloadMessages();
@@ -748,6 +750,38 @@ void TestRegistry::recentRenewals()
     QCOMPARE(fetch.ExtendRecentRenewals(), extended ? 1 : 0);
     QVERIFY(r.locate(1));
     QCOMPARE(QDateFromDateTime(r.field("Expiry Month").AsDateTime()), extended ? today.addDays(30) : expiry);
+}
+
+void TestRegistry::recentRenewalsWhateverTheOrder_data()
+{
+    QTest::addColumn<QString>("index");
+
+    QTest::newRow("newest transaction first, as the registry opens") << "iTransaction DateDescending";
+    QTest::newRow("sorted by expiry, earliest first") << "iExpiry Month";
+    QTest::newRow("sorted by expiry, latest first") << "iExpiry MonthDescending";
+    QTest::newRow("sorted by last name") << "iLast Name";
+}
+
+void TestRegistry::recentRenewalsWhateverTheOrder()
+{
+    QFETCH(QString, index);
+    Registry r;
+    TdmMRVNZ nz(r.prompter, r.clock, r.http);
+    // Six members whose memberships ran out on the first six days of June, all renewed on
+    // 10 June with an indemnity of 1 June; today is 14 June.
+    QStringList lines;
+    for (int day = 1; day <= 6; ++day)
+        lines << au({{1, QString::number(day)}, {2, QStringLiteral("Renewer%1").arg(7 - day)},
+                     {16, QStringLiteral("%1/6/2025").arg(day)}, {20, "10/6/2025"}, {29, "1/6/2025"}});
+    QCOMPARE(r.import(lines), 6);
+    r.module.cdsMembers.SetIndexName(index);
+    RegistryFetch fetch(r.module, nz, r.prompter, r.clock);
+    QCOMPARE(fetch.ExtendRecentRenewals(), 6);
+    QCOMPARE(r.module.cdsMembers.IndexName(), index);
+    for (int day = 1; day <= 6; ++day) {
+        QVERIFY(r.locate(day));
+        QCOMPARE(QDateFromDateTime(r.field("Expiry Month").AsDateTime()), QDate(2025, 7, 14));
+    }
 }
 
 void TestRegistry::newZealandDownloadMessages_data()

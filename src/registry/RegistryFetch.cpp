@@ -117,6 +117,20 @@ int RegistryFetch::ExtendRecentRenewals()
 {
     TClientDataSet &table = m_registry.cdsMembers;
     TControlsDisabler still(table);
+    // Walk the records in stored order: under an index on Expiry Month an extended record
+    // would move behind the cursor's path, and the records it jumped over would be missed.
+    struct StoredOrder {
+        TClientDataSet &table;
+        const QString index = table.IndexName();
+        explicit StoredOrder(TClientDataSet &t) : table(t) { table.SetIndexName(QString()); }
+        ~StoredOrder()
+        {
+            if (table.State() == TDataSetState::dsEdit)
+                table.Cancel(); // a post that failed
+            table.SetIndexName(index);
+            table.First();
+        }
+    } storedOrder(table);
     const TDateTime today = DateTimeFromQDate(m_clock.now().date());
     TField &expiry = table.FieldByName(QStringLiteral("Expiry Month"));
     TField &transaction = table.FieldByName(QStringLiteral("Transaction Date"));
@@ -134,7 +148,6 @@ int RegistryFetch::ExtendRecentRenewals()
             ++extended;
         }
     }
-    table.First();
     return extended;
 }
 
