@@ -160,8 +160,10 @@ void TfmTollwardMain::buildSetupPage()
     lblINIFileName = makeLabel(misc, "lblINIFileName", QString());
     lblINIFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     mg->addWidget(lblINIFileName, 1, 1);
-    cbSaveTransformedSpreadsheet = makeCheck(misc, "cbSaveTransformedSpreadsheet",
-                                             QStringLiteral("Save transformed/pruned spreadsheets for review"));
+    cbSaveTransformedSpreadsheet =
+        makeCheck(misc, "cbSaveTransformedSpreadsheet", QStringLiteral("Save transformed/pruned spreadsheets for review"),
+                  QStringLiteral("Save and view copies of the booking spreadsheet as it stands after the\r\n"
+                                 "[Transform] and [IncludeRows] sections of the INI file have been applied\r\n(if any)"));
     mg->addWidget(cbSaveTransformedSpreadsheet, 2, 0, 1, 2);
     mg->setColumnStretch(1, 1);
     page->addWidget(misc);

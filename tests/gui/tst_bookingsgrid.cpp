@@ -163,6 +163,14 @@ void TestBookingsGrid::browseImportsTheChosenFile()
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));
 
+    // What the two booking-file controls on the Setup page tell the steward.
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btnBrowse"))->toolTip(),
+             QStringLiteral("Edit Tollward CSV records manually in notepad - maximum care required!\r\nBut a backup IS "
+                            "made beforehand - see Backups folder."));
+    QCOMPARE(w.findChild<QCheckBox *>(QStringLiteral("cbSaveTransformedSpreadsheet"))->toolTip(),
+             QStringLiteral("Save and view copies of the booking spreadsheet as it stands after the\r\n[Transform] and "
+                            "[IncludeRows] sections of the INI file have been applied\r\n(if any)"));
+
     f.fileDialogs.answers = {f.programFolder() + QStringLiteral("later.csv")};
     const QString before = QDir::currentPath();
     w.findChild<QPushButton *>(QStringLiteral("btnBrowse"))->click();
