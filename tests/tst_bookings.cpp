@@ -432,6 +432,14 @@ private slots:
         QVERIFY(!::LoadBookingFile(gate, empty, standardRules(), false, lines, prompter, clock));
         QCOMPARE(prompter.count(), 0);
         QCOMPARE(lines, QStringList{"kept"});
+
+        // An empty booking file name resolves to the data folder itself: not found, no error.
+        prompter.clear();
+        const QString folder = dir.path() + u'/';
+        QVERIFY(!::LoadBookingFile(gate, folder, standardRules(), false, lines, prompter, clock));
+        QCOMPARE(prompter.texts(FakePrompter::Warning),
+                 QStringList{"Booking file " + folder + " not found!\r\nPlease check it before continuing!"});
+        QCOMPARE(lines, QStringList{"kept"});
     }
 
     void aFileFromTheFutureIsWarnedAbout()

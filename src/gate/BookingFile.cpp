@@ -12,19 +12,20 @@
 bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
                      QStringList &bookingLines, Prompter &prompter, const Clock &clock)
 {
+    // A folder is no booking file: an empty booking file name resolves to the data folder.
     const QFileInfo csv(fileName);
-    if (csv.exists() && csv.lastModified() > clock.now())
+    if (csv.isFile() && csv.lastModified() > clock.now())
         prompter.warning(QStringLiteral("This computer's date & time (or that of the booking file) appears to be "
                                         "incorrect.\r\nPlease check it before continuing!"));
 
     QStringList lines;
     bool fromCsv;
     const QString copyName = ChangeFileExt(fileName, QStringLiteral(".DAT"));
-    if (csv.exists()) {
+    if (csv.isFile()) {
         // Reading takes no lock, so a file a spreadsheet holds open is still read.
         lines = ReadTextFileLines(fileName);
         fromCsv = true;
-    } else if (QFileInfo::exists(copyName)) {
+    } else if (QFileInfo(copyName).isFile()) {
         lines = LoadLinesFile(copyName);
         fromCsv = false;
     } else {
