@@ -201,7 +201,9 @@ void TestCsv::textTransforms_data()
     QTest::newRow("StripQuotePairs strips nested pairs") << "StripQuotePairs" << "\"\"x\"\"" << "x";
     QTest::newRow("StripQuotePairs keeps an inner quote once the end is no quote")
         << "StripQuotePairs" << "\"a\"b\"" << "a\"b";
-    QTest::newRow("StripQuotePairs keeps a lone quote") << "StripQuotePairs" << "\"" << "\"";
+    QTest::newRow("StripQuotePairs drops a lone quote") << "StripQuotePairs" << "\"" << "";
+    QTest::newRow("StripQuotePairs drops a final quote that has no partner")
+        << "StripQuotePairs" << "5'11\"" << "5'11";
     QTest::newRow("StripOuterQuotes removes one quote at each end") << "StripOuterQuotes" << "\"\"a\"\"" << "\"a\"";
     QTest::newRow("StripOuterQuotes removes an unpaired trailing quote") << "StripOuterQuotes" << "a\"" << "a";
     QTest::newRow("PadToFourDigits pads short text with zeros") << "PadToFourDigits" << "42" << "0042";

@@ -190,11 +190,12 @@ QString StripQuotePairs(const QString &text)
     QString s = text;
     qsizetype i = 0;
     while (i < s.size()) {
-        // A quote pairs with the final quote only when that is another character: a lone
-        // quote is not a pair.
-        if (s[i] == u'"' && i < s.size() - 1 && s.back() == u'"') {
+        // The final quote goes with the quote met; when they are the same character it
+        // goes alone, so a value ending in an unpaired quote loses that quote.
+        if (s[i] == u'"' && s.back() == u'"') {
             s.chop(1);
-            s.remove(i, 1);
+            if (i < s.size())
+                s.remove(i, 1);
             continue; // the character that moved into place i is met next
         }
         ++i;
