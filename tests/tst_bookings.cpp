@@ -420,7 +420,10 @@ private slots:
         TdmGate gate(prompter, shell);
         QStringList lines = {"kept"};
         const QString missing = dir.filePath("nowhere.csv");
-        QVERIFY(!::LoadBookingFile(gate, missing, standardRules(), false, lines, prompter, clock));
+        // Nothing is imported, so the busy pointer is never put up.
+        int importStarts = 0;
+        const auto countStart = [&] { ++importStarts; };
+        QVERIFY(!::LoadBookingFile(gate, missing, standardRules(), false, lines, prompter, clock, countStart));
         QCOMPARE(prompter.texts(FakePrompter::Warning),
                  QStringList{"Booking file " + missing + " not found!\r\nPlease check it before continuing!"});
         QCOMPARE(lines, QStringList{"kept"});
@@ -429,9 +432,10 @@ private slots:
         prompter.clear();
         const QString empty = dir.filePath("empty.csv");
         writeBytes(empty, QByteArray());
-        QVERIFY(!::LoadBookingFile(gate, empty, standardRules(), false, lines, prompter, clock));
+        QVERIFY(!::LoadBookingFile(gate, empty, standardRules(), false, lines, prompter, clock, countStart));
         QCOMPARE(prompter.count(), 0);
         QCOMPARE(lines, QStringList{"kept"});
+        QCOMPARE(importStarts, 0);
 
         // An empty booking file name resolves to the data folder itself: not found, no error.
         prompter.clear();
@@ -449,7 +453,11 @@ private slots:
         FixedClock past(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
         TdmGate gate(prompter, shell);
         QStringList lines;
-        QVERIFY(::LoadBookingFile(gate, file, standardRules(), false, lines, prompter, past));
+        // The warning is answered before the import starts (and the busy pointer goes up).
+        QList<int> messagesAtImport;
+        QVERIFY(::LoadBookingFile(gate, file, standardRules(), false, lines, prompter, past,
+                                  [&] { messagesAtImport << prompter.count(); }));
+        QCOMPARE(messagesAtImport, QList<int>{1});
         QCOMPARE(prompter.texts(FakePrompter::Warning),
                  QStringList{"This computer's date & time (or that of the booking file) appears to be "
                              "incorrect.\r\nPlease check it before continuing!"});

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <optional>
 
 namespace {
 
@@ -104,9 +105,10 @@ bool TfmTollwardMain::LoadBookingFile(const QString &fileName)
     dmGate->SettingsFileName = SettingsFileName();
     if (dmGate->ReviewFolder.isEmpty())
         dmGate->ReviewFolder = ProgramFolder();
-    BusyCursor busy;
+    // Put up only once the file's warnings have been answered, and taken down on every exit.
+    std::optional<BusyCursor> busy;
     return ::LoadBookingFile(*dmGate, fileName, rules, cbSaveTransformedSpreadsheet->isChecked(), BookingLines,
-                             *m_services.prompter, *m_services.clock);
+                             *m_services.prompter, *m_services.clock, [&busy] { busy.emplace(); });
 }
 
 void TfmTollwardMain::btnBrowseClick()

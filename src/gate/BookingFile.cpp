@@ -10,7 +10,8 @@
 #include <QFileInfo>
 
 bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
-                     QStringList &bookingLines, Prompter &prompter, const Clock &clock)
+                     QStringList &bookingLines, Prompter &prompter, const Clock &clock,
+                     const std::function<void()> &beforeImport)
 {
     // A folder is no booking file: an empty booking file name resolves to the data folder.
     const QFileInfo csv(fileName);
@@ -36,6 +37,8 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules
     if (lines.isEmpty())
         return false;
 
+    if (beforeImport)
+        beforeImport();
     gate.ImportBookings(lines, rules, saveCopies, fromCsv);
     bookingLines = std::move(lines);
     return true;

@@ -3,6 +3,7 @@
 // Shared by the main window and tollward-data.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TdmGate;
 struct TBookingRules;
@@ -12,6 +13,8 @@ class Clock;
 // Reads the file and runs the import; on success bookingLines holds the processed lines
 // and the result is true. False when neither the file nor its copy exists (after the
 // "not found" warning) or when the file holds no line; the lines are then unchanged.
-// An import error propagates with bookingLines unchanged.
+// An import error propagates with bookingLines unchanged. beforeImport runs once, after
+// every warning and right before the import (the window puts up its busy pointer there).
 bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
-                     QStringList &bookingLines, Prompter &prompter, const Clock &clock);
+                     QStringList &bookingLines, Prompter &prompter, const Clock &clock,
+                     const std::function<void()> &beforeImport = {});
