@@ -1,5 +1,6 @@
 // The registry at the size a large event reaches: importing 100,000 Australian registry
-// lines, one filter keystroke over 100,000 members, and opening a 100,000-member registry file.
+// lines (well formed, and unquoted ones that never complete a record), one filter
+// keystroke over 100,000 members, and opening a 100,000-member registry file.
 #include "BenchData.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
@@ -100,6 +101,32 @@ void BM_ImportRegistryLines(benchmark::State &state)
     state.counters["items"] = kMembers;
 }
 BENCHMARK(BM_ImportRegistryLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A download whose records are not quoted: no line ever completes a record, so every line
+// joins the pending one. The import must stay linear in the download's length.
+void BM_ImportUnterminatedRegistryLines(benchmark::State &state)
+{
+    static const QStringList lines = [] {
+        QStringList result;
+        for (int i = 0; i < kMembers; ++i)
+            result << QString::number(100000 + i)
+                    + QStringLiteral(",Lastname,Firstname,1 Long Street,,Suburb,Sydney,2000,Teacher,0412 345 678");
+        return result;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Module>();
+        m->registry.cdsMembers.CreateDataSet();
+        state.ResumeTiming();
+        m->registry.ImportRunning = true;
+        benchmark::DoNotOptimize(ImportRegistryLines(m->registry.cdsMembers, lines, m->registry, m->prompter));
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_ImportUnterminatedRegistryLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RegistryFilter(benchmark::State &state)
 {

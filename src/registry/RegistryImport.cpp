@@ -195,12 +195,18 @@ int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, Registr
                         Prompter &prompter)
 {
     int count = 0;
-    QString pending;
+    QString record;
     bool hasPending = false;
     for (const QString &line : lines) {
-        QString record = hasPending ? pending + QStringLiteral("\r\n") + line : line;
+        // The pending text grows in place: a download whose lines never complete a record
+        // would otherwise be copied whole for every line that follows.
+        if (hasPending) {
+            record += QStringLiteral("\r\n");
+            record += line;
+        } else {
+            record = line;
+        }
         hasPending = false;
-        pending.clear();
         // Header lines, blank lines and any other text of the download are not records.
         if (record.size() < 2 || record[1] < u'0' || record[1] > u'9')
             continue;
@@ -209,7 +215,6 @@ int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, Registr
             if (reader.ApplyRegistryRecord(table))
                 ++count;
         } else if (error == QLatin1String("*")) {
-            pending = std::move(record);
             hasPending = true;
         } else {
             prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ") + record);
