@@ -1,6 +1,7 @@
 // The gate module at the sizes of a large event: 20,000 bookings of 40 columns,
 // 9,999 gate records.
 #include "gate/dmTollward.h"
+#include "platform/NullServices.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "util/mrvaUtils.h"
@@ -10,19 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class QuietPrompter : public Prompter {
-public:
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-};
-
-class NoShell : public Shell {
-public:
-    bool open(const QString &, const QString &) override { return false; }
-};
 
 constexpr int bookingCount = 20000;
 constexpr int gateCount = 9999;

@@ -2,6 +2,7 @@
 // lines (well formed, and unquoted ones that never complete a record), one filter
 // keystroke over 100,000 members, and opening a 100,000-member registry file.
 #include "BenchData.h"
+#include "platform/NullServices.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Prompter.h"
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr int kMembers = 100000;
-
-class QuietPrompter : public Prompter {
-public:
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-};
-
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
-};
 
 QString date(benchdata::Random &r, int fromYear)
 {

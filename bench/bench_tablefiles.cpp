@@ -1,5 +1,6 @@
 // Saving and loading the registry file at the size a large registry reaches.
 #include "BenchData.h"
+#include "platform/NullServices.h"
 #include "platform/Prompter.h"
 #include "table/TClientDataSet.h"
 #include "util/mrvnzUtils.h"
@@ -10,15 +11,6 @@
 namespace {
 
 constexpr int MemberCount = 100000;
-
-class QuietPrompter : public Prompter {
-public:
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &) override { ++errors; }
-    bool question(const QString &) override { return false; }
-    int errors = 0;
-};
 
 struct RegistryFixture {
     RegistryFixture()

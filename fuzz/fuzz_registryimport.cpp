@@ -3,6 +3,7 @@
 // Checks: nothing crashes; every record stored is one the import counted; a stored
 // member always has a name or a member number (the post check holds).
 #include "platform/Clock.h"
+#include "platform/NullServices.h"
 #include "platform/Http.h"
 #include "platform/Prompter.h"
 #include "registry/RegistryImport.h"
@@ -20,19 +21,6 @@ void check(bool condition)
     if (!condition)
         std::abort();
 }
-
-class QuietPrompter : public Prompter {
-public:
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-};
-
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
-};
 
 template <typename Module>
 void importInto(Module &module, const QStringList &lines, Prompter &prompter)

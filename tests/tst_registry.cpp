@@ -2,6 +2,7 @@
 // texts, the group officer list, the filter, the first start, the record events and the
 // extension of recent renewals.
 #include "FakePrompter.h"
+#include "platform/NullServices.h"
 #include "FixedClock.h"
 #include "RegistryLines.h"
 #include "platform/Http.h"
@@ -25,11 +26,6 @@ using registrylines::auMember;
 using registrylines::nz;
 
 namespace {
-
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
-};
 
 // Gives the same answer to every request and counts the requests.
 class CannedHttp : public Http {

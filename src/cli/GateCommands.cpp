@@ -1,6 +1,7 @@
 // bookings, gate-append, gate-export, day-totals: the booking import and the gate
 // records, run without the window.
 #include "CliCommand.h"
+#include "platform/NullServices.h"
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "gate/BookingFile.h"
@@ -18,11 +19,6 @@
 namespace {
 
 // The command line opens nothing on a desktop.
-class NoShell : public Shell {
-public:
-    bool open(const QString &, const QString &) override { return false; }
-};
-
 QString usageError(const QString &usage)
 {
     return QStringLiteral("Usage: tollward-data %1").arg(usage);

@@ -1,5 +1,6 @@
 // registry-import and fetch: the registry's record import and the whole fetch, without the window.
 #include "CliCommand.h"
+#include "platform/NullServices.h"
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "platform/Clock.h"
@@ -57,11 +58,6 @@ void printTable(TClientDataSet &table, bool withCalculated)
 }
 
 // No download happens in an import.
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const std::function<void()> &) override { return {}; }
-};
-
 int registryImportCommand(const QStringList &arguments)
 {
     const QString usage = QStringLiteral("registry-import au|nz FILE [--groups GROUPS.csv] [--calc]");

@@ -434,34 +434,33 @@ QString JoinCommaText(const QStringList &items)
     return result;
 }
 
-QString RecordToCsvLine(const TClientDataSet &table)
+namespace {
+
+// Each field's text in double quotes, unchanged, joined by commas.
+template<typename TextOf>
+QString quotedFieldsLine(const TClientDataSet &table, TextOf textOf)
 {
     QString result;
-    bool first = true;
     for (const TField *field : table.Fields()) {
-        if (!first)
+        if (!result.isEmpty())
             result += u',';
-        first = false;
         result += u'"';
-        result += field->AsString();
+        result += textOf(*field);
         result += u'"';
     }
     return result;
 }
 
+} // namespace
+
+QString RecordToCsvLine(const TClientDataSet &table)
+{
+    return quotedFieldsLine(table, [](const TField &field) { return field.AsString(); });
+}
+
 QString LabelsToCsvLine(const TClientDataSet &table)
 {
-    QString result;
-    bool first = true;
-    for (const TField *field : table.Fields()) {
-        if (!first)
-            result += u',';
-        first = false;
-        result += u'"';
-        result += field->DisplayLabel();
-        result += u'"';
-    }
-    return result;
+    return quotedFieldsLine(table, [](const TField &field) { return field.DisplayLabel(); });
 }
 
 QStringList SplitLines(QStringView text)
