@@ -71,9 +71,7 @@ check "an unknown country fails" "1" "$?"
 
 # --- fetch
 PASSWORD='gate-pw'
-ROTATED=$(python3 -c "
-s='$PASSWORD'; lo,hi=47,122; ring=hi-lo+1
-print(''.join(chr(c+17-ring if c+17>hi else c+17) if lo<=c<=hi else chr(c) for c in map(ord,s)))")
+ROTATED='xr9v-5<' # gate-pw as the settings file keeps it (each character in / to z moved on by 17)
 write_ini() { # au-port nz-port
     printf '[MiscSettings]\r\nRegistryHostAU=127.0.0.1:%s\r\nRegistryHostNZ=127.0.0.1:%s\r\nRegistryCAFile=%s\r\nFetchUser=gate\r\nFetchPwd=%s\r\n' \
         "$1" "$2" "$DATA/registry-test.crt" "$ROTATED" >"$WORK/Fetch.INI"
