@@ -150,6 +150,7 @@ private slots:
     void bothCountries_data();
     void bothCountries();
     void htmlPageIsWarnedAboutAndItsRecordsKept();
+    void newZealandRecordOverTwoLines();
     void australianFailureRollsBack_data();
     void australianFailureRollsBack();
     void newZealandFailureKeepsEarlierMembers_data();
@@ -249,6 +250,22 @@ void TestFetch::bothCountries()
         QVERIFY(t.FieldByName("Sub Class").IsNull());
         QCOMPARE(t.FieldByName("IndemnityExpiry").DisplayText(), QStringLiteral("      NZ"));
     }
+}
+
+void TestFetch::newZealandRecordOverTwoLines()
+{
+    const QString data = QStringLiteral(TOLLWARD_TEST_DATA "/registry/");
+    RegistryServerProcess auServer, nzServer;
+    QVERIFY(auServer.start({{"master", data + "au-master.txt"}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", data + "nz-master.txt"}}, "split", kUser, kPassword));
+    Rig rig;
+    rig.open(auServer.host(), nzServer.host());
+    QCOMPARE(rig.run(false), 4 + 2);
+    QVERIFY2(rig.prompter.messages.isEmpty(), qPrintable(rig.prompter.messages.value(0).text));
+    TClientDataSet &t = rig.auModule.cdsMembers;
+    QVERIFY(t.Locate("Member Number", {5001}));
+    // The break arrives inside the comment and stays there, joined by CR LF.
+    QCOMPARE(t.FieldByName("Comment").AsString(), QStringLiteral("first, wi\r\nth a comma"));
 }
 
 void TestFetch::htmlPageIsWarnedAboutAndItsRecordsKept()

@@ -3,7 +3,9 @@
 // GET /export/LastRegistrations.php?nTrans=NAME with the file given for NAME, after
 // checking the Basic credentials. --mode picks a failure case:
 //   ok (default), refuse (401 always), html (an HTML page in front of the records),
-//   empty (200 with no body), silent (reads the request and never answers).
+//   empty (200 with no body), silent (reads the request and never answers),
+//   split (the first record's last field broken over two lines, as a comment with a line
+//   break arrives).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -33,6 +36,26 @@ QByteArray response(int status, const QByteArray &reason, const QByteArray &body
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
         + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
         + body;
+}
+
+// Breaks the last quoted field of the first record line (second character a digit) in
+// the middle of its text.
+QByteArray splitFirstRecord(const QByteArray &body)
+{
+    QList<QByteArray> lines = body.split('\n');
+    for (QByteArray &line : lines) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        if (text.size() < 2 || !std::isdigit(static_cast<unsigned char>(text[1])) || !text.endsWith('"'))
+            continue;
+        const qsizetype start = text.lastIndexOf(",\"") + 2;
+        const qsizetype length = text.size() - 1 - start;
+        if (start < 2 || length < 2)
+            continue;
+        line = text.left(start + length / 2) + "\r\n" + text.mid(start + length / 2)
+            + (line.endsWith('\r') ? "\r" : "");
+        break;
+    }
+    return lines.join('\n');
 }
 
 QByteArray answer(const Options &options, const QByteArray &head)
@@ -65,6 +88,8 @@ QByteArray answer(const Options &options, const QByteArray &head)
     QByteArray body = file.readAll();
     if (options.mode == QLatin1String("html"))
         body.prepend("<!DOCTYPE html>\r\n<html><body>Partial export</body></html>\r\n");
+    if (options.mode == QLatin1String("split"))
+        body = splitFirstRecord(body);
     return response(200, "OK", body);
 }
 
@@ -81,7 +106,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("password"), QStringLiteral("Expected password."), QStringLiteral("text")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Data set file, NAME=FILE (repeatable)."),
                       QStringLiteral("name=file")});
-    parser.addOption({QStringLiteral("mode"), QStringLiteral("ok, refuse, html, empty or silent."),
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("ok, refuse, html, empty, silent or split."),
                       QStringLiteral("mode"), QStringLiteral("ok")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port (0: any free one)."), QStringLiteral("port"),
                       QStringLiteral("0")});
