@@ -548,7 +548,8 @@ void TestCsv::paths()
     QFETCH(QString, name);
     QFETCH(bool, relative);
     QCOMPARE(IsRelativePath(name), relative);
-    QCOMPARE(ResolvePath("/data/", name), relative ? "/data/" + name : name);
+    // A relative name's backslashes become this system's separator.
+    QCOMPARE(ResolvePath("/data/", name), relative ? "/data/" + QString(name).replace(u'\\', u'/') : name);
 }
 
 void TestCsv::fileNameParts_data()

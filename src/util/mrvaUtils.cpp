@@ -562,7 +562,13 @@ bool IsRelativePath(const QString &name)
 
 QString ResolvePath(const QString &folder, const QString &name)
 {
-    return IsRelativePath(name) ? folder + name : name;
+    // Settings files are written on desktops that separate folders with "\": a relative
+    // name like "events\Midwinter.ini" must name a folder here too.
+    if (!IsRelativePath(name))
+        return name;
+    QString relative = name;
+    relative.replace(u'\\', u'/');
+    return folder + relative;
 }
 
 namespace {
