@@ -6,14 +6,14 @@
 
 namespace {
 
-struct GateFieldSpec {
+struct GateFieldLayout {
     const char *name;
     int stored;
     int kept;
     const char *label;
 };
 
-const GateFieldSpec gateFields[] = {
+const GateFieldLayout gateFields[] = {
     {"Gate ID", 5, 5, "Gate ID"},
     {"Date", 25, 20, "Date"},
     {"Booking ID", 35, 35, "Booking#"},
@@ -36,14 +36,14 @@ const GateFieldSpec gateFields[] = {
 const char *const gateIndexFields[] = {"Gate ID",    "Mundane Name", "MRV Name",     "Member Number", "Email",
                                        "Booking ID", "Age Category", "Booking Type", "Date"};
 
-struct BookingFieldSpec {
+struct BookingFieldLayout {
     const char *name;
     TFieldType type;
     int width;
     const char *label;
 };
 
-const BookingFieldSpec bookingFields[] = {
+const BookingFieldLayout bookingFields[] = {
     {"Mundane Name", TFieldType::ftString, 80, "Name"},
     {"MRV Name", TFieldType::ftString, 35, "MRV Name"},
     {"Member Number", TFieldType::ftInteger, 0, "Mem#"},
@@ -104,11 +104,11 @@ void TdmGate::defineGateTable()
     cdsGate.ClearFields();
     cdsGate.FieldDefs().Clear();
     // The field objects keep fewer characters than the file stores for a few fields.
-    for (const GateFieldSpec &spec : gateFields) {
-        const QString name = QString::fromLatin1(spec.name);
-        cdsGate.FieldDefs().Add(name, TFieldType::ftString, spec.stored);
-        TField &field = cdsGate.AddField(name, TFieldType::ftString, spec.kept);
-        field.SetDisplayLabel(QString::fromLatin1(spec.label));
+    for (const GateFieldLayout &layout : gateFields) {
+        const QString name = QString::fromLatin1(layout.name);
+        cdsGate.FieldDefs().Add(name, TFieldType::ftString, layout.stored);
+        TField &field = cdsGate.AddField(name, TFieldType::ftString, layout.kept);
+        field.SetDisplayLabel(QString::fromLatin1(layout.label));
     }
     cdsGate.FieldByName(QStringLiteral("Gate ID")).Required = true;
     addIndexPairs(cdsGate, gateIndexFields, int(std::size(gateIndexFields)));
@@ -121,11 +121,11 @@ void TdmGate::defineBookingsTable()
     cdsBookings.Close();
     cdsBookings.ClearFields();
     cdsBookings.FieldDefs().Clear();
-    for (const BookingFieldSpec &spec : bookingFields) {
-        const QString name = QString::fromLatin1(spec.name);
-        cdsBookings.FieldDefs().Add(name, spec.type, spec.width);
-        TField &field = cdsBookings.AddField(name, spec.type, spec.width);
-        field.SetDisplayLabel(QString::fromLatin1(spec.label));
+    for (const BookingFieldLayout &layout : bookingFields) {
+        const QString name = QString::fromLatin1(layout.name);
+        cdsBookings.FieldDefs().Add(name, layout.type, layout.width);
+        TField &field = cdsBookings.AddField(name, layout.type, layout.width);
+        field.SetDisplayLabel(QString::fromLatin1(layout.label));
     }
     addIndexPairs(cdsBookings, bookingIndexFields, int(std::size(bookingIndexFields)));
     refreshFilterFields();

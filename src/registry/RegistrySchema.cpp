@@ -2,7 +2,7 @@
 
 namespace {
 
-struct FieldSpec {
+struct FieldLayout {
     const char *name;
     TFieldType type;
     int size;
@@ -12,7 +12,7 @@ struct FieldSpec {
 
 using T = TFieldType;
 // One list for both schemas keeps their shared order visibly the same.
-const FieldSpec kFields[] = {
+const FieldLayout kFields[] = {
     {"Member Number", T::ftInteger, 0, true, true},
     {"Last Name", T::ftString, 35, true, true},
     {"First Name", T::ftString, 35, true, true},
@@ -61,7 +61,7 @@ const char *const kIndexFields[] = {"Member Number", "Group", "Last Name", "Firs
 void DeclareRegistryFields(TClientDataSet &table, bool australian)
 {
     table.FieldDefs().Clear();
-    for (const FieldSpec &f : kFields) {
+    for (const FieldLayout &f : kFields) {
         if (australian ? f.australian : f.newZealand) {
             table.FieldDefs().Add(QString::fromLatin1(f.name), f.type, f.size);
             table.AddField(QString::fromLatin1(f.name), f.type, f.size);
@@ -72,7 +72,7 @@ void DeclareRegistryFields(TClientDataSet &table, bool australian)
 QStringList RegistryFieldNames(bool australian)
 {
     QStringList names;
-    for (const FieldSpec &f : kFields)
+    for (const FieldLayout &f : kFields)
         if (australian ? f.australian : f.newZealand)
             names << QString::fromLatin1(f.name);
     return names;
