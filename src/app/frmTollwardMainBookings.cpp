@@ -3,6 +3,7 @@
 // the booking records CSV.
 #include "app/frmTollwardMain.h"
 
+#include "app/BusyCursor.h"
 #include "app/TDataSetModel.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
@@ -22,15 +23,6 @@
 #include <optional>
 
 namespace {
-
-// Shows the busy pointer for the life of the object, on every exit.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 const QColor signedInColour(0xC0, 0xC0, 0xC0); // silver
 const QColor ascendingTitle(0x00, 0x80, 0x00); // green

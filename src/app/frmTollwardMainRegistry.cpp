@@ -3,6 +3,7 @@
 // registry opened at start-up and written at close after a fetch that brought records.
 #include "app/frmTollwardMain.h"
 
+#include "app/BusyCursor.h"
 #include "app/TDataSetModel.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -20,18 +21,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-
-namespace {
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
 
 void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry)
 {
@@ -145,7 +134,7 @@ void TfmTollwardMain::btnFetchClick()
 
     // 3. to 9.
     m_fetching = true;
-    BusyCursor busy;
+    BusyCursor busy(Qt::BusyCursor);
     RegistryFetch fetch(*dmMRVA, *dmMRVNZ, *m_services.prompter, *m_services.clock);
     fetch.SetStatusText = [this](const QString &text) { SetStatusText(text); };
     // However the fetch ends, a close that was asked for meanwhile happens now.
@@ -165,7 +154,7 @@ void TfmTollwardMain::SaveRegistryAtClose()
 {
     if (!FetchedData || !dmMRVA || !dmMRVA->cdsMembers.Active())
         return;
-    BusyCursor busy;
+    BusyCursor busy(Qt::BusyCursor);
     try {
         SaveTableFile(dmMRVA->cdsMembers, RegistryFileName());
     } catch (const TollwardError &e) {

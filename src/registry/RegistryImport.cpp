@@ -222,3 +222,18 @@ int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, Registr
     }
     return count;
 }
+
+int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QStringList()> &download,
+                           RegistryRecordReader &reader, Prompter &prompter)
+{
+    try {
+        table.First();
+        while (!table.Eof())
+            table.Delete();
+        return ImportRegistryLines(table, download(), reader, prompter);
+    } catch (...) {
+        if (table.State() == TDataSetState::dsInsert || table.State() == TDataSetState::dsEdit)
+            table.Cancel();
+        throw;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Prompter;
 class TClientDataSet;
@@ -66,3 +67,9 @@ public:
 // A record with an error other than "not complete" is reported and skipped.
 int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, RegistryRecordReader &reader,
                         Prompter &prompter);
+
+// A fetch's replacement of a member table: every record deleted, the download's lines
+// imported. A failure cancels the record being stored and goes on to the caller, which
+// decides whether to keep or undo the change.
+int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QStringList()> &download,
+                           RegistryRecordReader &reader, Prompter &prompter);

@@ -438,15 +438,11 @@ int TdmMRVA::FetchRegistry(bool test)
     try {
         cdsMembers.SetIndexName(QString());
         SetRegistryFilter(QString());
-        cdsMembers.First();
-        while (!cdsMembers.Eof())
-            cdsMembers.Delete();
-        RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test), WhileWaiting};
-        const QStringList lines = DownloadRegistryTextAU(m_http, request, m_prompter);
-        count = ImportRegistryLines(cdsMembers, lines, *this, m_prompter);
+        const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
+                                              WhileWaiting};
+        count = ReplaceRegistryRecords(
+            cdsMembers, [&]() { return DownloadRegistryTextAU(m_http, request, m_prompter); }, *this, m_prompter);
     } catch (...) {
-        if (cdsMembers.State() == TDataSetState::dsInsert || cdsMembers.State() == TDataSetState::dsEdit)
-            cdsMembers.Cancel();
         count = 0;
         finish();
         throw;

@@ -59,15 +59,11 @@ int TdmMRVNZ::FetchNzRegistry(bool test)
     try {
         cdsMembers.SetIndexName(QString());
         cdsMembers.SetFiltered(false); // the buffer's filter has no criteria: every record shows
-        cdsMembers.First();
-        while (!cdsMembers.Eof())
-            cdsMembers.Delete();
-        RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test), WhileWaiting};
-        const QStringList lines = DownloadRegistryTextNZ(m_http, request);
-        count = ImportRegistryLines(cdsMembers, lines, *this, m_prompter);
+        const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
+                                              WhileWaiting};
+        count = ReplaceRegistryRecords(
+            cdsMembers, [&]() { return DownloadRegistryTextNZ(m_http, request); }, *this, m_prompter);
     } catch (...) {
-        if (cdsMembers.State() == TDataSetState::dsInsert || cdsMembers.State() == TDataSetState::dsEdit)
-            cdsMembers.Cancel();
         finish();
         throw;
     }
