@@ -277,6 +277,7 @@ private:
     QList<int> m_bookColumnWidths;
     QList<int> m_regColumnWidths;
     bool m_settingsLoaded = false;
+    bool m_settingsUnreadable = false; // the file exists but could not be read: never written
     bool m_started = false;
     bool m_shown = false;
     bool m_closed = false;

@@ -1,6 +1,7 @@
 // The settings file: layout, persisted controls and the hand-edited rule sections.
 #include "app/frmTollwardMain.h"
 
+#include "platform/Prompter.h"
 #include "util/IniFile.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
@@ -93,6 +94,16 @@ void TfmTollwardMain::writeColumnWidths(IniFile &ini, const QString &section, co
 void TfmTollwardMain::LoadSettings()
 {
     const IniFile ini = IniFile::load(SettingsFileName());
+    // Everything below then takes its default, and the file is kept from being written at
+    // close: written from defaults it would lose the steward's rules and values.
+    m_settingsUnreadable = !ini.isReadable();
+    if (m_settingsUnreadable)
+        m_services.prompter->warning(
+            QStringLiteral("The settings file\r\n") + SettingsFileName() + QStringLiteral("\r\ncould not be read: ")
+            + ini.loadError()
+            + QStringLiteral(".\r\n\r\nTollward runs with default settings now and will NOT change that file.\r\n"
+                             "Please close Tollward, repair or replace the file (saved as UTF-8, ANSI or "
+                             "Unicode text), and start Tollward again."));
 
     // Process-wide values first: the scramble key decides how every table file reads.
     Misc = ReadMiscSettings(ini);
@@ -155,6 +166,9 @@ void TfmTollwardMain::LoadSettings()
 
 void TfmTollwardMain::SaveSettings()
 {
+    // The steward was told at start that an unreadable file is left as it is.
+    if (m_settingsUnreadable)
+        return;
     // Read afresh: rule sections edited by hand during the run are kept as they are now.
     IniFile ini = IniFile::load(SettingsFileName());
 

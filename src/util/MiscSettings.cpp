@@ -37,7 +37,7 @@ MiscSettings ReadMiscSettings(const IniFile &ini)
     s.supportEmail = readOr(ini, "SupportEmail", s.supportEmail);
     s.registrySiteAU = readOr(ini, "RegistrySiteAU", s.registrySiteAU);
     s.registrySiteNZ = readOr(ini, "RegistrySiteNZ", s.registrySiteNZ);
-    // Names and passwords are taken as written: a space may belong to them.
+    // Names and passwords keep the spaces inside them; only the blanks around them go.
     const QString section = QLatin1String(MiscSettingsSection);
     s.fetchUser = ini.readString(section, QStringLiteral("FetchUser"));
     s.fetchPwd = RotateChars(ini.readString(section, QStringLiteral("FetchPwd")), -PasswordRotationOffset);

@@ -1,5 +1,6 @@
 // The settings file as the window reads and writes it.
 #include "WindowFixture.h"
+#include "gate/dmTollward.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
 
@@ -11,7 +12,19 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTableView>
+
+namespace {
+
+QByteArray encode(const QString &text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -19,6 +32,12 @@ class TestSettings : public QObject {
 private slots:
     void firstStartWithoutSettingsFile();
     void handEditedContentSurvivesARun();
+    void utf16FileIsReadAndWrittenBackAsUtf16_data();
+    void utf16FileIsReadAndWrittenBackAsUtf16();
+    void unreadableFileIsLeftAsItWas_data();
+    void unreadableFileIsLeftAsItWas();
+    void fileThatTurnsUnreadableDuringTheRunIsNotWritten();
+    void blanksAroundTheEqualsSign();
     void countryBoxReadFromTheFile_data();
     void countryBoxReadFromTheFile();
     void windowPosition_data();
@@ -100,6 +119,149 @@ void TestSettings::handEditedContentSurvivesARun()
     QVERIFY2(after.startsWith(rules), after.constData());
     QVERIFY(after.contains("\r\nMy Own Key=kept as is \r\n"));
     QVERIFY(after.contains("\r\nedEventName=Midwinter 2025\r\n"));
+}
+
+void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("little endian") << int(QStringConverter::Utf16LE);
+    QTest::newRow("big endian") << int(QStringConverter::Utf16BE);
+}
+
+void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
+{
+    QFETCH(int, encoding);
+    const auto utf16 = QStringConverter::Encoding(encoding);
+    WindowFixture f;
+    const QString rules = QStringLiteral(
+        "; saved as Unicode text\r\n[Transforms]\r\nCombineColumns1=Full Name,First Name,Last Name\r\n\r\n"
+        "[ActionFields]\r\nAction1=Dietary (OPTIONAL),*,Di\u00e4t: %s\r\n\r\n"
+        "[BookingGridFields]\r\nMundane Name=Full Name\r\nMRV Name=Society Name\r\n\r\n");
+    const QString window = QStringLiteral("[TfmTollwardMain]\r\nedEventName=Midwinter \u014Ctaki \u20ac\r\n"
+                                          "cbAustralia=TRUE\r\n");
+    f.write(QStringLiteral("Tollward.INI"), encode(rules + window, utf16));
+    QVERIFY(f.start());
+    QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter \u014Ctaki \u20ac"));
+    QVERIFY(f.window->cbAustralia->isChecked());
+    QCOMPARE(f.window->Transforms, QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
+    QCOMPARE(f.window->ActionFields, QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Di\u00e4t: %s")});
+    QCOMPARE(f.window->BookingGridFields,
+             (QStringList{QStringLiteral("Mundane Name=Full Name"), QStringLiteral("MRV Name=Society Name")}));
+    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
+    f.close();
+
+    const QByteArray after = f.read(f.defaultSettingsFile());
+    QVERIFY(after.startsWith(utf16 == QStringConverter::Utf16LE ? "\xff\xfe" : "\xfe\xff"));
+    QCOMPARE(after.size() % 2, 0);
+    QStringDecoder decoder(utf16, QStringConverter::Flag::Stateless);
+    const QString text = decoder(after);
+    QVERIFY(!decoder.hasError());
+    QVERIFY2(text.startsWith(rules), qPrintable(text));
+    QCOMPARE(text.count(QLatin1String("[TfmTollwardMain]")), 1);
+    QVERIFY(text.contains(QStringLiteral("\r\nedEventName=Midwinter \u014Ctaki \u20ac\r\n")));
+    QVERIFY(text.contains(QLatin1String("\r\nWindowPos=")));
+    QCOMPARE(text.count(u'\n'), text.count(QLatin1String("\r\n")));
+}
+
+void TestSettings::unreadableFileIsLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("UTF-16 cut off half-way through a character") << false;
+    QTest::newRow("a folder of the settings file's name") << true;
+}
+
+void TestSettings::unreadableFileIsLeftAsItWas()
+{
+    QFETCH(bool, folder);
+    WindowFixture f;
+    const QString text = QStringLiteral("[TfmTollwardMain]\r\nedEventName=Midwinter\r\ncbAustralia=TRUE\r\n"
+                                        "[BookingGridFields]\r\nMundane Name=Name\r\n");
+    const QByteArray bytes = encode(text, QStringConverter::Utf16LE).chopped(1);
+    if (folder)
+        QVERIFY(QDir().mkdir(f.defaultSettingsFile()));
+    else
+        f.write(QStringLiteral("Tollward.INI"), bytes);
+    QVERIFY(f.start());
+    // Told once, at start, naming the file.
+    const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.filter(QLatin1String("settings file")).size(), 1);
+    QVERIFY(warnings.filter(QLatin1String("settings file"))[0].contains(f.defaultSettingsFile()));
+    QVERIFY(warnings.filter(QLatin1String("settings file"))[0].contains(QLatin1String("will NOT change")));
+    QVERIFY(f.window->edEventName->text().isEmpty());
+    QVERIFY(!f.window->cbAustralia->isChecked());
+    QVERIFY(f.window->BookingGridFields.isEmpty());
+    f.prompter.clear();
+    f.window->edEventName->setText(QStringLiteral("Typed during the run"));
+    f.close();
+
+    QCOMPARE(f.prompter.count(), 0);
+    if (folder)
+        QVERIFY(QFileInfo(f.defaultSettingsFile()).isDir());
+    else
+        QCOMPARE(f.read(f.defaultSettingsFile()), bytes);
+}
+
+void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
+{
+    WindowFixture f;
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\n");
+    QVERIFY(f.start());
+    QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter"));
+    // Replaced by hand with a copy cut short while the program ran.
+    const QString text = QStringLiteral("[Transforms]\r\nMatchReplace1=$x,y\r\n");
+    const QByteArray broken = encode(text, QStringConverter::Utf16BE).chopped(1);
+    f.write(QStringLiteral("Tollward.INI"), broken);
+    f.close();
+    QCOMPARE(f.read(f.defaultSettingsFile()), broken);
+    const QStringList errors = f.prompter.texts(FakePrompter::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].contains(QLatin1String("not changed")));
+}
+
+void TestSettings::blanksAroundTheEqualsSign()
+{
+    WindowFixture f;
+    const QByteArray rules = "[BookingGridFields]\r\nMundane Name = First Name[+]Last Name\r\n"
+                             "MRV Name = Society Name\r\nMember Number\t=\tMember No\r\nBooking Type = Ticket \r\n"
+                             "Age Category = Age\r\nEmail = E-mail\r\nBooking ID = Booking ID\r\n";
+    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\ncbHideSignIns = TRUE\r\n"
+                                            "edRawBookingsInfo = b.csv\r\nedEventName =  Midwinter 2025 \r\n"
+                                            + rules);
+    f.write(QStringLiteral("b.csv"),
+            "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+            "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n");
+    f.clock.time = QDateTime::currentDateTime().addDays(1); // the file is not from the future
+    TfmTollwardMain &w = f.create();
+    TdmGate gate(f.prompter, f.shell);
+    struct Detach {
+        WindowFixture &f;
+        ~Detach()
+        {
+            if (f.window)
+                f.window->SetGateModule(nullptr);
+        }
+    } detach{f};
+    w.SetGateModule(&gate);
+    w.show();
+    QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));
+    QCOMPARE(f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error), QStringList{});
+    QVERIFY(w.cbHideSignIns->isChecked());
+    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("b.csv"));
+    QCOMPARE(w.edEventName->text(), QStringLiteral("Midwinter 2025"));
+    QCOMPARE(gate.cdsBookings.RecordCount(), 1);
+    const auto field = [&gate](const char *name) {
+        return gate.cdsBookings.FieldByName(QLatin1String(name)).AsString();
+    };
+    QCOMPARE(field("Mundane Name"), QStringLiteral("Ann Smith"));
+    QCOMPARE(field("Member Number"), QStringLiteral("4123"));
+    f.close();
+
+    // What the program writes takes the form key=value; the rules stay as the steward wrote them.
+    const QByteArray after = f.read(f.defaultSettingsFile());
+    QVERIFY2(after.startsWith("[TfmTollwardMain]\r\ncbHideSignIns=TRUE\r\nedRawBookingsInfo=b.csv\r\n"
+                              "edEventName=Midwinter 2025\r\n"),
+             after.constData());
+    QVERIFY(after.contains("\r\n" + rules));
 }
 
 void TestSettings::countryBoxReadFromTheFile_data()
