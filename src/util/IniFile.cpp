@@ -74,7 +74,7 @@ QString IniFile::toText() const
 
 void IniFile::save(const QString &fileName) const
 {
-    WriteFileAtomically(fileName, toText().toUtf8());
+    WriteFileAtomically(fileName, toText().toUtf8(), FileAccess::Shared);
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
