@@ -122,8 +122,8 @@ void requireSignInDate(const QString &line)
     const bool hasTime = space > 0 && !TrimSpaces(date.mid(space)).isEmpty();
     TDateTime when = 0;
     if (!hasTime || !TryStrToDateTime(date, when, QStringLiteral("dd/mm/yyyy")))
-        throw TollwardError(QStringLiteral("The gate record line must begin with the date and time of the sign-in "
-                                           "(DD/MM/YYYY HH:NN), not '%1'. Nothing was stored.")
+        throw TollwardError(QStringLiteral("The gate record line must begin with the date and time of the "
+                                           "sign-in (DD/MM/YYYY HH:NN), not '%1'. Nothing was stored.")
                                 .arg(date));
 }
 

@@ -44,5 +44,6 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules
 
 bool BookingFileFound(const QString &fileName)
 {
-    return QFileInfo(fileName).isFile() || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
+    return QFileInfo(fileName).isFile()
+           || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
 }

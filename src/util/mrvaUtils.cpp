@@ -548,7 +548,8 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileA
         fail();
     // Set on the temporary file before any byte is in it; the rename keeps it, while
     // QSaveFile itself would copy the permissions of the file it replaces.
-    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(ownerOnly))
         fail();
     if (file.write(bytes) != bytes.size() || !file.flush())
         fail();

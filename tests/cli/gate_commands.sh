@@ -38,9 +38,8 @@ check "the gate records file is the owner's alone" "600" "$(stat -c %a "$WORK/To
 cp "$WORK/Tollward.dat" "$WORK/before.dat"
 ERR=$("$TOOL" gate-append "$WORK/Tollward.dat" 'hello' 2>&1 >/dev/null); RC=$?
 check "a line without a sign-in date is refused" "1" "$RC"
-check "with a message saying what it needs" \
-    "The gate record line must begin with the date and time of the sign-in (DD/MM/YYYY HH:NN), not 'hello'. Nothing was stored." \
-    "$ERR"
+check "with a message saying what it needs" "The gate record line must begin with the date and time of the \
+sign-in (DD/MM/YYYY HH:NN), not 'hello'. Nothing was stored." "$ERR"
 "$TOOL" gate-append "$WORK/Tollward.dat" '"05/03/2025","B9","Di"' 2>/dev/null; RC=$?
 check "a date without a time is refused" "1" "$RC"
 cmp -s "$WORK/Tollward.dat" "$WORK/before.dat"

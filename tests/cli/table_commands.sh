@@ -110,7 +110,8 @@ expect_failure "dump of a missing .xml file names it alone" "The file \"$WORK/mi
 # A file that holds no table at all is named as such, not as damaged gate records.
 printf '"Booking ID","First Name"\r\nB1,Ann\r\n' >"$WORK/bookings.csv"
 expect_failure "dump of a file that is no table file says so" \
-    "The file \"$WORK/bookings.csv\" is not a table file that Tollward reads" "$TOOL" dump "$WORK/bookings.csv"
+    "The file \"$WORK/bookings.csv\" is not a table file that Tollward reads" \
+    "$TOOL" dump "$WORK/bookings.csv"
 grep -q "Gate records" "$WORK/err" && fail "a file that is no table file is called damaged gate records"
 printf '<?xml version="1.0"?><html><body/></html>' >"$WORK/page.xml"
 expect_failure "dump of an XML file that is no table says so" \
