@@ -2,7 +2,9 @@
 #include "FakeShell.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
+#include "util/IniFile.h"
 #include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,8 @@ private slots:
     void textFileRoundTrip();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void writtenFilesAreTheOwnersAlone_data();
+    void writtenFilesAreTheOwnersAlone();
 
     void paths_data();
     void paths();
@@ -528,6 +532,56 @@ void TestCsv::failedWriteKeepsTheOldFile()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{"data.txt"}); // no temporary file left behind
+}
+
+void TestCsv::writtenFilesAreTheOwnersAlone_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("before"); // permissions of the file replaced; -1: no file yet
+    QTest::addColumn<int>("after");
+    QTest::newRow("a new table file") << "table" << -1 << 0600;
+    QTest::newRow("a table file replacing a readable one") << "table" << 0644 << 0600;
+    QTest::newRow("a new scrambled line file") << "lines" << -1 << 0600;
+    QTest::newRow("a text file replacing one anybody could write") << "text" << 0666 << 0600;
+    QTest::newRow("a data file replacing an owner-only one") << "bytes" << 0600 << 0600;
+    QTest::newRow("a new settings file follows the umask") << "settings" << -1 << 0644;
+    QTest::newRow("a settings file keeps the permissions it had") << "settings" << 0640 << 0640;
+}
+
+void TestCsv::writtenFilesAreTheOwnersAlone()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("data");
+    const QByteArray path = QFile::encodeName(name);
+    const mode_t oldMask = ::umask(022);
+    if (before >= 0) {
+        WriteFileAtomically(name, "old", FileAccess::Shared);
+        QVERIFY(::chmod(path.constData(), mode_t(before)) == 0);
+    }
+    if (writer == "table") {
+        TClientDataSet table;
+        table.AddField(QStringLiteral("Name"), TFieldType::ftString, 10);
+        table.CreateDataSet();
+        SaveTableFile(table, name);
+    } else if (writer == "lines") {
+        SaveLinesFile({"1 Main St"}, name);
+    } else if (writer == "text") {
+        WriteTextFileLines(name, {"1 Main St"});
+    } else if (writer == "bytes") {
+        WriteFileAtomically(name, "1 Main St");
+    } else {
+        IniFile ini;
+        ini.writeString("MiscSettings", "SupportEmail", "help@example.org");
+        ini.save(name);
+    }
+    ::umask(oldMask);
+    struct stat status {};
+    QVERIFY(::stat(path.constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 07777), after);
 }
 
 void TestCsv::paths_data()

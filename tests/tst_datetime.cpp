@@ -1,4 +1,5 @@
 // Date-time values, the classic format letters, and day-first parsing.
+#include "FixedClock.h"
 #include "table/DateTime.h"
 
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void parse_data();
     void parse();
     void formatScopeRestores();
+    void twoDigitYearsFollowTheProgramClock_data();
+    void twoDigitYearsFollowTheProgramClock();
 };
 
 void TstDateTime::conversions_data()
@@ -128,6 +131,33 @@ void TstDateTime::formatScopeRestores()
         QCOMPARE(FormatDateTime(QStringLiteral("ddddd"), EncodeDate(2024, 2, 3)), QStringLiteral("2024-02-03"));
     }
     QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+}
+
+void TstDateTime::twoDigitYearsFollowTheProgramClock_data()
+{
+    QTest::addColumn<int>("clockYear");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("year");
+    QTest::newRow("in 1990, 45 is 1945") << 1990 << "03/02/45" << 1945;
+    QTest::newRow("in 1990, 40 is 2040") << 1990 << "03/02/40" << 2040;
+    QTest::newRow("in 2090, 76 is 2076") << 2090 << "03/02/76" << 2076;
+    QTest::newRow("in 2025, fifty years on is still ahead") << 2025 << "03/02/75" << 2075;
+    QTest::newRow("in 2025, 76 is 1976") << 2025 << "03/02/76" << 1976;
+    QTest::newRow("a four-digit year is as written") << 1990 << "03/02/2045" << 2045;
+}
+
+void TstDateTime::twoDigitYearsFollowTheProgramClock()
+{
+    QFETCH(int, clockYear);
+    QFETCH(QString, text);
+    QFETCH(int, year);
+    const FixedClock clock(QDateTime(QDate(clockYear, 6, 14), QTime(9, 5)));
+    SetProgramClock(&clock);
+    TDateTime value = 0;
+    const bool ok = TryStrToDate(text, value, QStringLiteral("dd/mm/yyyy"));
+    SetProgramClock(nullptr);
+    QVERIFY(ok);
+    QCOMPARE(QDateFromDateTime(value), QDate(year, 2, 3));
 }
 
 QTEST_GUILESS_MAIN(TstDateTime)

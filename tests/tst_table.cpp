@@ -121,6 +121,11 @@ void TstTable::textConversion_data()
     QTest::newRow("an amount in cents") << c << 0 << "12.5" << "12.5";
     QTest::newRow("an amount keeps 15 digits") << c << 0 << "0.1" << "0.1";
     QTest::newRow("a negative amount") << c << 0 << "-3" << "-3";
+    QTest::newRow("a small amount has no exponent") << c << 0 << "0.00001" << "0.00001";
+    QTest::newRow("a large amount has no exponent")
+        << c << 0 << "100000000000000000000" << "100000000000000000000";
+    QTest::newRow("an amount shows at most 15 digits") << c << 0 << "0.30000000000000004" << "0.3";
+    QTest::newRow("minus zero is zero") << c << 0 << "-0" << "0";
 }
 
 void TstTable::textConversion()

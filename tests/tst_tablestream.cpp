@@ -20,6 +20,10 @@ private slots:
     void xmlInTheWindowsCodePageIsRead();
     void badInputIsRejected_data();
     void badInputIsRejected();
+    void loadedTextsAreCutToTheFieldWidth_data();
+    void loadedTextsAreCutToTheFieldWidth();
+    void tableDataIsRecognised_data();
+    void tableDataIsRecognised();
 };
 
 void TstTableStream::binaryRoundTripKeepsEverything()
@@ -225,6 +229,96 @@ void TstTableStream::badInputIsRejected()
     t.CreateDataSet();
     addPerson(t, 1, QStringLiteral("A"), QStringLiteral("B"));
     QCOMPARE(t.RecordCount(), 1);
+}
+
+namespace {
+
+QByteArray xmlWithName(const QByteArray &width, const QByteArray &name)
+{
+    return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+           "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"" + width + "\"/></FIELDS></METADATA>"
+           "<ROWDATA><ROW Name=\"" + name + "\"/></ROWDATA></DATAPACKET>";
+}
+
+// A binary table whose stored width 3 is narrower than the texts in it, with one change
+// in its log: "abcdefgh" became "zyxwvuts".
+QByteArray binaryWithLongTexts()
+{
+    TClientDataSet t;
+    t.FieldDefs().Add(QStringLiteral("Name"), TFieldType::ftString, 3);
+    TField &name = t.AddField(QStringLiteral("Name"), TFieldType::ftString, 10);
+    t.CreateDataSet();
+    t.Append();
+    name.SetAsString(QStringLiteral("abcdefgh"));
+    t.Post();
+    t.MergeChangeLog();
+    t.Edit();
+    name.SetAsString(QStringLiteral("zyxwvuts"));
+    t.Post();
+    return saved(t);
+}
+
+} // namespace
+
+void TstTableStream::loadedTextsAreCutToTheFieldWidth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("declaredWidth"); // 0: no declared field, the file's width counts
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("beforeChange"); // after CancelUpdates; empty when the log is empty
+    QTest::newRow("an XML text longer than its width") << xmlWithName("3", "abcdef") << 0 << "abc" << "";
+    QTest::newRow("an XML text within its width") << xmlWithName("6", "abcdef") << 0 << "abcdef" << "";
+    QTest::newRow("an XML text is never cut inside a surrogate pair")
+        << xmlWithName("3", "ab\xF0\x9F\x98\x80") << 0 << "ab" << "";
+    QTest::newRow("an XML text is cut to a declared field's width")
+        << xmlWithName("35", "abcdef") << 4 << "abcd" << "";
+    QTest::newRow("a binary text and its logged value, at the stored width")
+        << binaryWithLongTexts() << 0 << "zyx" << "abc";
+    QTest::newRow("a binary text and its logged value, at a declared field's width")
+        << binaryWithLongTexts() << 5 << "zyxwv" << "abcde";
+}
+
+void TstTableStream::loadedTextsAreCutToTheFieldWidth()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, declaredWidth);
+    QFETCH(QString, expected);
+    QFETCH(QString, beforeChange);
+    TClientDataSet t;
+    if (declaredWidth > 0)
+        t.AddField(QStringLiteral("Name"), TFieldType::ftString, declaredWidth);
+    load(t, bytes);
+    t.First();
+    QCOMPARE(t.FieldByName(QStringLiteral("Name")).AsString(), expected);
+    if (!beforeChange.isEmpty()) {
+        t.CancelUpdates();
+        t.First();
+        QCOMPARE(t.FieldByName(QStringLiteral("Name")).AsString(), beforeChange);
+    }
+}
+
+void TstTableStream::tableDataIsRecognised_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isTable");
+    TClientDataSet people;
+    fillPeople(people);
+    const QByteArray binary = saved(people);
+    QTest::newRow("our binary form") << binary << true;
+    QTest::newRow("our binary form, damaged") << binary.left(binary.size() / 2) << true;
+    QTest::newRow("a data packet after a byte-order mark and spaces")
+        << QByteArray("\xEF\xBB\xBF \r\n") + xmlWithName("3", "a") << true;
+    QTest::newRow("a data packet cut short") << xmlWithName("3", "a").left(80) << true;
+    QTest::newRow("a CSV file") << QByteArray("\"Booking ID\",\"First Name\"\r\nB1,Ann\r\n") << false;
+    QTest::newRow("xml that is not a data packet") << QByteArray("<?xml version=\"1.0\"?><html/>") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TstTableStream::tableDataIsRecognised()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isTable);
+    QCOMPARE(TClientDataSet::IsTableData(bytes), isTable);
 }
 
 QTEST_GUILESS_MAIN(TstTableStream)

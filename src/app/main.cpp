@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     QtFileDialogs fileDialogs;
     QtClipboard clipboard;
     SystemClock clock;
+    SetProgramClock(&clock);
     BuildVersionInfo versionInfo;
     TollwardServices services;
     services.prompter = &prompter;
@@ -60,5 +61,6 @@ int main(int argc, char **argv)
     // The grids let go of the tables before the modules end.
     window.SetGateModule(nullptr);
     window.SetRegistryModules(nullptr, nullptr);
+    SetProgramClock(nullptr);
     return exitCode;
 }

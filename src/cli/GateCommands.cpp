@@ -1,14 +1,15 @@
 // bookings, gate-append, gate-export, day-totals: the booking import and the gate
 // records, run without the window.
 #include "CliCommand.h"
-#include "platform/NullServices.h"
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
+#include "platform/NullServices.h"
 #include "platform/Shell.h"
 #include "platform/TollwardError.h"
+#include "table/TClientDataSet.h"
 #include "util/IniFile.h"
 #include "util/MiscSettings.h"
 #include "util/mrvaUtils.h"
@@ -85,8 +86,7 @@ int bookingsCommand(const QStringList &arguments)
         ResolvePath(dataFolder, ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edRawBookingsInfo")));
     QStringList bookingLines;
     const bool loaded = LoadBookingFile(gate, bookingFile, rules, false, bookingLines, prompter, clock);
-    if (!loaded && !QFileInfo::exists(bookingFile)
-        && !QFileInfo::exists(ChangeFileExt(bookingFile, QStringLiteral(".DAT"))))
+    if (!loaded && !BookingFileFound(bookingFile))
         return 1; // the "not found" warning is on stderr
 
     if (lines) {
@@ -111,6 +111,22 @@ int bookingsCommand(const QStringList &arguments)
     return 0;
 }
 
+// The window composes every gate record line with the date and time of the sign-in
+// first; a line typed here must have it too, or the day totals of the whole file fail.
+void requireSignInDate(const QString &line)
+{
+    QString rest = line;
+    bool quoteState = false;
+    const QString date = ReadCsvField(rest, quoteState);
+    const qsizetype space = date.indexOf(u' ');
+    const bool hasTime = space > 0 && !TrimSpaces(date.mid(space)).isEmpty();
+    TDateTime when = 0;
+    if (!hasTime || !TryStrToDateTime(date, when, QStringLiteral("dd/mm/yyyy")))
+        throw TollwardError(QStringLiteral("The gate record line must begin with the date and time of the "
+                                           "sign-in (DD/MM/YYYY HH:NN), not '%1'. Nothing was stored.")
+                                .arg(date));
+}
+
 int gateAppendCommand(const QStringList &arguments)
 {
     QStringList args = arguments;
@@ -118,6 +134,7 @@ int gateAppendCommand(const QStringList &arguments)
     takeOption(args, QStringLiteral("--prefix"), prefix);
     if (args.size() != 2)
         throw TollwardError(usageError(QStringLiteral("gate-append FILE LINE [--prefix X]")));
+    requireSignInDate(args[1]);
     CliPrompter prompter;
     NoShell shell;
     TdmGate gate(prompter, shell);
@@ -150,8 +167,7 @@ int gateExportCommand(const QStringList &arguments)
 
 QString shortestAmount(double value)
 {
-    const double cents = std::round(value * 100.0) / 100.0;
-    return QString::number(cents == 0 ? 0.0 : cents, 'g', 15);
+    return FloatToPlainText(std::round(value * 100.0) / 100.0);
 }
 
 int dayTotalsCommand(const QStringList &args)

@@ -29,13 +29,27 @@ void requireFile(const QString &fileName)
 bool loadTable(TClientDataSet &table, const QString &fileName, CliPrompter &prompter)
 {
     const bool namedXml = fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
-    if (namedXml && QFileInfo(fileName).isFile()) {
-        LoadLegacyTableFile(table, fileName, prompter);
-    } else {
-        if (!QFileInfo(fileName).isFile())
-            requireFile(ChangeFileExt(fileName, QStringLiteral(".xml")));
-        LoadTableFile(table, fileName, prompter);
+    const QString xmlName = namedXml ? fileName : ChangeFileExt(fileName, QStringLiteral(".xml"));
+    const bool legacy = namedXml || !QFileInfo(fileName).isFile();
+    if (legacy && !QFileInfo(xmlName).isFile()) {
+        if (namedXml)
+            requireFile(fileName);
+        throw TollwardError(QStringLiteral("The file \"%1\" does not exist, nor does its legacy copy \"%2\".")
+                                .arg(fileName, xmlName));
     }
+    // Any file can be named here: the message about damaged gate records would mislead
+    // for one that holds no table at all.
+    if (legacy && !IsLegacyTableFile(xmlName))
+        throw TollwardError(
+            QStringLiteral("The file \"%1\" is not a table file that Tollward reads.").arg(xmlName));
+    if (!legacy && !IsTableFile(fileName))
+        throw TollwardError(QStringLiteral("The file \"%1\" is not a table file that Tollward reads, or it "
+                                           "was scrambled with another key (the setting ScrambleKey).")
+                                .arg(fileName));
+    if (namedXml)
+        LoadLegacyTableFile(table, fileName, prompter);
+    else
+        LoadTableFile(table, fileName, prompter);
     return prompter.errorCount() == 0 && table.Active();
 }
 

@@ -19,20 +19,18 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules
         prompter.warning(QStringLiteral("This computer's date & time (or that of the booking file) appears to be "
                                         "incorrect.\r\nPlease check it before continuing!"));
 
-    QStringList lines;
-    bool fromCsv;
-    const QString copyName = ChangeFileExt(fileName, QStringLiteral(".DAT"));
-    if (csv.isFile()) {
-        // Reading takes no lock, so a file a spreadsheet holds open is still read.
-        lines = ReadTextFileLines(fileName);
-        fromCsv = true;
-    } else if (QFileInfo(copyName).isFile()) {
-        lines = LoadLinesFile(copyName);
-        fromCsv = false;
-    } else {
+    if (!BookingFileFound(fileName)) {
         prompter.warning(QStringLiteral("Booking file ") + fileName
                          + QStringLiteral(" not found!\r\nPlease check it before continuing!"));
         return false;
+    }
+    QStringList lines;
+    const bool fromCsv = csv.isFile();
+    if (fromCsv) {
+        // Reading takes no lock, so a file a spreadsheet holds open is still read.
+        lines = ReadTextFileLines(fileName);
+    } else {
+        lines = LoadLinesFile(ChangeFileExt(fileName, QStringLiteral(".DAT")));
     }
     if (lines.isEmpty())
         return false;
@@ -42,4 +40,10 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules
     gate.ImportBookings(lines, rules, saveCopies, fromCsv);
     bookingLines = std::move(lines);
     return true;
+}
+
+bool BookingFileFound(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile()
+           || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
 }

@@ -18,3 +18,6 @@ class Clock;
 bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
                      QStringList &bookingLines, Prompter &prompter, const Clock &clock,
                      const std::function<void()> &beforeImport = {});
+// Whether the file or its scrambled ".DAT" copy is there for LoadBookingFile to read; a
+// folder (what an empty booking file name resolves to) is neither.
+bool BookingFileFound(const QString &fileName);

@@ -134,7 +134,7 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
         m_prompter.information(QStringLiteral("The data file ") + registryFileName
                                + QStringLiteral(" does not exist.\r\nCreating and using an empty copy."));
         try {
-            WriteTextFileLines(xmlName, EmptyRegistryXmlLines(true));
+            WriteTextFileLines(xmlName, EmptyRegistryXmlLines(true), FileAccess::Shared);
         } catch (const TollwardError &e) {
             m_prompter.error(e.message());
         }

@@ -26,7 +26,7 @@ void TdmMRVNZ::PrepareNzBuffer(const QString &bufferFileName, const QString &fet
 
     const QString xmlName = ChangeFileExt(bufferFileName, QStringLiteral(".xml"));
     if (!QFileInfo::exists(bufferFileName) && !QFileInfo::exists(xmlName))
-        WriteTextFileLines(xmlName, EmptyRegistryXmlLines(false));
+        WriteTextFileLines(xmlName, EmptyRegistryXmlLines(false), FileAccess::Shared);
 
     cdsMembers.Close();
     DefineRegistryIndexes(cdsMembers, false);

@@ -1,5 +1,7 @@
 #include "DateTime.h"
 
+#include "platform/Clock.h"
+
 #include <QTime>
 #include <QTimeZone>
 #include <cmath>
@@ -251,7 +253,7 @@ QList<Token> tokenize(QStringView text)
 int twoDigitYear(int yy)
 {
     // A two-digit year lands within fifty years of the present one.
-    const int current = QDate::currentDate().year();
+    const int current = ProgramClock().now().date().year();
     int year = current / 100 * 100 + yy;
     if (year > current + 50)
         year -= 100;

@@ -7,9 +7,7 @@
 
 using namespace table;
 
-namespace {
-
-QString cutText(const QString &text, int width)
+QString table::cutText(const QString &text, int width)
 {
     if (width <= 0 || text.size() <= width)
         return text;
@@ -19,6 +17,8 @@ QString cutText(const QString &text, int width)
         --n;
     return text.left(n);
 }
+
+namespace {
 
 [[noreturn]] void conversionError(const TField &field, const QString &text)
 {
@@ -40,12 +40,6 @@ bool parseBoolean(QStringView text, bool &value)
     return false;
 }
 
-QString formatFloat(double value)
-{
-    QString s = QString::number(value, 'g', 15);
-    return s;
-}
-
 QString formatDateTimeValue(double value)
 {
     QString s = FormatDateTime(ShortDateFormat(), value);
@@ -56,6 +50,13 @@ QString formatDateTimeValue(double value)
 }
 
 } // namespace
+
+QString FloatToPlainText(double value)
+{
+    // Rounded to 15 significant digits first, so 0.1 + 0.2 shows as 0.3.
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    return QString::number(rounded, 'f', QLocale::FloatingPointShortest);
+}
 
 QString FieldTypeName(TFieldType type)
 {
@@ -293,7 +294,7 @@ QString TField::AsString() const
     case TFieldType::ftBoolean: return r.i ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::ftDate: return FormatDateTime(ShortDateFormat(), r.f);
     case TFieldType::ftDateTime: return formatDateTimeValue(r.f);
-    case TFieldType::ftCurrency: return formatFloat(r.f);
+    case TFieldType::ftCurrency: return FloatToPlainText(r.f);
     }
     return QString();
 }
@@ -422,10 +423,10 @@ void TField::SetAsFloat(double value)
     }
     switch (m_type) {
     case TFieldType::ftString:
-    case TFieldType::ftMemo: SetAsString(formatFloat(value)); return;
+    case TFieldType::ftMemo: SetAsString(FloatToPlainText(value)); return;
     case TFieldType::ftInteger:
         if (!(std::fabs(value) < 2147483647.5))
-            conversionError(*this, formatFloat(value));
+            conversionError(*this, FloatToPlainText(value));
         SetAsInteger(int(std::llround(value)));
         return;
     case TFieldType::ftBoolean: SetAsBoolean(value != 0); return;
@@ -783,6 +784,12 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
         Close();
         m_fieldDefs = loaded.defs;
         d->bindFields();
+        // A file may hold longer texts than the fields keep: cut them as assigning would.
+        std::vector<int> widths(loaded.types.size(), 0);
+        for (const TField *field : m_fieldList)
+            if (field->m_kind == TFieldKind::fkData && field->m_type == TFieldType::ftString)
+                widths[size_t(field->m_slot)] = field->m_size;
+        cutLoadedTexts(loaded, widths);
         d->pool = std::move(loaded.records);
         d->log = std::move(loaded.log);
         quint64 seq = 0;

@@ -21,6 +21,9 @@ enum class TFieldKind { fkData, fkCalculated };
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 QString FieldTypeName(TFieldType type); // "ftString", "ftInteger", ...
+// An amount or other float as AsString gives it: plain decimal, up to 15 significant
+// digits, no exponent (1e-05 is "0.00001", 1e20 twenty-one digits).
+QString FloatToPlainText(double value);
 
 struct TFieldDef {
     QString Name;
@@ -168,6 +171,8 @@ public:
     // Binary form (ours, bounds-checked), or reading the XML data packet; errors on bad data.
     void SaveToStream(QIODevice &device) const;
     void LoadFromStream(QIODevice &device);
+    // Whether the data is in a form LoadFromStream reads (it may still find it damaged).
+    static bool IsTableData(const QByteArray &data);
 
     // Navigation over the visible records in the current order.
     void First();

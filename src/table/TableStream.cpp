@@ -425,7 +425,20 @@ void readRows(QXmlStreamReader &xml, LoadedTable &t, const QHash<QString, int> &
     }
 }
 
-LoadedTable readXml(const QByteArray &data)
+bool isBinary(const QByteArray &data)
+{
+    return data.size() >= 4 && std::memcmp(data.constData(), kMagic, 4) == 0;
+}
+
+bool startsLikeXml(const QByteArray &data)
+{
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+        ++i;
+    return i < data.size() && data[i] == '<';
+}
+
+QString xmlText(const QByteArray &data)
 {
     // A declaration must come first for the reader: drop what precedes it.
     QString text = decodeText(data);
@@ -433,11 +446,21 @@ LoadedTable readXml(const QByteArray &data)
     while (start < text.size() && (text[start].isSpace() || text[start] == QChar(0xFEFF)))
         ++start;
     text.remove(0, start);
-    QXmlStreamReader xml(text);
+    return text;
+}
+
+bool opensDataPacket(QXmlStreamReader &xml)
+{
+    return xml.readNextStartElement() && xml.name() == u"DATAPACKET";
+}
+
+LoadedTable readXml(const QByteArray &data)
+{
+    QXmlStreamReader xml(xmlText(data));
     LoadedTable t;
     QHash<QString, int> slotOf;
     bool haveFields = false;
-    if (!xml.readNextStartElement() || xml.name() != u"DATAPACKET")
+    if (!opensDataPacket(xml))
         damaged(QStringLiteral("not a data packet"));
     while (xml.readNextStartElement()) {
         if (xml.name() == u"METADATA") {
@@ -498,14 +521,47 @@ QByteArray writeTable(const TFieldDefs &defs, const std::vector<TFieldType> &typ
 
 LoadedTable readTable(const QByteArray &data)
 {
-    if (data.size() >= 4 && std::memcmp(data.constData(), kMagic, 4) == 0)
+    if (isBinary(data))
         return readBinary(data);
-    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
-        ++i;
-    if (i < data.size() && data[i] == '<')
+    if (startsLikeXml(data))
         return readXml(data);
     damaged(QStringLiteral("not a table"));
 }
 
+bool isTableData(const QByteArray &data)
+{
+    if (isBinary(data))
+        return true;
+    if (!startsLikeXml(data))
+        return false;
+    QXmlStreamReader xml(xmlText(data));
+    return opensDataPacket(xml);
+}
+
+void cutLoadedTexts(LoadedTable &t, const std::vector<int> &widths)
+{
+    auto cutRecord = [&](Rec &rec) {
+        bool tooLong = false;
+        for (size_t i = 0; i < widths.size() && !tooLong; ++i)
+            tooLong = widths[i] > 0 && rec.cells[i].t.len > quint32(widths[i]);
+        if (!tooLong)
+            return; // the usual case: nothing to repack
+        std::vector<Value> values = unpackRecord(rec, t.types);
+        for (size_t i = 0; i < widths.size(); ++i)
+            if (widths[i] > 0 && !values[i].null)
+                values[i].s = cutText(values[i].s, widths[i]);
+        packRecord(rec, values, t.types);
+    };
+    for (auto &rec : t.records)
+        cutRecord(*rec);
+    for (LogEntry &e : t.log)
+        if (e.before)
+            cutRecord(*e.before);
+}
+
 } // namespace table
+
+bool TClientDataSet::IsTableData(const QByteArray &data)
+{
+    return isTableData(data);
+}

@@ -218,7 +218,7 @@ void IniFile::save(const QString &fileName) const
         throw TollwardError(
             QStringLiteral("The settings file \"%1\" could not be read (%2), so it was not changed.")
                 .arg(fileName, m_loadError));
-    WriteFileAtomically(fileName, toBytes());
+    WriteFileAtomically(fileName, toBytes(), FileAccess::Shared);
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const

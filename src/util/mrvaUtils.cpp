@@ -531,12 +531,12 @@ QStringList ReadTextFileLines(const QString &fileName)
     return SplitLines(DecodeExternalText(bytes));
 }
 
-void WriteTextFileLines(const QString &fileName, const QStringList &lines)
+void WriteTextFileLines(const QString &fileName, const QStringList &lines, FileAccess access)
 {
-    WriteFileAtomically(fileName, JoinLines(lines).toUtf8());
+    WriteFileAtomically(fileName, JoinLines(lines).toUtf8(), access);
 }
 
-void WriteFileAtomically(const QString &fileName, const QByteArray &bytes)
+void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileAccess access)
 {
     QSaveFile file(fileName);
     auto fail = [&] {
@@ -545,6 +545,11 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes)
         throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
     };
     if (!file.open(QIODevice::WriteOnly))
+        fail();
+    // Set on the temporary file before any byte is in it; the rename keeps it, while
+    // QSaveFile itself would copy the permissions of the file it replaces.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(ownerOnly))
         fail();
     if (file.write(bytes) != bytes.size() || !file.flush())
         fail();

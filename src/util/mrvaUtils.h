@@ -49,10 +49,16 @@ QString JoinLines(const QStringList &lines); // each line followed by CR LF
 QString DecodeExternalText(const QByteArray &bytes);
 // Reads a text file's lines (DecodeExternalText); error when it cannot be read.
 QStringList ReadTextFileLines(const QString &fileName);
+// Who may read a file the program writes. The data files hold members' and attendees'
+// addresses and telephone numbers, so they are the owner's alone (0600, also when they
+// replace a file that others could read); the settings file is Shared (the umask decides).
+enum class FileAccess { OwnerOnly, Shared };
 // Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
-void WriteTextFileLines(const QString &fileName, const QStringList &lines);
+void WriteTextFileLines(const QString &fileName, const QStringList &lines,
+                        FileAccess access = FileAccess::OwnerOnly);
 // Writes bytes whole through a temporary file moved over the old one; flushes to disk.
-void WriteFileAtomically(const QString &fileName, const QByteArray &bytes);
+void WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
+                         FileAccess access = FileAccess::OwnerOnly);
 
 // Paths, shell, command line.
 bool IsRelativePath(const QString &name);

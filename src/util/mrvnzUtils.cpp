@@ -143,17 +143,20 @@ void loadContent(TClientDataSet &table, QByteArray &content, const QString &file
         prompter.error(loadFailureMessage(fileName));
     }
 }
+
+QByteArray tableFileContent(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName)) // an error reaching the caller when the ".xml" file is missing too
+        return legacyXmlContent(ChangeFileExt(fileName, QStringLiteral(".xml")));
+    QByteArray content = readWholeFile(fileName);
+    scrambleInPlace(content);
+    return content;
+}
 } // namespace
 
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter)
 {
-    QByteArray content;
-    if (QFileInfo::exists(fileName)) {
-        content = readWholeFile(fileName);
-        scrambleInPlace(content);
-    } else { // an error reaching the caller when the ".xml" file is missing too
-        content = legacyXmlContent(ChangeFileExt(fileName, QStringLiteral(".xml")));
-    }
+    QByteArray content = tableFileContent(fileName);
     loadContent(table, content, fileName, prompter);
 }
 
@@ -161,6 +164,16 @@ void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prom
 {
     QByteArray content = legacyXmlContent(xmlFileName);
     loadContent(table, content, xmlFileName, prompter);
+}
+
+bool IsTableFile(const QString &fileName)
+{
+    return TClientDataSet::IsTableData(tableFileContent(fileName));
+}
+
+bool IsLegacyTableFile(const QString &xmlFileName)
+{
+    return TClientDataSet::IsTableData(legacyXmlContent(xmlFileName));
 }
 
 void SaveLinesFile(const QStringList &lines, const QString &fileName)

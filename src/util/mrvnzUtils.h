@@ -26,6 +26,11 @@ void SaveTableFile(const TClientDataSet &table, const QString &fileName);
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
 // Loads a legacy ".xml" file named directly (plain or rotated), reporting as LoadTableFile does.
 void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter);
+// Whether what LoadTableFile (or LoadLegacyTableFile) would read is a table in a form it
+// knows, damaged or not: tells a file that is no table file at all, or one scrambled with
+// another key, from a damaged one. Errors as those two when neither file can be read.
+bool IsTableFile(const QString &fileName);
+bool IsLegacyTableFile(const QString &xmlFileName);
 void SaveLinesFile(const QStringList &lines, const QString &fileName);
 QStringList LoadLinesFile(const QString &fileName);
 QString RotateChars(const QString &text, int offset);

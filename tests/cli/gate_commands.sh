@@ -2,6 +2,7 @@
 # tollward-data's gate commands: bookings (with --lines and the .DAT copy), gate-append,
 # gate-export and day-totals, run on a small event copied into a temporary folder.
 set -u
+umask 022 # the member data files must not follow it
 TOOL="$1"
 DATA="$2/gate"
 WORK=$(mktemp -d)
@@ -31,6 +32,18 @@ REFUND='"06/03/2025 08:00","B5","Cy Ng","","","","","","","","-5","cash","","","
 check "the first append creates the file and prints A001" "A001<CR>" "$(run gate-append "$WORK/Tollward.dat" "$ANN")"
 check "the prefix option is used" "B002<CR>" "$(run gate-append "$WORK/Tollward.dat" "$BOB" --prefix B)"
 check "a third record" "A003<CR>" "$(run gate-append "$WORK/Tollward.dat" "$REFUND")"
+check "the gate records file is the owner's alone" "600" "$(stat -c %a "$WORK/Tollward.dat")"
+
+# A line typed here must start with the date and time of the sign-in, as the window's do.
+cp "$WORK/Tollward.dat" "$WORK/before.dat"
+ERR=$("$TOOL" gate-append "$WORK/Tollward.dat" 'hello' 2>&1 >/dev/null); RC=$?
+check "a line without a sign-in date is refused" "1" "$RC"
+check "with a message saying what it needs" "The gate record line must begin with the date and time of the \
+sign-in (DD/MM/YYYY HH:NN), not 'hello'. Nothing was stored." "$ERR"
+"$TOOL" gate-append "$WORK/Tollward.dat" '"05/03/2025","B9","Di"' 2>/dev/null; RC=$?
+check "a date without a time is refused" "1" "$RC"
+cmp -s "$WORK/Tollward.dat" "$WORK/before.dat"
+check "and nothing is stored" "0" "$?"
 
 check "bookings prints the table with the gate link, pruned and transformed" \
 '"Mundane Name","MRV Name","Member Number","Booking Type","Age Category","Email","Booking ID","RecordCounter","Gate ID"<CR>
@@ -56,6 +69,10 @@ check "a missing booking file exits 1" "1" "$RC"
 check "and says so" "Warning: Booking file $WORK/bookings.csv not found!" "$(printf '%s' "$ERR" | head -1 | tr -d '\r')"
 mv "$WORK/bookings.csv.away" "$WORK/bookings.csv"
 
+sed 's/^edRawBookingsInfo=[^\r]*/edRawBookingsInfo=/' "$WORK/Tollward.ini" >"$WORK/NoBookings.ini"
+OUT=$("$TOOL" bookings "$WORK/NoBookings.ini" 2>/dev/null); RC=$?
+check "an empty booking file name exits 1, as a missing file does" "1 " "$RC $OUT"
+
 sed -i 's/^Age Category=Age/Age Category=Aeg/' "$WORK/Tollward.ini"
 ERR=$("$TOOL" bookings "$WORK/Tollward.ini" 2>&1 >/dev/null); RC=$?
 check "an import error exits 1" "1" "$RC"
@@ -73,6 +90,15 @@ check "the export has the sentence, the labels and three records" "5" "$(wc -l <
 check "a car registration filter exports its record" '"B002","05/03/2025 10:15","B1","Bob Osmium"' \
     "$(sed -n 3p "$WORK/some.csv" | cut -d, -f1-4)"
 check "and only it" "3" "$(wc -l < "$WORK/some.csv" | tr -d ' ')"
+chmod 644 "$WORK/some.csv"
+"$TOOL" gate-export "$WORK/Tollward.dat" "$WORK/some.csv"
+check "an export is the owner's alone, also when it replaces a readable file" "600 600" \
+    "$(stat -c %a "$WORK/all.csv") $(stat -c %a "$WORK/some.csv")"
+
+"$TOOL" gate-append "$WORK/Tollward.dat" \
+    '"07/03/2025 11:00","B7","Rich","","","","","","","","1000000000000000","Cash","","","JB",""' >/dev/null
+check "a large total is written out, without an exponent" 'Cash: $1000000000000000<CR>
+EFTPOS: $0<CR>' "$(run day-totals "$WORK/Tollward.dat" 07/03/2025)"
 
 "$TOOL" day-totals "$WORK/missing.dat" 05/03/2025 2>/dev/null; RC=$?
 check "a missing gate file exits 1" "1" "$RC"

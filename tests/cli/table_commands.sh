@@ -3,6 +3,7 @@
 # convert, and the failure convention (message on stderr, nothing on stdout, exit 1).
 # Usage: bash table_commands.sh <tollward-data> <tests/data>
 set -u
+umask 022 # the table and line files must not follow it
 TOOL=$1
 DATA=$2
 WORK=$(mktemp -d)
@@ -65,6 +66,12 @@ grep -q "Smith" "$WORK/gate.dat" && fail "the converted file holds readable text
 "$TOOL" dump --fields "$WORK/gate2.dat" >"$WORK/fields2" || fail "dump --fields of a twice-converted file"
 expect_same "converting a scrambled file keeps its field definitions" "$WORK/fields2" "$WORK/expected_fields"
 
+# The files hold member data: the owner's alone, also when they replace a readable file.
+chmod 644 "$WORK/gate2.dat"
+"$TOOL" convert "$WORK/gate.dat" "$WORK/gate2.dat" || fail "convert over an existing file"
+[ "$(stat -c %a "$WORK/gate.dat") $(stat -c %a "$WORK/gate2.dat")" == "600 600" ] ||
+    fail "a converted table file is not the owner's alone"
+
 # scramble and lines: the lines come back, each ended by CR LF.
 printf 'first line\nZoë, "quoted"\r\n\nlast' >"$WORK/plain.txt"
 crlf 'first line' 'Zoë, "quoted"' '' 'last' >"$WORK/expected_lines"
@@ -72,6 +79,7 @@ crlf 'first line' 'Zoë, "quoted"' '' 'last' >"$WORK/expected_lines"
 [ "$(stat -c %s "$WORK/lines.DAT")" -eq "$(stat -c %s "$WORK/expected_lines")" ] ||
     fail "the scrambled line file is as long as its lines with CR LF"
 grep -q "quoted" "$WORK/lines.DAT" && fail "the scrambled line file holds readable text"
+[ "$(stat -c %a "$WORK/lines.DAT")" == "600" ] || fail "the scrambled line file is not the owner's alone"
 "$TOOL" lines "$WORK/lines.DAT" >"$WORK/lines_out" || fail "lines"
 expect_same "lines of a scrambled file gives back its lines" "$WORK/lines_out" "$WORK/expected_lines"
 
@@ -81,7 +89,7 @@ printf '[MiscSettings]\r\nScrambleKey=01020304\r\n' >"$WORK/site.ini"
     fail "convert with a settings file"
 "$TOOL" --settings "$WORK/site.ini" dump "$WORK/site.dat" >"$WORK/dump_site" || fail "dump with a settings file"
 expect_same "a file scrambled with the site's key reads back with it" "$WORK/dump_site" "$WORK/expected_dump"
-expect_failure "a file scrambled with another key cannot be loaded" "Unable to load the contents of:" \
+expect_failure "a file scrambled with another key cannot be loaded" "scrambled with another key" \
     "$TOOL" dump "$WORK/site.dat"
 
 # Failures: the load message on stderr, nothing on stdout, exit 1.
@@ -95,7 +103,19 @@ expect_failure "a damaged file in a Members folder gives the registry message" "
 expect_failure "convert of a damaged file fails" "Unable to load the contents of:" \
     "$TOOL" convert "$WORK/short.dat" "$WORK/never.dat"
 [ -e "$WORK/never.dat" ] && fail "convert of a damaged file wrote its output"
-expect_failure "dump of a missing file fails" "does not exist" "$TOOL" dump "$WORK/missing.dat"
+expect_failure "dump of a missing file names it first" "The file \"$WORK/missing.dat\" does not exist" \
+    "$TOOL" dump "$WORK/missing.dat"
+expect_failure "dump of a missing .xml file names it alone" "The file \"$WORK/missing.xml\" does not exist." \
+    "$TOOL" dump "$WORK/missing.xml"
+# A file that holds no table at all is named as such, not as damaged gate records.
+printf '"Booking ID","First Name"\r\nB1,Ann\r\n' >"$WORK/bookings.csv"
+expect_failure "dump of a file that is no table file says so" \
+    "The file \"$WORK/bookings.csv\" is not a table file that Tollward reads" \
+    "$TOOL" dump "$WORK/bookings.csv"
+grep -q "Gate records" "$WORK/err" && fail "a file that is no table file is called damaged gate records"
+printf '<?xml version="1.0"?><html><body/></html>' >"$WORK/page.xml"
+expect_failure "dump of an XML file that is no table says so" \
+    "The file \"$WORK/page.xml\" is not a table file that Tollward reads." "$TOOL" dump "$WORK/page.xml"
 expect_failure "lines of a missing file fails" "does not exist" "$TOOL" lines "$WORK/missing.DAT"
 expect_failure "scramble of a missing file fails" "Cannot open file" "$TOOL" scramble "$WORK/missing.txt" "$WORK/x"
 expect_failure "dump without a file shows its usage" "Usage: tollward-data dump" "$TOOL" dump

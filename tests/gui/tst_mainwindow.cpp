@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <csignal>
+#include <sys/stat.h>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -126,18 +127,26 @@ void TestMainWindow::backupAtStartup()
     QFETCH(bool, gateRecords);
     QFETCH(QString, eventName);
     QFETCH(QString, backupName);
+    const mode_t oldMask = ::umask(022);
     WindowFixture f;
     f.write(QStringLiteral("events/Midwinter.ini"),
             "[TfmTollwardMain]\r\nedEventName=" + eventName.toUtf8() + "\r\n");
     if (gateRecords)
         f.write(QStringLiteral("events/Tollward.dat"), "gate records");
-    QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
+    const bool started = f.start({QStringLiteral("events/Midwinter.ini")});
+    ::umask(oldMask);
+    QVERIFY(started);
     const QString backups = f.programFolder() + QStringLiteral("events/Backups");
     QVERIFY(QFileInfo(backups).isDir());
     const QStringList made = QDir(backups).entryList(QDir::Files);
     QCOMPARE(made, backupName.isEmpty() ? QStringList() : QStringList{backupName});
-    if (gateRecords)
+    if (gateRecords) {
         QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        // A copy of member data, whatever the umask lets others read.
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(backups + u'/' + backupName).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), 0600);
+    }
     QCOMPARE(f.prompter.count(), 0);
 
     // A second backup in the same minute replaces the first.
