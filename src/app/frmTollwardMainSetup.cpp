@@ -63,9 +63,10 @@ void TfmTollwardMain::buildSetupPage()
     auto *page = new QVBoxLayout(Setup);
     page->setContentsMargins(6, 6, 6, 6);
 
-    // Event-specific settings.
+    // Event-specific settings. Each area is as high as its content needs: the designed
+    // heights (194 and 79) held the same content in the design font, and a floor made of
+    // them would only keep the window from fitting a small screen.
     auto *event = makePanel(Setup, "pnlEventSettings");
-    event->setMinimumHeight(194);
     auto *eg = new QGridLayout(event);
     eg->addWidget(sectionTitle(event, QStringLiteral("Event-specific settings and information")), 0, 0, 1, 4);
     eg->addWidget(new QLabel(QStringLiteral("Event name"), event), 1, 0);
@@ -153,7 +154,6 @@ void TfmTollwardMain::buildSetupPage()
 
     // Miscellaneous.
     auto *misc = makePanel(Setup, "pnlMiscSettings");
-    misc->setMinimumHeight(79);
     auto *mg = new QGridLayout(misc);
     mg->addWidget(sectionTitle(misc, QStringLiteral("Misc Settings (many or all unused at present)")), 0, 0, 1, 2);
     mg->addWidget(new QLabel(QStringLiteral("INI file in use: "), misc), 1, 0);

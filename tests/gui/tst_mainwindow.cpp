@@ -1,6 +1,7 @@
 // The main window's shell: command line, folders, backups, title, keyboard, documents,
 // the event loop's error handling and the close on SIGTERM.
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "app/TollwardApplication.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
@@ -482,7 +483,7 @@ void TestMainWindow::windowShrinksToASmallScreen()
     // A gate laptop's screen: everything still fits, the panels keep their sizes.
     w.resize(800, 500);
     QTRY_COMPARE(w.size(), QSize(800, 500));
-    QCOMPARE(w.pnlTop->height(), 140);
+    QCOMPARE(w.pnlTop->height(), DesignedSize(140, w.font()));
     QVERIFY(w.pnlSpecial->width() > 0);
 }
 
@@ -557,7 +558,9 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
     const IniFile ini = IniFile::load(settings);
     QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edTollward")), QStringLiteral("JB"));
     QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("WindowPos")),
-             QStringLiteral("197,453,577,1066"));
+             QStringLiteral("197,453,%1,%2")
+                 .arg(DesignedSize(577, QApplication::font()))
+                 .arg(DesignedSize(1066, QApplication::font())));
     QCOMPARE(ini.sectionLines(QStringLiteral("Transforms")), QStringList{QStringLiteral("Keep=me")});
 }
 
