@@ -601,7 +601,15 @@ void TfmTollwardMain::acHelpExecute()
         return;
     }
     // "Tollward.rtf" in the program folder, that folder being the working folder.
-    if (OpenWithShell(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf")) <= 32)
+    const ShellResult result = ShellOpen(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf"));
+    if (result == ShellResult::FileMissing)
+        m_services.prompter->warning(
+            QStringLiteral("Tollward's help document Tollward.rtf is missing: it was looked for in the folder\r\n\r\n")
+            + ProgramFolder()
+            + QStringLiteral("\r\n\r\nIt belongs beside the Tollward program; installing Tollward again puts it "
+                             "back.\r\n\r\nIf you can't resolve this yourself, please contact ")
+            + SupportEmail() + QStringLiteral(" - we'll help!"));
+    else if (result != ShellResult::Opened)
         m_services.prompter->warning(
             QStringLiteral("For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that "
                            "you don't have a valid application for opening RTF files\r\ninstalled on this computer, "
@@ -612,7 +620,15 @@ void TfmTollwardMain::acHelpExecute()
 void TfmTollwardMain::btnEventInfoClick()
 {
     const QString document = EventDocumentName();
-    if (OpenWithShell(*m_services.shell, document) <= 32)
+    const ShellResult result = ShellOpen(*m_services.shell, document);
+    if (result == ShellResult::FileMissing)
+        m_services.prompter->warning(
+            QStringLiteral("The event document ") + ExtractFileName(document)
+            + QStringLiteral(" is missing: it was looked for in the folder\r\n\r\n") + ExtractFilePath(document)
+            + QStringLiteral("\r\n\r\nIt belongs in the folder of the settings file, named after the event.\r\n\r\n"
+                             "If you can't resolve this yourself, please contact ")
+            + SupportEmail() + QStringLiteral(" - we'll help!"));
+    else if (result != ShellResult::Opened)
         m_services.prompter->warning(
             QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n") + document
             + QStringLiteral("\r\n\r\n") + QStringLiteral("This suggests that you don't have a valid application for "
