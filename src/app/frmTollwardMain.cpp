@@ -251,6 +251,7 @@ void TfmTollwardMain::buildSignInPage()
     booking->setSpacing(2);
     booking->addWidget(panelHeader(QStringLiteral(" Bookings:"), pnlBooking));
     grBook = makeGrid("grBook", bookingColumns, m_bookColumnWidths, this);
+    grBook->setAccessibleName(QStringLiteral("Bookings"));
     booking->addWidget(grBook, 1);
     auto *bookingBar = new QHBoxLayout;
     btnCasualBooking = makeButton(pnlBooking, "btnCasualBooking", QString());
@@ -267,6 +268,7 @@ void TfmTollwardMain::buildSignInPage()
     registry->setSpacing(2);
     registry->addWidget(panelHeader(QStringLiteral(" Registry:"), pnlRegistry));
     grReg = makeGrid("grReg", registryColumns, m_regColumnWidths, this);
+    grReg->setAccessibleName(QStringLiteral("Registry"));
     registry->addWidget(grReg, 1);
     auto *registryBar = new QHBoxLayout;
     btnEventMember = makeButton(pnlRegistry, "btnEventMember", QString());
@@ -309,6 +311,7 @@ void TfmTollwardMain::buildSignInPage()
     details->addLayout(detailsHeader);
     lvDetails = new QTreeWidget(pnlDetails);
     lvDetails->setObjectName(QStringLiteral("lvDetails"));
+    lvDetails->setAccessibleName(QStringLiteral("Booking Details"));
     lvDetails->setColumnCount(2);
     lvDetails->setHeaderHidden(true);
     lvDetails->setRootIsDecorated(false);
@@ -360,6 +363,9 @@ QWidget *TfmTollwardMain::buildTopBar()
     lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
     edTollward = makeEdit(bar, "edTollward", gateHint);
     edTollward->setMaximumWidth(120);
+    // The boxes are named by their labels, for screen readers too.
+    lblFilter->setBuddy(Filter);
+    lblTollward->setBuddy(edTollward);
     auto *label12 = makeLabel(bar, "Label12", QStringLiteral("Group sum: "));
     lblGroupSum = makeLabel(bar, "lblGroupSum", QStringLiteral("$0"), true,
                             QStringLiteral("Click once to clear group sum, again to set to amount due for last person checked in "));

@@ -69,21 +69,28 @@ void TfmTollwardMain::buildSetupPage()
     auto *event = makePanel(Setup, "pnlEventSettings");
     auto *eg = new QGridLayout(event);
     eg->addWidget(sectionTitle(event, QStringLiteral("Event-specific settings and information")), 0, 0, 1, 4);
-    eg->addWidget(new QLabel(QStringLiteral("Event name"), event), 1, 0);
+    // Each box is named by its label, for screen readers too.
+    auto *eventNameLabel = new QLabel(QStringLiteral("Event name"), event);
+    eg->addWidget(eventNameLabel, 1, 0);
     edEventName = makeEdit(event, "edEventName",
                            QStringLiteral("e.g. Midwinter 2025 - note that if you also provide a Midwinter 2025.rtf "
                                           "document, it will be available from a button on the main screen"));
+    eventNameLabel->setBuddy(edEventName);
     eg->addWidget(edEventName, 1, 1, 1, 2);
-    eg->addWidget(new QLabel(QStringLiteral("Booking records CSV:"), event), 2, 0);
+    auto *bookingsLabel = new QLabel(QStringLiteral("Booking records CSV:"), event);
+    eg->addWidget(bookingsLabel, 2, 0);
     edRawBookingsInfo = makeEdit(event, "edRawBookingsInfo");
+    bookingsLabel->setBuddy(edRawBookingsInfo);
     eg->addWidget(edRawBookingsInfo, 2, 1, 1, 2);
     btnBrowse = makeButton(event, "btnBrowse", QStringLiteral("Browse..."),
                            QStringLiteral("Edit Tollward CSV records manually in notepad - maximum care required!\r\n"
                                           "But a backup IS made beforehand - see Backups folder."));
     eg->addWidget(btnBrowse, 2, 3);
-    eg->addWidget(new QLabel(QStringLiteral("Unique Sign-in ID prefix: "), event), 3, 0);
+    auto *prefixLabel = new QLabel(QStringLiteral("Unique Sign-in ID prefix: "), event);
+    eg->addWidget(prefixLabel, 3, 0);
     cbxPrefix = new QComboBox(event);
     cbxPrefix->setObjectName(QStringLiteral("cbxPrefix"));
+    prefixLabel->setBuddy(cbxPrefix);
     cbxPrefix->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     cbxPrefix->setToolTip(
         QStringLiteral("Change from A for the second or subsequent computers running Tollward at an event"));

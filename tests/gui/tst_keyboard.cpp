@@ -1,5 +1,6 @@
 // The main window with the keyboard alone: Tab and Shift+Tab walk the Sign-in page in
-// reading order and leave every grid; the arrow keys move inside a grid.
+// reading order and leave every grid; the arrow keys move inside a grid. And as a
+// screen reader sees it: grids, lists and boxes by name.
 #include "RegistryLines.h"
 #include "WindowFixture.h"
 #include "gate/dmTollward.h"
@@ -7,6 +8,7 @@
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -127,6 +129,8 @@ private slots:
     void theCollapsedPaymentBoxIsLeftOutUntilItOpens();
     void enterOrSpaceOnThePrivacyLinkFollowsIt_data();
     void enterOrSpaceOnThePrivacyLinkFollowsIt();
+    void gridsListsAndBoxesHaveAccessibleNames_data();
+    void gridsListsAndBoxesHaveAccessibleNames();
 };
 
 namespace {
@@ -243,6 +247,33 @@ void TestKeyboard::enterOrSpaceOnThePrivacyLinkFollowsIt()
     QTest::keyClick(w.PrivacyURL, Qt::Key(key));
     QCOMPARE(k.f.shell.opened.size(), 1);
     QCOMPARE(k.f.shell.opened[0].first, QStringLiteral("https://www.oaic.gov.au/privacy/the-privacy-act"));
+}
+
+void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the bookings grid") << "grBook" << "Bookings";
+    QTest::newRow("the registry grid") << "grReg" << "Registry";
+    QTest::newRow("the booking details list") << "lvDetails" << "Booking Details";
+    QTest::newRow("the filter box, by its label") << "Filter" << "Filter:";
+    QTest::newRow("the gate person box, by its label") << "edTollward" << "Tollward:";
+    QTest::newRow("the event name box, by its label") << "edEventName" << "Event name";
+    QTest::newRow("the booking file box, by its label") << "edRawBookingsInfo" << "Booking records CSV:";
+    QTest::newRow("a labelled edit, by its caption") << "ledNumberplate" << "Car reg: ";
+}
+
+void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    WindowFixture f;
+    QVERIFY(f.start());
+    auto *widget = f.window->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(TestKeyboard)
