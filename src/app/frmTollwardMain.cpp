@@ -40,7 +40,7 @@ namespace {
 struct GridColumn {
     const char *field;
     const char *title;
-    int width; // designed pixels; 0: the grid's default
+    int width;         // designed pixels; 0: none of its own
     bool date = false; // shows dates, so never narrower than a full date
 };
 
@@ -50,6 +50,7 @@ constexpr GridColumn bookingColumns[] = {
     {"Booking ID", "Booking#", 62},
 };
 
+// "Expiry" has no designed width: the grid's default for a date column, a full date.
 constexpr GridColumn registryColumns[] = {
     {"Last Name", "Last Name", 90}, {"First Name", "First", 71}, {"MRV Name", "MRV Name", 82},
     {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 0, true}, {"Under 18", "Minor", 44},
