@@ -649,23 +649,27 @@ void TestCsv::hasCommandSwitch()
 void TestCsv::openWithShell_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<ShellResult>("answer");
     QTest::addColumn<QString>("openedFile");
     QTest::addColumn<QString>("workingFolder"); // "<program>": ProgramFolder()
     QTest::addColumn<int>("result");
 
+    const ShellResult opened = ShellResult::Opened;
     QTest::newRow("a web address is handed over whole without a folder")
-        << "https://www.example.org/privacy?a=1" << true << "https://www.example.org/privacy?a=1" << "" << 33;
+        << "https://www.example.org/privacy?a=1" << opened << "https://www.example.org/privacy?a=1" << "" << 33;
     QTest::newRow("a name with a folder opens in that folder")
-        << "/data/reports/day.csv" << true << "day.csv" << "/data/reports/" << 33;
-    QTest::newRow("a bare name opens in the program folder") << "help.pdf" << true << "help.pdf" << "<program>" << 33;
-    QTest::newRow("a refused request gives 0") << "/data/x.csv" << false << "x.csv" << "/data/" << 0;
+        << "/data/reports/day.csv" << opened << "day.csv" << "/data/reports/" << 33;
+    QTest::newRow("a bare name opens in the program folder")
+        << "help.pdf" << opened << "help.pdf" << "<program>" << 33;
+    QTest::newRow("no application gives 0")
+        << "/data/x.csv" << ShellResult::NoApplication << "x.csv" << "/data/" << 0;
+    QTest::newRow("a missing file gives 0") << "/data/x.csv" << ShellResult::FileMissing << "x.csv" << "/data/" << 0;
 }
 
 void TestCsv::openWithShell()
 {
     QFETCH(QString, name);
-    QFETCH(bool, accepted);
+    QFETCH(ShellResult, answer);
     QFETCH(QString, openedFile);
     QFETCH(QString, workingFolder);
     QFETCH(int, result);
@@ -673,11 +677,14 @@ void TestCsv::openWithShell()
         workingFolder = ProgramFolder();
 
     FakeShell shell;
-    shell.succeed = accepted;
+    shell.result = answer;
     QCOMPARE(OpenWithShell(shell, name), result);
-    QCOMPARE(shell.opened.size(), 1);
+    // The answer itself reaches callers that tell a missing file from a missing application.
+    QCOMPARE(ShellOpen(shell, name), answer);
+    QCOMPARE(shell.opened.size(), 2);
     QCOMPARE(shell.opened[0].first, openedFile);
     QCOMPARE(shell.opened[0].second, workingFolder);
+    QCOMPARE(shell.opened[1], shell.opened[0]);
     QVERIFY(ProgramFolder().endsWith('/'));
 }
 

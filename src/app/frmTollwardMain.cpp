@@ -1,9 +1,12 @@
 // The main window: its Sign-in page, actions, keyboard tracking, help and documents.
 #include "app/frmTollwardMain.h"
 
+#include "app/DesignedSize.h"
+#include "app/TGrid.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "table/DateTime.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
@@ -12,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,18 +26,22 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 struct GridColumn {
     const char *field;
     const char *title;
-    int width;
+    int width;         // designed pixels; 0: none of its own
+    bool date = false; // shows dates, so never narrower than a full date
 };
 
 constexpr GridColumn bookingColumns[] = {
@@ -42,27 +50,45 @@ constexpr GridColumn bookingColumns[] = {
     {"Booking ID", "Booking#", 62},
 };
 
-// "Expiry" has no designed width of its own: the grid's default column width.
+// "Expiry" has no designed width: the grid's default for a date column, a full date.
 constexpr GridColumn registryColumns[] = {
     {"Last Name", "Last Name", 90}, {"First Name", "First", 71}, {"MRV Name", "MRV Name", 82},
-    {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 64}, {"Under 18", "Minor", 44},
-    {"Group", "Group", 62},         {"Email", "Email Address", 142}, {"Date Paid", "Paid", 46},
+    {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 0, true}, {"Under 18", "Minor", 44},
+    {"Group", "Group", 62},         {"Email", "Email Address", 142}, {"Date Paid", "Paid", 46, true},
 };
 
 // The column of the registry grid shown only for Australia.
 constexpr int registryMinorColumn = 5;
 
+// The width a cell needs to show a text whole: the text (to the fraction of a pixel the
+// cell measures it in), the margins on both sides and the grid line.
+int cellWidthFor(const QTableView *grid, const QString &text)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return int(std::ceil(QFontMetricsF(grid->font(), grid).horizontalAdvance(text))) + 2 * margin + 1;
+}
+
+// A column's designed width in the window's font, never so narrow that its title or a date is cut.
+int designedColumnWidth(const QTableView *grid, const GridColumn &column, int index, const QFont &windowFont)
+{
+    const int title = grid->horizontalHeader()->sectionSizeHint(index);
+    int width = std::max(DesignedSize(column.width, windowFont), title);
+    if (column.date) {
+        const QString fullDate = FormatDateTime(ShortDateFormat(), EncodeDate(2088, 12, 28));
+        width = std::max(width, cellWidthFor(grid, fullDate));
+    }
+    return width;
+}
+
 template <std::size_t N>
 QTableView *makeGrid(const char *name, const GridColumn (&columns)[N], QList<int> &widths, QWidget *owner)
 {
-    auto *grid = new QTableView(owner);
+    auto *grid = new TGrid(owner);
     grid->setObjectName(QLatin1String(name));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setHighlightSections(false);
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPointSizeF(grid->font().pointSizeF());
     grid->horizontalHeader()->setFont(titleFont);
@@ -77,8 +103,8 @@ QTableView *makeGrid(const char *name, const GridColumn (&columns)[N], QList<int
     grid->setModel(model);
     widths.clear();
     for (std::size_t i = 0; i < N; ++i) {
-        widths.append(columns[i].width);
-        grid->horizontalHeader()->resizeSection(int(i), columns[i].width);
+        widths.append(designedColumnWidth(grid, columns[i], int(i), owner->font()));
+        grid->horizontalHeader()->resizeSection(int(i), widths.last());
     }
     // Widths are remembered as the user drags them; a hidden column keeps its last width.
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, owner,
@@ -126,7 +152,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     setWindowTitle(QStringLiteral("Tollward"));
     // The frame's top-left corner and the window's own size, as the settings file keeps them.
     move(453, 197);
-    resize(1066, 577);
+    resize(DesignedSize(1066, font()), DesignedSize(577, font()));
 
     createActions();
     PageControl = new QTabWidget(this);
@@ -205,7 +231,7 @@ void TfmTollwardMain::buildSignInPage()
 
     splMain = new QSplitter(Qt::Vertical, SignIn);
     splMain->setObjectName(QStringLiteral("splMain"));
-    splMain->setHandleWidth(10);
+    splMain->setHandleWidth(DesignedSize(10, font()));
     splMain->setChildrenCollapsible(false);
     page->addWidget(splMain, 1);
 
@@ -226,6 +252,7 @@ void TfmTollwardMain::buildSignInPage()
     booking->setSpacing(2);
     booking->addWidget(panelHeader(QStringLiteral(" Bookings:"), pnlBooking));
     grBook = makeGrid("grBook", bookingColumns, m_bookColumnWidths, this);
+    grBook->setAccessibleName(QStringLiteral("Bookings"));
     booking->addWidget(grBook, 1);
     auto *bookingBar = new QHBoxLayout;
     btnCasualBooking = makeButton(pnlBooking, "btnCasualBooking", QString());
@@ -242,6 +269,7 @@ void TfmTollwardMain::buildSignInPage()
     registry->setSpacing(2);
     registry->addWidget(panelHeader(QStringLiteral(" Registry:"), pnlRegistry));
     grReg = makeGrid("grReg", registryColumns, m_regColumnWidths, this);
+    grReg->setAccessibleName(QStringLiteral("Registry"));
     registry->addWidget(grReg, 1);
     auto *registryBar = new QHBoxLayout;
     btnEventMember = makeButton(pnlRegistry, "btnEventMember", QString());
@@ -262,7 +290,7 @@ void TfmTollwardMain::buildSignInPage()
     splTop->addWidget(pnlRegistry);
     splTop->setStretchFactor(0, 1);
     splTop->setStretchFactor(1, 0);
-    splTop->setSizes({1066 - 398, 398});
+    splTop->setSizes({DesignedSize(1066 - 398, font()), DesignedSize(398, font())});
 
     // Lower panel: booking details beside the sign-in work area.
     splBottom = new QSplitter(Qt::Horizontal);
@@ -284,13 +312,14 @@ void TfmTollwardMain::buildSignInPage()
     details->addLayout(detailsHeader);
     lvDetails = new QTreeWidget(pnlDetails);
     lvDetails->setObjectName(QStringLiteral("lvDetails"));
+    lvDetails->setAccessibleName(QStringLiteral("Booking Details"));
     lvDetails->setColumnCount(2);
     lvDetails->setHeaderHidden(true);
     lvDetails->setRootIsDecorated(false);
     lvDetails->setFrameShape(QFrame::NoFrame);
     lvDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDetails->setColumnWidth(0, 150);
-    lvDetails->setColumnWidth(1, 400);
+    lvDetails->setColumnWidth(0, DesignedSize(150, font()));
+    lvDetails->setColumnWidth(1, DesignedSize(400, font()));
     lvDetails->setBackgroundRole(QPalette::Window);
     lvDetails->viewport()->setBackgroundRole(QPalette::Window);
     // Never a horizontal bar; the vertical one only in the full-details view (Part of the sign-in screen).
@@ -302,13 +331,13 @@ void TfmTollwardMain::buildSignInPage()
     splBottom->addWidget(buildWorkArea());
     splBottom->setStretchFactor(0, 0);
     splBottom->setStretchFactor(1, 1);
-    splBottom->setSizes({411, 1066 - 411});
+    splBottom->setSizes({DesignedSize(411, font()), DesignedSize(1066 - 411, font())});
 
     splMain->addWidget(pnlTop);
     splMain->addWidget(splBottom);
     splMain->setStretchFactor(0, 0);
     splMain->setStretchFactor(1, 1);
-    splMain->setSizes({140, 300});
+    splMain->setSizes({DesignedSize(140, font()), DesignedSize(300, font())});
 
     page->addWidget(buildBottomBar());
 }
@@ -317,7 +346,7 @@ QWidget *TfmTollwardMain::buildTopBar()
 {
     auto *bar = new QWidget(SignIn);
     bar->setObjectName(QStringLiteral("pnlFilter"));
-    bar->setFixedHeight(33);
+    bar->setFixedHeight(DesignedSize(33, font()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
     QFont large = bar->font();
@@ -335,6 +364,9 @@ QWidget *TfmTollwardMain::buildTopBar()
     lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
     edTollward = makeEdit(bar, "edTollward", gateHint);
     edTollward->setMaximumWidth(120);
+    // The boxes are named by their labels, for screen readers too.
+    lblFilter->setBuddy(Filter);
+    lblTollward->setBuddy(edTollward);
     auto *label12 = makeLabel(bar, "Label12", QStringLiteral("Group sum: "));
     lblGroupSum = makeLabel(bar, "lblGroupSum", QStringLiteral("$0"), true,
                             QStringLiteral("Click once to clear group sum, again to set to amount due for last person checked in "));
@@ -469,7 +501,7 @@ QWidget *TfmTollwardMain::buildBottomBar()
 {
     auto *bar = new QWidget(SignIn);
     bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFixedHeight(29);
+    bar->setFixedHeight(DesignedSize(29, font()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
     btnSaveSignin = makeButton(bar, "btnSaveSignin", QString());
@@ -479,9 +511,13 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL = makeLabel(bar, "PrivacyURL",
                            QStringLiteral("Registry and booking information is controlled by the Privacy Act - CLICK "
                                           "FOR EXPLANATION"));
-    PrivacyURL->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
-    // A pointing hand over the link, the default pointer elsewhere.
+    PrivacyURL->setStyleSheet(QStringLiteral("QLabel { color: navy; text-decoration: underline; "
+                                             "border: 1px solid transparent; } "
+                                             "QLabel:focus { border: 1px dotted navy; }"));
+    // A pointing hand over the link, the default pointer elsewhere. Tab reaches it too, and
+    // Enter or Space follows it as a click does.
     PrivacyURL->setCursor(Qt::PointingHandCursor);
+    PrivacyURL->setFocusPolicy(Qt::StrongFocus);
     // On a narrow window the notice is cut rather than holding the window wide.
     PrivacyURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     PrivacyURL->setMinimumWidth(120);
@@ -522,6 +558,12 @@ bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
             CtrlDown = mods.testFlag(Qt::ControlModifier);
             if (press && ShiftDown && CtrlDown)
                 PageControl->setTabVisible(PageControl->indexOf(Setup), true);
+            const bool follow =
+                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+            if (press && watched == PrivacyURL && follow && !key->isAutoRepeat()) {
+                PrivacyURLClick();
+                return true;
+            }
         }
     } else if (watched == PrivacyURL && type == QEvent::MouseButtonRelease) {
         PrivacyURLClick();
@@ -566,7 +608,15 @@ void TfmTollwardMain::acHelpExecute()
         return;
     }
     // "Tollward.rtf" in the program folder, that folder being the working folder.
-    if (OpenWithShell(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf")) <= 32)
+    const ShellResult result = ShellOpen(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf"));
+    if (result == ShellResult::FileMissing)
+        m_services.prompter->warning(
+            QStringLiteral("Tollward's help document Tollward.rtf is missing: it was looked for in the folder\r\n\r\n")
+            + ProgramFolder()
+            + QStringLiteral("\r\n\r\nIt belongs beside the Tollward program; installing Tollward again puts it "
+                             "back.\r\n\r\nIf you can't resolve this yourself, please contact ")
+            + SupportEmail() + QStringLiteral(" - we'll help!"));
+    else if (result != ShellResult::Opened)
         m_services.prompter->warning(
             QStringLiteral("For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that "
                            "you don't have a valid application for opening RTF files\r\ninstalled on this computer, "
@@ -577,7 +627,15 @@ void TfmTollwardMain::acHelpExecute()
 void TfmTollwardMain::btnEventInfoClick()
 {
     const QString document = EventDocumentName();
-    if (OpenWithShell(*m_services.shell, document) <= 32)
+    const ShellResult result = ShellOpen(*m_services.shell, document);
+    if (result == ShellResult::FileMissing)
+        m_services.prompter->warning(
+            QStringLiteral("The event document ") + ExtractFileName(document)
+            + QStringLiteral(" is missing: it was looked for in the folder\r\n\r\n") + ExtractFilePath(document)
+            + QStringLiteral("\r\n\r\nIt belongs in the folder of the settings file, named after the event.\r\n\r\n"
+                             "If you can't resolve this yourself, please contact ")
+            + SupportEmail() + QStringLiteral(" - we'll help!"));
+    else if (result != ShellResult::Opened)
         m_services.prompter->warning(
             QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n") + document
             + QStringLiteral("\r\n\r\n") + QStringLiteral("This suggests that you don't have a valid application for "

@@ -63,26 +63,34 @@ void TfmTollwardMain::buildSetupPage()
     auto *page = new QVBoxLayout(Setup);
     page->setContentsMargins(6, 6, 6, 6);
 
-    // Event-specific settings.
+    // Event-specific settings. Each area is as high as its content needs: the designed
+    // heights (194 and 79) held the same content in the design font, and a floor made of
+    // them would only keep the window from fitting a small screen.
     auto *event = makePanel(Setup, "pnlEventSettings");
-    event->setMinimumHeight(194);
     auto *eg = new QGridLayout(event);
     eg->addWidget(sectionTitle(event, QStringLiteral("Event-specific settings and information")), 0, 0, 1, 4);
-    eg->addWidget(new QLabel(QStringLiteral("Event name"), event), 1, 0);
+    // Each box is named by its label, for screen readers too.
+    auto *eventNameLabel = new QLabel(QStringLiteral("Event name"), event);
+    eg->addWidget(eventNameLabel, 1, 0);
     edEventName = makeEdit(event, "edEventName",
                            QStringLiteral("e.g. Midwinter 2025 - note that if you also provide a Midwinter 2025.rtf "
                                           "document, it will be available from a button on the main screen"));
+    eventNameLabel->setBuddy(edEventName);
     eg->addWidget(edEventName, 1, 1, 1, 2);
-    eg->addWidget(new QLabel(QStringLiteral("Booking records CSV:"), event), 2, 0);
+    auto *bookingsLabel = new QLabel(QStringLiteral("Booking records CSV:"), event);
+    eg->addWidget(bookingsLabel, 2, 0);
     edRawBookingsInfo = makeEdit(event, "edRawBookingsInfo");
+    bookingsLabel->setBuddy(edRawBookingsInfo);
     eg->addWidget(edRawBookingsInfo, 2, 1, 1, 2);
     btnBrowse = makeButton(event, "btnBrowse", QStringLiteral("Browse..."),
                            QStringLiteral("Edit Tollward CSV records manually in notepad - maximum care required!\r\n"
                                           "But a backup IS made beforehand - see Backups folder."));
     eg->addWidget(btnBrowse, 2, 3);
-    eg->addWidget(new QLabel(QStringLiteral("Unique Sign-in ID prefix: "), event), 3, 0);
+    auto *prefixLabel = new QLabel(QStringLiteral("Unique Sign-in ID prefix: "), event);
+    eg->addWidget(prefixLabel, 3, 0);
     cbxPrefix = new QComboBox(event);
     cbxPrefix->setObjectName(QStringLiteral("cbxPrefix"));
+    prefixLabel->setBuddy(cbxPrefix);
     cbxPrefix->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     cbxPrefix->setToolTip(
         QStringLiteral("Change from A for the second or subsequent computers running Tollward at an event"));
@@ -153,7 +161,6 @@ void TfmTollwardMain::buildSetupPage()
 
     // Miscellaneous.
     auto *misc = makePanel(Setup, "pnlMiscSettings");
-    misc->setMinimumHeight(79);
     auto *mg = new QGridLayout(misc);
     mg->addWidget(sectionTitle(misc, QStringLiteral("Misc Settings (many or all unused at present)")), 0, 0, 1, 2);
     mg->addWidget(new QLabel(QStringLiteral("INI file in use: "), misc), 1, 0);

@@ -101,12 +101,29 @@ inline QWidget *makeLabelledEdit(QWidget *parent, QLineEdit *&edit, const char *
     return box;
 }
 
+// A group box of radio items. Squeezed below the height its items need (the payment box
+// waits collapsed to one pixel), its items leave the Tab order, so the keyboard never
+// lands on a choice nobody can see; given its height back, they return.
+class TRadioGroup : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QGroupBox::resizeEvent(event);
+        const bool open = height() >= minimumSizeHint().height();
+        for (QRadioButton *item : findChildren<QRadioButton *>())
+            item->setFocusPolicy(open ? Qt::StrongFocus : Qt::NoFocus);
+    }
+};
+
 // A radio group: a group box whose items are radio buttons in one row, numbered
 // from 0 in the button group; the buttons are named name + "_" + number.
 inline QGroupBox *makeRadioGroup(QWidget *parent, const char *name, const QString &caption, const QStringList &items,
                                  QButtonGroup *&group)
 {
-    auto *box = new QGroupBox(caption, parent);
+    auto *box = new TRadioGroup(caption, parent);
     box->setObjectName(QLatin1String(name));
     group = new QButtonGroup(box);
     group->setObjectName(QLatin1String(name) + QLatin1String("Items"));

@@ -16,7 +16,7 @@ public:
 
 class NoShell : public Shell {
 public:
-    bool open(const QString &, const QString &) override { return false; }
+    ShellResult open(const QString &, const QString &) override { return ShellResult::NoApplication; }
 };
 
 class NoHttp : public Http {

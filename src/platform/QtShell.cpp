@@ -1,26 +1,63 @@
 #include "platform/QtShell.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+#include <QProcess>
 
-bool QtShell::open(const QString &fileOrAddress, const QString &workingFolder)
+namespace {
+
+// xdg-open's exit statuses.
+constexpr int openerSucceeded = 0;
+constexpr int openerFileMissing = 2;
+
+} // namespace
+
+QtShell::QtShell(QString opener, int answerWaitMs) : m_opener(std::move(opener)), m_answerWaitMs(answerWaitMs)
+{
+}
+
+ShellResult QtShell::open(const QString &fileOrAddress, const QString &workingFolder)
 {
     if (fileOrAddress.isEmpty())
-        return false;
+        return ShellResult::FileMissing;
+    QString target = fileOrAddress;
+    QString folder;
     const bool address = fileOrAddress.contains(QLatin1String("://"))
                          || fileOrAddress.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
-    if (address)
-        return QDesktopServices::openUrl(QUrl(fileOrAddress, QUrl::StrictMode));
-    if (fileOrAddress.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-        return QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + fileOrAddress, QUrl::StrictMode));
+    if (!address && fileOrAddress.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+        target = QStringLiteral("https://") + fileOrAddress;
+    } else if (!address) {
+        // A relative name is looked up in the working folder, as the desktop would. The
+        // full path also keeps a name that starts with "-" from reading as an option.
+        folder = workingFolder.isEmpty() ? QDir::currentPath() : workingFolder;
+        target = QDir(folder).absoluteFilePath(fileOrAddress);
+        if (!QFileInfo::exists(target))
+            return ShellResult::FileMissing;
+    }
 
-    // A relative name is looked up in the working folder, as the desktop would.
-    const QString base = workingFolder.isEmpty() ? QDir::currentPath() : workingFolder;
-    const QString path = QDir(base).absoluteFilePath(fileOrAddress);
-    // A missing file would only fail later inside the opener; refuse it here.
-    if (!QFileInfo::exists(path))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto *process = new QProcess;
+    process->setProgram(m_opener);
+    process->setArguments({target});
+    if (!folder.isEmpty())
+        process->setWorkingDirectory(folder);
+    // Nothing reads the application's output; a pipe left full would stall it.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return ShellResult::NoApplication;
+    }
+    if (!process->waitForFinished(m_answerWaitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return ShellResult::Opened;
+    }
+    const int status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    delete process;
+    if (status == openerSucceeded)
+        return ShellResult::Opened;
+    if (status == openerFileMissing)
+        return ShellResult::FileMissing;
+    return ShellResult::NoApplication;
 }

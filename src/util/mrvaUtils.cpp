@@ -619,22 +619,22 @@ bool HasCommandSwitch(const QString &upperCaseWord)
     return false;
 }
 
-int OpenWithShell(Shell &shell, const QString &nameOrAddress)
+ShellResult ShellOpen(Shell &shell, const QString &nameOrAddress)
 {
     const bool webAddress = nameOrAddress.contains(QLatin1String("://"))
                             || StartsWithNoCase(nameOrAddress, u"www.")
                             || StartsWithNoCase(nameOrAddress, u"mailto:");
-    bool accepted;
-    if (webAddress) {
-        accepted = shell.open(nameOrAddress, QString());
-    } else {
-        const QString folder = ExtractFilePath(nameOrAddress);
-        if (folder.isEmpty())
-            accepted = shell.open(nameOrAddress, ProgramFolder());
-        else
-            accepted = shell.open(ExtractFileName(nameOrAddress), folder);
-    }
-    return accepted ? 33 : 0;
+    if (webAddress)
+        return shell.open(nameOrAddress, QString());
+    const QString folder = ExtractFilePath(nameOrAddress);
+    if (folder.isEmpty())
+        return shell.open(nameOrAddress, ProgramFolder());
+    return shell.open(ExtractFileName(nameOrAddress), folder);
+}
+
+int OpenWithShell(Shell &shell, const QString &nameOrAddress)
+{
+    return ShellOpen(shell, nameOrAddress) == ShellResult::Opened ? 33 : 0;
 }
 
 QString ProgramFolder()

@@ -10,6 +10,7 @@
 
 class TClientDataSet;
 class Shell;
+enum class ShellResult;
 
 // Search, split and replace. "NoCase" folds the ASCII letters only.
 std::optional<int> FindTextNoCase(QStringView pattern, QStringView text); // position from 1
@@ -70,6 +71,8 @@ void SetCommandLine(const QStringList &arguments); // arguments after the progra
 const QStringList &CommandLineArguments();
 bool HasCommandSwitch(const QString &upperCaseWord);
 int OpenWithShell(Shell &shell, const QString &nameOrAddress); // 33 success, 0 failure
+// The same request, answered with what became of it (opened, file missing, no application).
+ShellResult ShellOpen(Shell &shell, const QString &nameOrAddress);
 QString ProgramFolder(); // folder of the running executable, with trailing separator
 
 // Dates and encodings.

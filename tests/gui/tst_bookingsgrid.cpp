@@ -1,6 +1,7 @@
 // The bookings grid on a small event: the start-up import, signed-in rows, title
 // clicks sorting, the filter box and the hide box, row clicks, Browse, column widths.
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
 
@@ -96,7 +97,7 @@ void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{"Name", "MRV Name", "Mem #", "Type", "Age Category", "Email Address", "Booking#"}));
     QCOMPARE(grid->horizontalHeader()->sectionSize(0), 120); // from the settings file
-    QCOMPARE(grid->horizontalHeader()->sectionSize(1), 82);  // designed
+    QCOMPARE(grid->horizontalHeader()->sectionSize(1), DesignedSize(82, w.font())); // designed
     QCOMPARE(names(grid), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
     QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - Midwinter   (3 bookings)")));
     QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xC0, 0xC0, 0xC0));

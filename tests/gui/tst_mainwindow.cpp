@@ -1,6 +1,7 @@
 // The main window's shell: command line, folders, backups, title, keyboard, documents,
 // the event loop's error handling and the close on SIGTERM.
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "app/TollwardApplication.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
@@ -40,10 +41,12 @@ private slots:
     void ctrlShiftShowsTheSetupTab();
     void helpOpensTheHelpDocument_data();
     void helpOpensTheHelpDocument();
+    void theBuildPutsTheHelpDocumentBesideTheProgram();
     void helpKeys_data();
     void helpKeys();
     void altEChoosesBetweenEventMemberAndEventInfo_data();
     void altEChoosesBetweenEventMemberAndEventInfo();
+    void eventDocument_data();
     void eventDocument();
     void eventNameProposesTheBookingFile();
     void ctrlShiftClickScramblesTheEventName();
@@ -278,34 +281,66 @@ void TestMainWindow::ctrlShiftShowsTheSetupTab()
 
 void TestMainWindow::helpOpensTheHelpDocument_data()
 {
-    QTest::addColumn<bool>("shellSucceeds");
-    QTest::newRow("the shell opens the help document") << true;
-    QTest::newRow("the shell fails: one warning") << false;
+    QTest::addColumn<ShellResult>("answer");
+    QTest::addColumn<QString>("warning"); // "<folder>": the program folder
+    QTest::newRow("the shell opens the help document") << ShellResult::Opened << QString();
+    QTest::newRow("no application for it: the warning about RTF applications")
+        << ShellResult::NoApplication
+        << "For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that you "
+           "don't have a valid application for opening RTF files\r\ninstalled on this computer, such as "
+           "Wordpad.exe.\r\n\r\nIf you can't resolve this yourself, please contact "
+           "tollward-support@example.org - we'll help!";
+    QTest::newRow("the document is missing: a warning naming it and the folder it was looked for in")
+        << ShellResult::FileMissing
+        << "Tollward's help document Tollward.rtf is missing: it was looked for in the folder\r\n\r\n<folder>"
+           "\r\n\r\nIt belongs beside the Tollward program; installing Tollward again puts it back.\r\n\r\n"
+           "If you can't resolve this yourself, please contact tollward-support@example.org - we'll help!";
 }
 
 void TestMainWindow::helpOpensTheHelpDocument()
 {
-    QFETCH(bool, shellSucceeds);
+    QFETCH(ShellResult, answer);
+    QFETCH(QString, warning);
     WindowFixture f;
     QVERIFY(f.start());
-    f.shell.succeed = shellSucceeds;
+    f.shell.result = answer;
     QTest::keyClick(f.window->Filter, Qt::Key_F1);
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened[0].first, QStringLiteral("Tollward.rtf"));
     QCOMPARE(f.shell.opened[0].second, f.programFolder());
-    if (shellSucceeds) {
-        QCOMPARE(f.prompter.count(), 0);
-    } else {
-        QCOMPARE(f.prompter.texts(FakePrompter::Warning),
-                 QStringList{QStringLiteral(
-                     "For some reason, Tollward's request to open Tollward.rtf failed.\r\n\r\nThis suggests that you "
-                     "don't have a valid application for opening RTF files\r\ninstalled on this computer, such as "
-                     "Wordpad.exe.\r\n\r\nIf you can't resolve this yourself, please contact "
-                     "tollward-support@example.org - we'll help!")});
-    }
+    warning.replace(QStringLiteral("<folder>"), f.programFolder());
+    QCOMPARE(f.prompter.texts(FakePrompter::Warning), warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(f.prompter.count(), warning.isEmpty() ? 0 : 1);
     // btnHelp does the same.
     f.window->btnHelp->click();
     QCOMPARE(f.shell.opened.size(), 2);
+}
+
+void TestMainWindow::theBuildPutsTheHelpDocumentBesideTheProgram()
+{
+    const QString program = QStringLiteral(TOLLWARD_BINARY_DIR "/src/Tollward");
+    if (!QFileInfo::exists(program))
+        QSKIP("the Tollward program is not built");
+    QFile help(QFileInfo(program).path() + QStringLiteral("/Tollward.rtf"));
+    QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(help.fileName()));
+    const QByteArray text = help.readAll();
+    QFile source(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QCOMPARE(text, source.readAll());
+    // A real RTF document: its header, groups that all close, the page's words.
+    QVERIFY(text.startsWith("{\\rtf1\\ansi"));
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i; // an escaped character, \{ \} or \\ among them
+        else if (text[i] == '{')
+            ++depth;
+        else if (text[i] == '}' && --depth == 0)
+            QCOMPARE(text.mid(i + 1).trimmed(), QByteArray());
+        QVERIFY(depth >= 0);
+    }
+    QCOMPARE(depth, 0);
+    QVERIFY(text.contains("README.md"));
 }
 
 void TestMainWindow::helpKeys_data()
@@ -367,8 +402,28 @@ void TestMainWindow::altEChoosesBetweenEventMemberAndEventInfo()
     }
 }
 
+void TestMainWindow::eventDocument_data()
+{
+    QTest::addColumn<ShellResult>("answer");
+    QTest::addColumn<QString>("warning"); // "<folder>": the data folder
+    QTest::newRow("the shell opens the event document") << ShellResult::Opened << QString();
+    QTest::newRow("no application for it: the warning about RTF applications, with the document's path")
+        << ShellResult::NoApplication
+        << "For some reason, Tollward's request to open this file failed:\r\n\r\n<folder>Spring.rtf\r\n\r\nThis "
+           "suggests that you don't have a valid application for opening RTF files\r\ninstalled on this computer, "
+           "such as Wordpad.exe.\r\n\r\nIf you can't resolve this yourself, please contact "
+           "tollward-support@example.org - we'll help!";
+    QTest::newRow("the document has gone: a warning naming it and the folder it was looked for in")
+        << ShellResult::FileMissing
+        << "The event document Spring.rtf is missing: it was looked for in the folder\r\n\r\n<folder>\r\n\r\n"
+           "It belongs in the folder of the settings file, named after the event.\r\n\r\nIf you can't resolve "
+           "this yourself, please contact tollward-support@example.org - we'll help!";
+}
+
 void TestMainWindow::eventDocument()
 {
+    QFETCH(ShellResult, answer);
+    QFETCH(QString, warning);
     WindowFixture f;
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\n");
     f.write(QStringLiteral("Spring.rtf"), "{\\rtf1 Spring}");
@@ -379,17 +434,13 @@ void TestMainWindow::eventDocument()
     w.edEventName->setText(QStringLiteral("Spring"));
     QVERIFY(!w.btnEventInfo->isHidden());
 
-    f.shell.succeed = false;
+    f.shell.result = answer;
     w.btnEventInfo->click();
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened[0], qMakePair(QStringLiteral("Spring.rtf"), f.programFolder()));
-    QCOMPARE(f.prompter.texts(FakePrompter::Warning),
-             QStringList{QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n")
-                         + f.programFolder()
-                         + QStringLiteral("Spring.rtf\r\n\r\nThis suggests that you don't have a valid application "
-                                          "for opening RTF files\r\ninstalled on this computer, such as Wordpad.exe."
-                                          "\r\n\r\nIf you can't resolve this yourself, please contact "
-                                          "tollward-support@example.org - we'll help!")});
+    warning.replace(QStringLiteral("<folder>"), f.programFolder());
+    QCOMPARE(f.prompter.texts(FakePrompter::Warning), warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(f.prompter.count(), warning.isEmpty() ? 0 : 1);
 }
 
 void TestMainWindow::eventNameProposesTheBookingFile()
@@ -491,7 +542,7 @@ void TestMainWindow::windowShrinksToASmallScreen()
     // A gate laptop's screen: everything still fits, the panels keep their sizes.
     w.resize(800, 500);
     QTRY_COMPARE(w.size(), QSize(800, 500));
-    QCOMPARE(w.pnlTop->height(), 140);
+    QCOMPARE(w.pnlTop->height(), DesignedSize(140, w.font()));
     QVERIFY(w.pnlSpecial->width() > 0);
 }
 
@@ -566,7 +617,9 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
     const IniFile ini = IniFile::load(settings);
     QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edTollward")), QStringLiteral("JB"));
     QCOMPARE(ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("WindowPos")),
-             QStringLiteral("197,453,577,1066"));
+             QStringLiteral("197,453,%1,%2")
+                 .arg(DesignedSize(577, QApplication::font()))
+                 .arg(DesignedSize(1066, QApplication::font())));
     QCOMPARE(ini.sectionLines(QStringLiteral("Transforms")), QStringList{QStringLiteral("Keep=me")});
 }
 

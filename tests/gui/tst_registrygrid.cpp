@@ -3,6 +3,7 @@
 // and the registry file written at close only after a fetch that brought records.
 #include "RegistryLines.h"
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
@@ -133,7 +134,7 @@ void TestRegistryGrid::startUp()
     QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Mem #"));
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(grid->columnWidth(0), 133); // from the settings file
-    QCOMPARE(grid->columnWidth(1), 71);
+    QCOMPARE(grid->columnWidth(1), DesignedSize(71, w.f.window->font()));
     QCOMPARE(grid->isColumnHidden(5), !w.f.window->cbAustralia->isChecked());
     QCOMPARE(w.f.prompter.texts(FakePrompter::Information),
              QStringList{QStringLiteral("The data file ") + w.registryFile()

@@ -1,9 +1,11 @@
 // The settings file as the window reads and writes it.
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -66,7 +68,9 @@ void TestSettings::firstStartWithoutSettingsFile()
     QCOMPARE(w.cbxPrefix->currentText(), QStringLiteral("A"));
     QVERIFY(w.edTollward->text().isEmpty());
     QVERIFY(w.lblTollward->styleSheet().contains(QLatin1String("red")));
-    QCOMPARE(w.geometry().size(), QSize(1066, 577));
+    QCOMPARE(w.geometry().size(), QSize(DesignedSize(1066, w.font()), DesignedSize(577, w.font())));
+    const int paidWidth = w.grReg->columnWidth(8);
+    const QFont font = w.font();
     QCOMPARE(w.pos(), QPoint(453, 197));
     QVERIFY(w.grReg->isColumnHidden(5));
     QVERIFY(!w.btnIndemnity->isVisible());
@@ -76,15 +80,20 @@ void TestSettings::firstStartWithoutSettingsFile()
     const IniFile ini = IniFile::load(f.defaultSettingsFile());
     QCOMPARE(ini.sectionNames(), (QStringList{QStringLiteral("RegistryColumns"), QStringLiteral("BookingColumns"),
                                               QStringLiteral("MiscSettings"), QStringLiteral("TfmTollwardMain")}));
-    QCOMPARE(ini.readString(QStringLiteral("RegistryColumns"), QStringLiteral("Col8")), QStringLiteral("46"));
-    QCOMPARE(ini.readString(QStringLiteral("RegistryColumns"), QStringLiteral("Col5")), QStringLiteral("44"));
-    QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col6")), QStringLiteral("62"));
-    QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("TopPanelHeight")), QStringLiteral("140"));
-    QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("RegistryGridWidth")), QStringLiteral("398"));
-    QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("DetailsPanelWidth")), QStringLiteral("411"));
+    // The designed sizes in the window's font.
+    const auto stored = [&ini](const char *section, const char *key) {
+        return ini.readInteger(QLatin1String(section), QLatin1String(key), 0);
+    };
+    QCOMPARE(stored("RegistryColumns", "Col8"), paidWidth);
+    QCOMPARE(stored("RegistryColumns", "Col5"), DesignedSize(44, font));
+    QCOMPARE(stored("BookingColumns", "Col6"), DesignedSize(62, font));
+    QCOMPARE(stored("MiscSettings", "TopPanelHeight"), DesignedSize(140, font));
+    QCOMPARE(stored("MiscSettings", "RegistryGridWidth"), DesignedSize(398, font));
+    QCOMPARE(stored("MiscSettings", "DetailsPanelWidth"), DesignedSize(411, font));
     QVERIFY(!ini.hasKey(QStringLiteral("MiscSettings"), QStringLiteral("FetchUser")));
     const QString window = QStringLiteral("TfmTollwardMain");
-    QCOMPARE(ini.readString(window, QStringLiteral("WindowPos")), QStringLiteral("197,453,577,1066"));
+    QCOMPARE(ini.readString(window, QStringLiteral("WindowPos")),
+             QStringLiteral("197,453,%1,%2").arg(DesignedSize(577, font)).arg(DesignedSize(1066, font)));
     QCOMPARE(ini.readString(window, QStringLiteral("UniqueSignInIDPrefix")), QStringLiteral("0"));
     QVERIFY(ini.hasKey(window, QStringLiteral("ReportPath")));
     QVERIFY(ini.hasKey(window, QStringLiteral("VellarnPath")));
@@ -296,9 +305,12 @@ void TestSettings::windowPosition_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QRect>("expected"); // left, top, width, height
     QTest::newRow("four parts set top, left, height and width") << "10,20,500,900" << QRect(20, 10, 900, 500);
-    QTest::newRow("three parts are ignored") << "10,20,300" << QRect(453, 197, 1066, 577);
-    QTest::newRow("a part that is not a number keeps that coordinate") << "10,20,x,900" << QRect(20, 10, 900, 577);
-    QTest::newRow("an empty value is ignored") << "" << QRect(453, 197, 1066, 577);
+    const int width = DesignedSize(1066, QApplication::font());
+    const int height = DesignedSize(577, QApplication::font());
+    QTest::newRow("three parts are ignored") << "10,20,300" << QRect(453, 197, width, height);
+    QTest::newRow("a part that is not a number keeps that coordinate")
+        << "10,20,x,900" << QRect(20, 10, 900, height);
+    QTest::newRow("an empty value is ignored") << "" << QRect(453, 197, width, height);
 }
 
 void TestSettings::windowPosition()
@@ -327,8 +339,9 @@ void TestSettings::layoutKeysRestoreAndSave()
     TfmTollwardMain &w = *f.window;
     QHeaderView *book = w.grBook->horizontalHeader();
     QCOMPARE(book->sectionSize(0), 120);
-    QCOMPARE(book->sectionSize(3), 83);
-    QCOMPARE(book->sectionSize(6), 62);
+    QCOMPARE(book->sectionSize(3), DesignedSize(83, w.font()));
+    QCOMPARE(book->sectionSize(6), DesignedSize(62, w.font()));
+    const QFont font = w.font();
     QCOMPARE(w.pnlTop->height(), 200);
     QCOMPARE(w.pnlRegistry->width(), 450);
     QCOMPARE(w.pnlDetails->width(), 300);
@@ -344,7 +357,8 @@ void TestSettings::layoutKeysRestoreAndSave()
     const IniFile ini = IniFile::load(f.defaultSettingsFile());
     QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col0")), QStringLiteral("120"));
     QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col1")), QStringLiteral("77"));
-    QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col3")), QStringLiteral("83"));
+    QCOMPARE(ini.readInteger(QStringLiteral("BookingColumns"), QStringLiteral("Col3"), 0),
+             DesignedSize(83, font));
     // The Minor column is hidden for New Zealand but keeps its width.
     QCOMPARE(ini.readString(QStringLiteral("RegistryColumns"), QStringLiteral("Col5")), QStringLiteral("60"));
     QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("TopPanelHeight")), QStringLiteral("200"));

@@ -7,11 +7,11 @@
 
 class FakeShell : public Shell {
 public:
-    bool open(const QString &fileOrAddress, const QString &workingFolder) override
+    ShellResult open(const QString &fileOrAddress, const QString &workingFolder) override
     {
         opened.append({fileOrAddress, workingFolder});
-        return succeed;
+        return result;
     }
     QList<QPair<QString, QString>> opened; // name, working folder
-    bool succeed = true;
+    ShellResult result = ShellResult::Opened;
 };
