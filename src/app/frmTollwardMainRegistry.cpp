@@ -88,12 +88,13 @@ void TfmTollwardMain::buildFetchProgress()
 {
     sbFetch = new QStatusBar(this);
     sbFetch->setObjectName(QStringLiteral("sbFetch"));
+    sbFetch->setAccessibleName(QStringLiteral("Registry fetch"));
     sbFetch->setSizeGripEnabled(false);
     auto *line = new QWidget(sbFetch);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(4, 0, 4, 0);
     stFetchStatus =
-        makeLabel(line, "stFetchStatus", QString(), false, QStringLiteral("Progress of the registry fetch"));
+        makeLabel(line, "stFetchStatus", QString(), true, QStringLiteral("Progress of the registry fetch"));
     const QString cancelHint = QStringLiteral("Stop the registry fetch; the registry stays as it was (Esc)");
     btnFetchCancel = makeButton(line, "btnFetchCancel", QStringLiteral("Cancel fetch"), cancelHint);
     row->addWidget(stFetchStatus, 1);
@@ -175,6 +176,7 @@ void TfmTollwardMain::btnFetchClick()
     m_fetchCancelRequested = false;
     BusyCursor busy(Qt::BusyCursor);
     stFetchStatus->clear();
+    btnFetchCancel->setEnabled(true);
     sbFetch->show();
     InputGate gate(this, btnFetchCancel);
     RegistryFetch fetch(*dmMRVA, *dmMRVNZ, *m_services.prompter, *m_services.clock);
@@ -204,8 +206,11 @@ void TfmTollwardMain::btnFetchClick()
 
 void TfmTollwardMain::btnFetchCancelClick()
 {
-    if (m_fetching)
-        m_fetchCancelRequested = true;
+    if (!m_fetching)
+        return;
+    // The download in progress ends at its next wait; a second click has nothing to add.
+    m_fetchCancelRequested = true;
+    btnFetchCancel->setEnabled(false);
 }
 
 void TfmTollwardMain::SaveRegistryAtClose()

@@ -286,8 +286,10 @@ void TestRegistryGrid::closeDuringAFetchWaitsForItsEnd()
     // A close request (the window manager, SIGTERM) reaching the window while the
     // Australian download runs.
     bool visibleDuringFetch = false;
-    w.http.duringGet = [&w, &visibleDuringFetch]() {
-        w.http.duringGet = nullptr;
+    bool closed = false;
+    w.http.duringGet = [&w, &visibleDuringFetch, &closed]() {
+        if (std::exchange(closed, true))
+            return;
         w.f.window->close();
         visibleDuringFetch = w.f.window->isVisible();
     };
