@@ -1,7 +1,7 @@
 #include "RegistryFetch.h"
 
-#include "dmMRVAReg.h"
 #include "RegistryDownload.h"
+#include "dmMRVAReg.h"
 #include "dmMRVNZREG.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"

@@ -27,5 +27,5 @@ QString RegistryDataSetName(bool test);
 struct RegistryConnection {
     QString host;          // host name or host:port
     QString caFile;        // extra certificates to trust
-    DownloadLimits limits; // for each download, the New Zealand retry included
+    DownloadLimits limits; // for each download
 };
