@@ -1,12 +1,14 @@
 // The registry fetch against the fake registry server: both countries, the test data
-// sets, the credentials, the Australian rollback, the New Zealand failures that keep the
-// earlier New Zealand members, the HTML warning, a silent server and an untrusted one.
+// sets, the credentials, the Australian rollback with its cause, the New Zealand failures
+// that keep the earlier New Zealand members, the HTML warning, a silent server, an
+// untrusted one, an endless answer, a trickle, a page without records, and a cancel.
 #include "FakePrompter.h"
 #include "FixedClock.h"
 #include "RegistryLines.h"
 #include "RegistryServerProcess.h"
 #include "platform/CurlHttp.h"
 #include "platform/TollwardError.h"
+#include "registry/RegistryDownload.h"
 #include "registry/RegistryFetch.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
@@ -65,16 +67,32 @@ struct Rig {
     RegistryFetch fetch{auModule, nzModule, prompter, clock};
     QStringList statuses;
     int waits = 0;
+    bool cancelAu = false; // the user cancels the Australian or the New Zealand download
+    bool cancelNz = false;
     bool fetchedData = false;
 
     Rig()
     {
         fetch.SetStatusText = [this](const QString &text) { statuses << text; };
-        auModule.WhileWaiting = nzModule.WhileWaiting = [this]() { ++waits; };
+        // A cancel comes a little while into the download, once the server has the request.
+        auModule.WhileWaiting = [this]() { return ++waits < 10 || !cancelAu; };
+        nzModule.WhileWaiting = [this]() { return ++waits < 10 || !cancelNz; };
+        // Small limits, so that no case waits long.
         for (RegistryConnection *c : {&auModule.Connection, &nzModule.Connection}) {
             c->caFile = RegistryServerProcess::certificate();
-            c->connectTimeoutSeconds = 5;
-            c->stallTimeoutSeconds = 1;
+            c->limits.connectTimeoutSeconds = 5;
+            c->limits.lowSpeedSeconds = 1;
+            c->limits.totalSeconds = 10;
+            c->limits.maxAnswerBytes = 64 * 1024;
+        }
+    }
+    // Three bytes a second pass this low-speed limit; the time limit stops them.
+    void letTrickle(int totalSeconds)
+    {
+        for (RegistryConnection *c : {&auModule.Connection, &nzModule.Connection}) {
+            c->limits.lowSpeedBytesPerSecond = 1;
+            c->limits.lowSpeedSeconds = 5;
+            c->limits.totalSeconds = totalSeconds;
         }
     }
     QString write(const QString &name, const QStringList &lines)
@@ -155,6 +173,8 @@ private slots:
     void australianFailureRollsBack();
     void newZealandFailureKeepsEarlierMembers_data();
     void newZealandFailureKeepsEarlierMembers();
+    void cancelEndsTheFetchAndKeepsTheRegistry_data();
+    void cancelEndsTheFetchAndKeepsTheRegistry();
 };
 
 void TestFetch::initTestCase()
@@ -290,12 +310,24 @@ void TestFetch::australianFailureRollsBack_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<bool>("serverDown");
+    QTest::addColumn<QString>("cause"); // how the message's last line begins
+    QTest::addColumn<bool>("warned");
 
-    QTest::newRow("credentials refused") << "refuse" << true << false;
-    QTest::newRow("an empty answer") << "empty" << true << false;
-    QTest::newRow("a server that does not answer") << "silent" << true << false;
-    QTest::newRow("a certificate that is not trusted") << "ok" << false << false;
-    QTest::newRow("a server that cannot be reached") << "ok" << true << true;
+    QTest::newRow("credentials refused") << "refuse" << true << false << "HTTP 401 Unauthorized" << false;
+    QTest::newRow("an empty answer")
+        << "empty" << true << false << "The answer held no member records" << false;
+    QTest::newRow("a page without records")
+        << "maintenance" << true << false << "The answer held no member records" << true;
+    QTest::newRow("a server that does not answer")
+        << "silent" << true << false << "Timed out after 1 s without data" << false;
+    QTest::newRow("a trickling server")
+        << "trickle" << true << false << "Too slow: under 1024 bytes a second for 1 s" << false;
+    QTest::newRow("an answer without end")
+        << "endless" << true << false << "The answer is larger than 64 KB" << false;
+    QTest::newRow("a certificate that is not trusted")
+        << "ok" << false << false << "Certificate not trusted: " << false;
+    QTest::newRow("a server that cannot be reached")
+        << "ok" << true << true << "Failed to connect to 127.0.0.1 port " << false;
 }
 
 void TestFetch::australianFailureRollsBack()
@@ -303,6 +335,8 @@ void TestFetch::australianFailureRollsBack()
     QFETCH(QString, mode);
     QFETCH(bool, trusted);
     QFETCH(bool, serverDown);
+    QFETCH(QString, cause);
+    QFETCH(bool, warned);
     Rig rig;
     const QString auFile = rig.write("au.txt", auMembers(100, 12));
     const QString nzFirst = rig.write("nz1.txt", nzMembers(500, 3));
@@ -328,8 +362,14 @@ void TestFetch::australianFailureRollsBack()
     rig.statuses.clear();
 
     QCOMPARE(rig.run(), 2);
-    QCOMPARE(rig.prompter.texts(FakePrompter::Error), QStringList{auFailureMessage()});
-    QCOMPARE(rig.prompter.count(), 1);
+    // The message as written, and the cause on a line of its own.
+    const QStringList errors = rig.prompter.texts(FakePrompter::Error);
+    QCOMPARE(errors.size(), 1);
+    const QString error = errors[0];
+    QVERIFY2(error.startsWith(auFailureMessage() + QStringLiteral("\r\n") + cause), qPrintable(error));
+    QVERIFY2(!error.mid(auFailureMessage().size() + 2).contains(QLatin1Char('\n')), qPrintable(error));
+    QCOMPARE(rig.prompter.texts(FakePrompter::Warning).size(), warned ? 1 : 0);
+    QCOMPARE(rig.prompter.count(), warned ? 2 : 1);
     QVERIFY(!mentionsSecret(rig.prompter, rig.statuses));
     // The 12 of the first fetch return without their extension and without the first
     // fetch's New Zealand members; this fetch's New Zealand members are appended.
@@ -348,14 +388,32 @@ void TestFetch::newZealandFailureKeepsEarlierMembers_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<bool>("serverDown");
-    QTest::addColumn<QString>("messageStart");
+    QTest::addColumn<int>("totalSeconds");
+    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<int>("requests");
 
-    const QString open = QStringLiteral("when trying to open URL: 127.0.0.1:");
-    QTest::newRow("credentials refused") << "refuse" << true << false << "Error 401 (401/Unauthorized) " + open;
-    QTest::newRow("a server that does not answer") << "silent" << true << false << "Error 28 (28/";
-    QTest::newRow("a certificate that is not trusted") << "ok" << false << false << "Error 60 (60/";
-    QTest::newRow("a server that cannot be reached") << "ok" << true << true << "Error 7 (7/";
-    QTest::newRow("an empty answer") << "empty" << true << false << "Fetch from https://127.0.0.1:";
+    const QString open = QStringLiteral(") when trying to open URL: 127.0.0.1:");
+    QTest::newRow("credentials refused, tried twice")
+        << "refuse" << true << false << 10 << "Error 401 (401/Unauthorized" + open << 2;
+    QTest::newRow("a server that does not answer, tried once")
+        << "silent" << true << false << 10 << "Error 28 (28/Timed out after 1 s without data" + open << 1;
+    QTest::newRow("a trickling server, tried once")
+        << "trickle" << true << false << 10
+        << "Error 28 (28/Too slow: under 1024 bytes a second for 1 s" + open << 1;
+    QTest::newRow("a trickle past the time limit, tried once")
+        << "trickle" << true << false << 1
+        << "Error 28 (28/Timed out: the download took longer than 1 s" + open << 1;
+    QTest::newRow("an answer without end, tried once")
+        << "endless" << true << false << 10 << "Error 63 (63/The answer is larger than 64 KB" + open << 1;
+    QTest::newRow("a certificate that is not trusted")
+        << "ok" << false << false << 10 << "Error 60 (60/Certificate not trusted: " << 0;
+    QTest::newRow("a server that cannot be reached") << "ok" << true << true << 10 << "Error 7 (7/" << 0;
+    QTest::newRow("an empty answer") << "empty" << true << false << 10 << " returned zero lines - " << 1;
+    QTest::newRow("a page without records")
+        << "maintenance" << true << false << 10
+        << "/export/LastRegistrations.php?nTrans=master returned no member records - is the New Zealand "
+           "registry website down for maintenance, and are the Windows firewall"
+        << 1;
 }
 
 void TestFetch::newZealandFailureKeepsEarlierMembers()
@@ -363,7 +421,9 @@ void TestFetch::newZealandFailureKeepsEarlierMembers()
     QFETCH(QString, mode);
     QFETCH(bool, trusted);
     QFETCH(bool, serverDown);
-    QFETCH(QString, messageStart);
+    QFETCH(int, totalSeconds);
+    QFETCH(QString, messagePart);
+    QFETCH(int, requests);
     Rig rig;
     const QString auFirst = rig.write("au1.txt", auMembers(100, 5));
     const QString auSecond = rig.write("au2.txt", auMembers(200, 4));
@@ -382,6 +442,8 @@ void TestFetch::newZealandFailureKeepsEarlierMembers()
     rig.nzModule.Connection.host = nzFailing.host();
     if (!trusted)
         rig.nzModule.Connection.caFile.clear();
+    if (totalSeconds != 10)
+        rig.letTrickle(totalSeconds);
     rig.fetchedData = false;
     rig.statuses.clear();
 
@@ -391,7 +453,7 @@ void TestFetch::newZealandFailureKeepsEarlierMembers()
     } catch (const TollwardError &e) {
         message = e.message();
     }
-    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    QVERIFY2(message.contains(messagePart), qPrintable(message));
     QVERIFY2(message.endsWith(QStringLiteral("correctly configured?")), qPrintable(message));
     QVERIFY(!message.contains(kPassword));
     QVERIFY(!message.contains(kUser + QLatin1Char(':')));
@@ -403,8 +465,75 @@ void TestFetch::newZealandFailureKeepsEarlierMembers()
     QVERIFY(!rig.fetchedData); // left as it was
     QVERIFY(rig.statuses.last().endsWith(QStringLiteral("......")));
     QCOMPARE(rig.nzModule.cdsMembers.RecordCount(), 0);
-    if (mode != QLatin1String("empty") && !serverDown && trusted)
-        QCOMPARE(nzFailing.requests().size(), 2); // tried twice
+    QCOMPARE(nzFailing.requests().size(), requests);
+}
+
+void TestFetch::cancelEndsTheFetchAndKeepsTheRegistry_data()
+{
+    QTest::addColumn<bool>("duringAustralian");
+    QTest::addColumn<QList<int>>("members");
+    QTest::addColumn<int>("nzRequests");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("during the Australian download everything stays")
+        << true << range(100, 5) + range(500, 3) << 0
+        << "The registry fetch was cancelled: the registry is as it was before.";
+    QTest::newRow("during the New Zealand download its members stay")
+        << false << range(200, 4) + range(500, 3) << 1
+        << "The registry fetch was cancelled: the Australian members were updated, the New Zealand members "
+           "are as they were before.";
+}
+
+void TestFetch::cancelEndsTheFetchAndKeepsTheRegistry()
+{
+    QFETCH(bool, duringAustralian);
+    QFETCH(QList<int>, members);
+    QFETCH(int, nzRequests);
+    QFETCH(QString, message);
+    Rig rig;
+    const QString auFirst = rig.write("au1.txt", auMembers(100, 5));
+    const QString auSecond = rig.write("au2.txt", auMembers(200, 4));
+    const QString nzFirst = rig.write("nz1.txt", nzMembers(500, 3));
+    const QString nzSecond = rig.write("nz2.txt", nzMembers(600, 2));
+    RegistryServerProcess auServer, nzServer, auServer2, nzServer2;
+    QVERIFY(auServer.start({{"master", auFirst}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFirst}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+    QCOMPARE(rig.run(), 8);
+    QCOMPARE(rig.expiryOf(100), QDate(2025, 7, 14));
+    rig.prompter.clear();
+    rig.statuses.clear();
+
+    // The download being cancelled trickles, so it is still running when the cancel comes.
+    QVERIFY(auServer2.start({{"master", auSecond}}, duringAustralian ? "trickle" : "ok", kUser, kPassword));
+    QVERIFY(nzServer2.start({{"master", nzSecond}}, duringAustralian ? "ok" : "trickle", kUser, kPassword));
+    rig.auModule.Connection.host = auServer2.host();
+    rig.nzModule.Connection.host = nzServer2.host();
+    rig.letTrickle(10);
+    rig.waits = 0;
+    rig.cancelAu = duringAustralian;
+    rig.cancelNz = !duringAustralian;
+    rig.fetchedData = false;
+
+    bool cancelled = false;
+    try {
+        rig.run();
+    } catch (const FetchCancelled &) {
+        cancelled = true;
+    }
+    QVERIFY(cancelled);
+    // Said once, plainly, and not as an error.
+    QCOMPARE(rig.prompter.texts(FakePrompter::Information), QStringList{message});
+    QCOMPARE(rig.prompter.count(), 1);
+    QCOMPARE(rig.statuses.last(), message);
+    QVERIFY(!mentionsSecret(rig.prompter, rig.statuses));
+    int nzSeen = 0;
+    QCOMPARE(rig.numbers(&nzSeen), members);
+    QCOMPARE(nzSeen, 3);
+    // The renewal keeps its extension.
+    QCOMPARE(rig.expiryOf(duringAustralian ? 100 : 200), QDate(2025, 7, 14));
+    QVERIFY(!rig.fetchedData); // left as it was
+    QCOMPARE(nzServer2.requests().size(), nzRequests); // no retry after a cancel
 }
 
 QTEST_GUILESS_MAIN(TestFetch)

@@ -70,6 +70,8 @@ private slots:
     void missingFileReadsEmptyAndBecomesUtf8WithCrLf();
     void miscSettingsDefaultsAndOverrides_data();
     void miscSettingsDefaultsAndOverrides();
+    void registryLimits_data();
+    void registryLimits();
 };
 
 void TestIniFile::readsValues_data()
@@ -447,6 +449,34 @@ void TestIniFile::miscSettingsDefaultsAndOverrides()
     QCOMPARE(s.fetchPwd, fetchPwd);
     QCOMPARE(s.registryHostNZ, QStringLiteral("registry.mrv.org.nz"));
     QCOMPARE(s.registrySiteNZ, QStringLiteral("https://www.mrv.org.nz"));
+}
+
+void TestIniFile::registryLimits_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<qint64>>("limits"); // time, low speed, low-speed time, answer size
+
+    QTest::newRow("none set: five minutes, 1 KB a second for a minute, 256 MB")
+        << QString() << QList<qint64>{300, 1024, 60, 268435456};
+    QTest::newRow("each key sets its limit")
+        << "RegistryTimeLimit=2\r\nRegistryLowSpeedLimit=10\r\nRegistryLowSpeedTime=1\r\n"
+           "RegistryMaxAnswerSize=65536\r\n"
+        << QList<qint64>{2, 10, 1, 65536};
+    QTest::newRow("zero, negative, text and too large keep the defaults")
+        << "RegistryTimeLimit=0\r\nRegistryLowSpeedLimit=-5\r\nRegistryLowSpeedTime=soon\r\n"
+           "RegistryMaxAnswerSize=99999999999999999999\r\n"
+        << QList<qint64>{300, 1024, 60, 268435456};
+}
+
+void TestIniFile::registryLimits()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<qint64>, limits);
+    const DownloadLimits l =
+        ReadMiscSettings(IniFile::fromText(QStringLiteral("[MiscSettings]\r\n") + keys)).registryLimits;
+    QCOMPARE((QList<qint64>{l.totalSeconds, l.lowSpeedBytesPerSecond, l.lowSpeedSeconds, l.maxAnswerBytes}),
+             limits);
+    QCOMPARE(l.connectTimeoutSeconds, 30);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -30,7 +30,7 @@ namespace {
 // Gives the same answer to every request and counts the requests.
 class CannedHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &request, const std::function<void()> &) override
+    HttpResponse get(const HttpRequest &request, const std::function<bool()> &) override
     {
         requests.append(request);
         return answer;
@@ -141,6 +141,8 @@ private slots:
 
     void newZealandDownloadMessages_data();
     void newZealandDownloadMessages();
+    void newZealandRetryNeverRepeatsALimit_data();
+    void newZealandRetryNeverRepeatsALimit();
     void australianDownloadUsesOnlyAnswersThatSucceeded_data();
     void australianDownloadUsesOnlyAnswersThatSucceeded();
 };
@@ -841,6 +843,47 @@ void TestRegistry::newZealandDownloadMessages()
     QCOMPARE(http.requests[0].password, QStringLiteral("secret"));
     if (message.isEmpty())
         QCOMPARE(lines, (QStringList{"a", "b"}));
+}
+
+void TestRegistry::newZealandRetryNeverRepeatsALimit_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("cancelled");
+
+    QTest::newRow("a refusal is tried again") << int(HttpFailure::Status) << 2 << false;
+    QTest::newRow("a failed connection is tried again") << int(HttpFailure::Transport) << 2 << false;
+    QTest::newRow("a time limit that ran out is not") << int(HttpFailure::TimedOut) << 1 << false;
+    QTest::newRow("an answer too large is not") << int(HttpFailure::TooLarge) << 1 << false;
+    QTest::newRow("a cancel is not, and ends as a cancel") << int(HttpFailure::Cancelled) << 1 << true;
+}
+
+void TestRegistry::newZealandRetryNeverRepeatsALimit()
+{
+    QFETCH(int, failure);
+    QFETCH(int, requests);
+    QFETCH(bool, cancelled);
+    CannedHttp http;
+    http.answer.failure = HttpFailure(failure);
+    http.answer.errorCode = 28;
+    http.answer.errorText = QStringLiteral("Timed out after 60 s without data");
+    RegistryDownloadRequest request;
+    request.connection.host = QStringLiteral("nz.example");
+    request.dataSet = QStringLiteral("master");
+    bool wasCancelled = false;
+    QString thrown;
+    try {
+        DownloadRegistryTextNZ(http, request);
+    } catch (const FetchCancelled &) {
+        wasCancelled = true;
+    } catch (const TollwardError &e) {
+        thrown = e.message();
+    }
+    QCOMPARE(http.requests.size(), requests);
+    QCOMPARE(wasCancelled, cancelled);
+    if (!cancelled)
+        QVERIFY2(thrown.startsWith(QStringLiteral("Error 28 (28/Timed out after 60 s without data) when")),
+                 qPrintable(thrown));
 }
 
 void TestRegistry::australianDownloadUsesOnlyAnswersThatSucceeded_data()

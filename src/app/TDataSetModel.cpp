@@ -111,6 +111,30 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
         return QVariant();
+    int kept = -1; // the roles that depend on the row's record
+    switch (role) {
+    case Qt::DisplayRole: kept = 0; break;
+    case Qt::EditRole: kept = 1; break;
+    case Qt::ForegroundRole: kept = 2; break;
+    case Qt::BackgroundRole: kept = 3; break;
+    default: return liveData(index, role);
+    }
+    const quint64 key = (quint64(index.row()) << 16) | (quint64(index.column()) << 2) | quint64(kept);
+    if (m_table.ControlsDisabled()) {
+        const auto it = m_shown.constFind(key);
+        return it != m_shown.constEnd() ? *it : m_shownBefore.value(key);
+    }
+    QVariant value = liveData(index, role);
+    if (m_shown.size() >= 16384) {
+        m_shownBefore.swap(m_shown);
+        m_shown.clear();
+    }
+    m_shown.insert(key, value);
+    return value;
+}
+
+QVariant TDataSetModel::liveData(const QModelIndex &index, int role) const
+{
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {

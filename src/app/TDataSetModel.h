@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -76,6 +77,7 @@ private:
     void reset();
     void moveSelection(int row);
     QColor colourFor(int row, int column, bool foreground) const;
+    QVariant liveData(const QModelIndex &index, int role) const;
 
     TClientDataSet &m_table;
     QList<TGridColumn> m_requested;
@@ -86,4 +88,10 @@ private:
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;
     enum class Pending { None, Insert, Remove } m_pending = Pending::None; // between the two notices
+    // What the view was last given, by cell and role. While the table's controls are disabled
+    // the table may be emptied and refilled (a registry fetch) and the view still repaints (a
+    // status text): it is shown what it showed before, until the table notifies again. Two
+    // generations keep at least the last screenful without growing without bound.
+    mutable QHash<quint64, QVariant> m_shown;
+    mutable QHash<quint64, QVariant> m_shownBefore;
 };

@@ -167,6 +167,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     FetchBlinkTimer = new QTimer(this);
     FetchBlinkTimer->setObjectName(QStringLiteral("FetchBlinkTimer"));
     FetchBlinkTimer->setInterval(800);
+    buildFetchProgress();
 
     applyCountryVisibility();
     edTollwardChange();

@@ -28,6 +28,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QStandardItemModel;
+class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -200,6 +201,10 @@ public:
     QAction *acUpdateGateRecord = nullptr;
 
     QTimer *FetchBlinkTimer = nullptr; // 800 ms, makes btnFetch blink during a fetch
+    // Shown below the pages while a fetch runs: its status text and the way to stop it.
+    QStatusBar *sbFetch = nullptr;
+    QLabel *stFetchStatus = nullptr;
+    QPushButton *btnFetchCancel = nullptr;
 
     // The gate module (created in main after the window); grBook shows its bookings.
     // Null detaches the grid, as the module must not end while a grid still shows it.
@@ -218,8 +223,11 @@ public:
     TdmMRVA *dmMRVA = nullptr;
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
     void btnFetchClick(); // the whole registry fetch; a New Zealand failure propagates
+    void btnFetchCancelClick(); // ends a running fetch, the registry put back
     void FetchBlinkTimerTimer();
     void ApplyRegistryFilter();
+    // Empties the filter box; both grids show all their rows.
+    void ClearFilter();
     bool FetchBlinking = true; // the Fetch button blinks until the first fetch starts
 
     // Handlers, named after their control and event.
@@ -287,9 +295,11 @@ private:
     void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);
+    void buildFetchProgress();
     TDataSetModel *m_registryModel = nullptr;
     bool m_registryWired = false;
     bool m_fetching = false;
+    bool m_fetchCancelRequested = false;
     bool m_closeAfterFetch = false; // a close request that came while a fetch ran
     TDataSetModel *m_bookingsModel = nullptr;
     bool m_bookingsWired = false;

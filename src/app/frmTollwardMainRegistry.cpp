@@ -4,10 +4,14 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/BusyCursor.h"
+#include "app/Guarded.h"
+#include "app/InputGate.h"
 #include "app/TDataSetModel.h"
+#include "app/frmTollwardMainWidgets.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
+#include "registry/RegistryDownload.h"
 #include "registry/RegistryFetch.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
@@ -16,9 +20,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -36,10 +43,14 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         return;
     }
 
-    // While a download waits the window repaints, but no click or key reaches it.
-    const auto repaint = []() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    registry->WhileWaiting = repaint;
-    nzRegistry->WhileWaiting = repaint;
+    // While a download waits the window repaints; the fetch's input gate lets only its
+    // Cancel through.
+    const auto whileWaiting = [this]() {
+        QCoreApplication::processEvents();
+        return !m_fetchCancelRequested;
+    };
+    registry->WhileWaiting = whileWaiting;
+    nzRegistry->WhileWaiting = whileWaiting;
 
     // Replacing the model resets the header's sections: keep the widths to put back.
     const QList<int> widths = m_regColumnWidths;
@@ -65,18 +76,33 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     if (!m_registryWired) {
         m_registryWired = true;
         connect(Filter, &QLineEdit::textChanged, this, &TfmTollwardMain::ApplyRegistryFilter);
-        connect(btnFetch, &QPushButton::clicked, this, [this]() {
-            try {
-                btnFetchClick();
-            } catch (const TollwardError &e) {
-                m_services.prompter->error(e.message());
-            } catch (const SilentAbort &) {
-            }
-        });
+        connect(btnFetch, &QPushButton::clicked, this,
+                [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
     }
     if (FetchBlinking)
         FetchBlinkTimer->start();
+}
+
+void TfmTollwardMain::buildFetchProgress()
+{
+    sbFetch = new QStatusBar(this);
+    sbFetch->setObjectName(QStringLiteral("sbFetch"));
+    sbFetch->setAccessibleName(QStringLiteral("Registry fetch"));
+    sbFetch->setSizeGripEnabled(false);
+    auto *line = new QWidget(sbFetch);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(4, 0, 4, 0);
+    stFetchStatus =
+        makeLabel(line, "stFetchStatus", QString(), true, QStringLiteral("Progress of the registry fetch"));
+    const QString cancelHint = QStringLiteral("Stop the registry fetch; the registry stays as it was (Esc)");
+    btnFetchCancel = makeButton(line, "btnFetchCancel", QStringLiteral("Cancel fetch"), cancelHint);
+    row->addWidget(stFetchStatus, 1);
+    row->addWidget(btnFetchCancel);
+    sbFetch->addWidget(line, 1);
+    setStatusBar(sbFetch);
+    sbFetch->hide();
+    connect(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
 }
 
 void TfmTollwardMain::OpenRegistryAtStartup(const QString &registryFile)
@@ -88,9 +114,11 @@ void TfmTollwardMain::OpenRegistryAtStartup(const QString &registryFile)
     const QString caFile = Misc.registryCAFile.isEmpty() ? QString() : ResolvePath(DataFolder(), Misc.registryCAFile);
     dmMRVA->Connection.host = Misc.registryHostAU;
     dmMRVA->Connection.caFile = caFile;
+    dmMRVA->Connection.limits = Misc.registryLimits;
     if (dmMRVNZ) {
         dmMRVNZ->Connection.host = Misc.registryHostNZ;
         dmMRVNZ->Connection.caFile = caFile;
+        dmMRVNZ->Connection.limits = Misc.registryLimits;
     }
     dmMRVA->SetRegistryFile(registryFile);
     setWindowTitle(windowTitle() + u'.');
@@ -103,6 +131,17 @@ void TfmTollwardMain::ApplyRegistryFilter()
     if (!dmMRVA || !dmMRVA->cdsMembers.Active())
         return;
     dmMRVA->SetRegistryFilter(Filter->text());
+}
+
+void TfmTollwardMain::ClearFilter()
+{
+    // TODO(sign-in screen): the unsaved-data question first; on No the filter stays.
+    {
+        const QSignalBlocker quiet(Filter);
+        Filter->clear();
+    }
+    ApplyRegistryFilter();
+    ApplyBookingsFilter();
 }
 
 void TfmTollwardMain::setFetchCaptionColour(const QColor &colour)
@@ -129,25 +168,49 @@ void TfmTollwardMain::btnFetchClick()
     FetchBlinkTimer->stop();
     setFetchCaptionColour(QColor(Qt::black));
 
-    // 2. TODO(sign-in screen): ClearFilter() with its unsaved-data question; the fetch goes on
-    //    whatever the answer.
+    // 2.
+    ClearFilter();
 
-    // 3. to 9.
+    // 3. to 9. Until the fetch ends, only its Cancel reaches the window.
     m_fetching = true;
+    m_fetchCancelRequested = false;
     BusyCursor busy(Qt::BusyCursor);
+    stFetchStatus->clear();
+    btnFetchCancel->setEnabled(true);
+    sbFetch->show();
+    InputGate gate(this, btnFetchCancel);
     RegistryFetch fetch(*dmMRVA, *dmMRVNZ, *m_services.prompter, *m_services.clock);
-    fetch.SetStatusText = [this](const QString &text) { SetStatusText(text); };
-    // However the fetch ends, a close that was asked for meanwhile happens now.
+    fetch.SetStatusText = [this](const QString &text) {
+        stFetchStatus->setText(text);
+        SetStatusText(text);
+    };
+    // However the fetch ends: the registry shows the filter box's text again (the fetch
+    // cleared its filter), and a close that was asked for meanwhile happens now.
     struct FetchEnd {
         TfmTollwardMain &window;
         ~FetchEnd()
         {
             window.m_fetching = false;
+            window.sbFetch->hide();
+            try {
+                window.ApplyRegistryFilter();
+            } catch (...) {
+                // the fetch's own outcome is what the user is told
+            }
             if (window.m_closeAfterFetch)
                 QTimer::singleShot(0, &window, [w = &window]() { w->close(); });
         }
     } fetchEnd{*this};
     fetch.Run(TEST, FetchedData);
+}
+
+void TfmTollwardMain::btnFetchCancelClick()
+{
+    if (!m_fetching)
+        return;
+    // The download in progress ends at its next wait; a second click has nothing to add.
+    m_fetchCancelRequested = true;
+    btnFetchCancel->setEnabled(false);
 }
 
 void TfmTollwardMain::SaveRegistryAtClose()

@@ -1,12 +1,14 @@
 // Folders, backups, the window title, the start-up sequence and the close.
 #include "app/frmTollwardMain.h"
 
+#include "app/Guarded.h"
 #include "gate/dmTollward.h"
 
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "platform/VersionInfo.h"
+#include "registry/RegistryDownload.h"
 #include "registry/dmMRVAReg.h"
 #include "table/TClientDataSet.h"
 #include "table/DateTime.h"
@@ -164,13 +166,9 @@ void TfmTollwardMain::FormActivate()
 {
     if (m_started)
         return;
-    try {
-        RunStartupSequence();
-    } catch (const TollwardError &e) {
-        // The sequence ends here; the title keeps its loading note and the sequence is not retried.
-        m_services.prompter->error(e.message());
-    } catch (const SilentAbort &) {
-    }
+    // An error ends the sequence here; the title keeps its loading note and the sequence is
+    // not retried.
+    RunGuarded(*m_services.prompter, [this] { RunStartupSequence(); });
 }
 
 void TfmTollwardMain::RunStartupSequence()
@@ -223,9 +221,14 @@ void TfmTollwardMain::RunStartupSequence()
     connect(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::ApplyBookingsFilter);
     ApplyBookingsFilter();
 
-    // 15. A fetch at start-up; its error ends the sequence here.
-    if (FETCH)
-        btnFetchClick();
+    // 15. A fetch at start-up; its error ends the sequence here. A fetch the user cancelled
+    //     has said so, and the start-up goes on without it.
+    if (FETCH) {
+        try {
+            btnFetchClick();
+        } catch (const FetchCancelled &) {
+        }
+    }
 
     // 16. Sort the registry grid by its first column, as a click on its title would.
 

@@ -121,6 +121,7 @@ int fetchCommand(const QStringList &arguments)
     registry.Connection.caFile = caFile;
     nzRegistry.Connection.host = settings.registryHostNZ;
     nzRegistry.Connection.caFile = caFile;
+    registry.Connection.limits = nzRegistry.Connection.limits = settings.registryLimits;
     registry.SetRegistryFile(registryFile);
     registry.OpenRegistry(registryFile, settings.fetchUser, settings.fetchPwd);
 

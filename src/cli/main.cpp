@@ -62,5 +62,9 @@ int main(int argc, char **argv)
         return 1;
     } catch (const SilentAbort &) {
         return 1;
+    } catch (const std::exception &e) {
+        // Whatever went wrong, a script gets a message and the exit code, never an abort.
+        WriteStderr(QString::fromLocal8Bit(e.what()) + u'\n');
+        return 1;
     }
 }

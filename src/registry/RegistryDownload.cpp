@@ -16,8 +16,7 @@ HttpRequest makeRequest(const RegistryDownloadRequest &r, const QString &userAge
     request.password = r.password;
     request.caFile = r.connection.caFile;
     request.userAgent = userAgent;
-    request.connectTimeoutSeconds = r.connection.connectTimeoutSeconds;
-    request.stallTimeoutSeconds = r.connection.stallTimeoutSeconds;
+    request.limits = r.connection.limits;
     return request;
 }
 
@@ -26,13 +25,19 @@ const QString kFirewallHint =
 
 } // namespace
 
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter)
+QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
+                                   QString *failureCause)
 {
     const HttpResponse response = http.get(makeRequest(request, QStringLiteral("MRVAReg Tollward")),
                                            request.whileWaiting);
+    if (response.failure == HttpFailure::Cancelled)
+        throw FetchCancelled();
     // A refused or failed request brings no member list, whatever page came with it.
-    if (!response.ok)
+    if (!response.ok) {
+        if (failureCause)
+            *failureCause = HttpFailureCause(response);
         return {};
+    }
     if (response.body.contains("<!DOCTYPE"))
         prompter.warning(QStringLiteral("Warning: at least some Registry records have been omitted.\r\n\r\n"
                                         "Please advise the Tollward team of this NOW - ")
@@ -48,13 +53,21 @@ QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &re
     if (!response.ok && response.status == 0 && response.errorCode == 2) // the HTTP layer could not start
         throw TollwardError(QStringLiteral("Unable to start internet session - are the Windows firewall and any "
                                            "anti-virus programs correctly configured?"));
-    if (!response.ok) // one more try, with the same certificate checks
+    // One more try, with the same certificate checks; not after a limit ran out, so that
+    // the limits hold for the New Zealand download as a whole.
+    const HttpFailure first = response.failure;
+    if (!response.ok && first != HttpFailure::TimedOut && first != HttpFailure::TooLarge
+        && first != HttpFailure::Cancelled)
         response = http.get(httpRequest, request.whileWaiting);
+    if (response.failure == HttpFailure::Cancelled)
+        throw FetchCancelled();
     if (!response.ok) {
         if (response.status == 0 && response.errorCode == 3) // a malformed address: nothing to connect to
             throw TollwardError(QStringLiteral("Unable to establish HTTP connection to URL: ") + address
                                 + kFirewallHint);
-        const int code = response.status != 0 ? int(response.status) : response.errorCode;
+        // A refusal is known by its status; anything else by the transport's number, also when
+        // it came after the status line (a download that stalled or grew too large).
+        const int code = response.errorCode != 0 ? response.errorCode : int(response.status);
         const QString detail =
             response.errorText.isEmpty() ? QString() : QString::number(code) + QLatin1Char('/') + response.errorText;
         // The address as it reads behind the credentials; without credentials there is no such part.

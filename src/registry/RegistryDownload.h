@@ -3,6 +3,7 @@
 // variant. Certificates are checked in both; the credentials go to the HTTP layer
 // and never into a message.
 #include "RegistrySchema.h"
+#include "platform/TollwardError.h"
 
 #include <QStringList>
 #include <functional>
@@ -15,13 +16,22 @@ struct RegistryDownloadRequest {
     QString user;
     QString password;
     QString dataSet; // "master" or "masterTEST"
-    std::function<void()> whileWaiting;
+    std::function<bool()> whileWaiting; // false cancels the download
 };
 
-// Australian variant: nothing fails; a failed download gives no lines. A response holding
-// "<!DOCTYPE" is warned about and used all the same.
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter);
+// The user stopped the download. The fetch puts the registry back and says so once; for
+// everything else it is an abort without a message.
+class FetchCancelled : public SilentAbort {
+};
 
-// New Zealand variant: a failed download, after one retry, or one that gives no line is a
-// TollwardError with the variant's message.
+// Australian variant: a failed download gives no lines, and failureCause (when given) gets
+// the cause in words. A response holding "<!DOCTYPE" is warned about and used all the same.
+// A cancelled download is FetchCancelled.
+QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
+                                   QString *failureCause = nullptr);
+
+// New Zealand variant: a failed download, or one that gives no line, is a TollwardError with
+// the variant's message. A failure to connect or a refusal is tried once more; a download
+// that ran out of time or grew too large is not, so that no limit counts twice. A cancelled
+// download is FetchCancelled.
 QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request);

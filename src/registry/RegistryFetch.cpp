@@ -1,5 +1,6 @@
 #include "RegistryFetch.h"
 
+#include "RegistryDownload.h"
 #include "dmMRVAReg.h"
 #include "dmMRVNZREG.h"
 #include "platform/Clock.h"
@@ -84,14 +85,36 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
 {
     setStatus(QStringLiteral("Updating from registry (time for a cuppa?)..."));
     const NzSnapshot nzBefore = takeNzSnapshot(m_registry);
+    const auto cancelled = [this](const QString &text) {
+        setStatus(text);
+        m_prompter.information(text);
+    };
 
-    int auCount = m_registry.FetchRegistry(test);
+    // The rollback of a failed Australian download takes back the New Zealand members and the
+    // expiry extensions of the last fetch with the deleted records; a fetch that ends there
+    // puts them back.
+    const auto putBack = [&]() {
+        ExtendRecentRenewals();
+        restoreNzSnapshot(m_registry, nzBefore);
+    };
+    int auCount = 0;
+    try {
+        auCount = m_registry.FetchRegistry(test);
+    } catch (const FetchCancelled &) {
+        putBack();
+        cancelled(QStringLiteral("The registry fetch was cancelled: the registry is as it was before."));
+        throw;
+    } catch (...) {
+        putBack();
+        throw;
+    }
     if (auCount == -1) {
         m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably due "
                                         "to a security access restriction\r\n - please contact ")
                          + SupportEmail()
                          + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of your "
-                                          "tollward.ini fule."));
+                                          "tollward.ini fule.\r\n")
+                         + m_registry.FetchFailureCause());
         auCount = 0;
     }
     appendStatus(QStringLiteral("..."));
@@ -102,7 +125,12 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
     int nzCount = 0;
     try {
         nzCount = AppendNzMembers(test);
-    } catch (const TollwardError &) {
+    } catch (const FetchCancelled &) {
+        restoreNzSnapshot(m_registry, nzBefore);
+        cancelled(QStringLiteral("The registry fetch was cancelled: the Australian members were updated, "
+                                 "the New Zealand members are as they were before."));
+        throw;
+    } catch (...) {
         // The New Zealand members of before are not lost to an unreachable server.
         restoreNzSnapshot(m_registry, nzBefore);
         throw;

@@ -22,7 +22,9 @@ public:
     QString StatusText() const { return m_status; }
 
     // Steps 3 to 9 of the Fetch button. fetchedData is set to whether records came; it is
-    // left as it was when the New Zealand download fails, whose error then propagates.
+    // left as it was when the New Zealand download fails, whose error then propagates. A
+    // cancelled download ends the fetch with the registry's members put back: the status
+    // text and an information message say so, then FetchCancelled propagates.
     int Run(bool test, bool &fetchedData);
 
     // Members whose membership ran out but who renewed recently stay current for 30 days.

@@ -1,5 +1,6 @@
 #pragma once
 // The member tables' stored fields in their stored order, and their index pairs.
+#include "platform/Http.h"
 #include "table/TClientDataSet.h"
 
 #include <QString>
@@ -22,10 +23,9 @@ QString FetchAddressWithoutCredentials(const QString &host);
 // The data set asked for: "master", or "masterTEST" with the TEST switch.
 QString RegistryDataSetName(bool test);
 
-// How the downloads reach the servers; tests shorten the timeouts.
+// How the downloads reach the servers; the settings file and tests may lower the limits.
 struct RegistryConnection {
     QString host;          // host name or host:port
     QString caFile;        // extra certificates to trust
-    int connectTimeoutSeconds = 30;
-    int stallTimeoutSeconds = 60;
+    DownloadLimits limits; // for each download
 };

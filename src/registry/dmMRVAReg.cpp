@@ -419,6 +419,7 @@ bool TdmMRVA::ApplyRegistryRecord(TClientDataSet &table)
 int TdmMRVA::FetchRegistry(bool test)
 {
     ImportRunning = true;
+    m_fetchFailureCause.clear();
     const QString savedIndex = cdsMembers.IndexName();
     TControlsDisabler still(cdsMembers);
     int count = 0;
@@ -431,6 +432,8 @@ int TdmMRVA::FetchRegistry(bool test)
             count = -1;
             cdsMembers.CancelUpdates();
             cdsMembers.First();
+            if (m_fetchFailureCause.isEmpty())
+                m_fetchFailureCause = QStringLiteral("The answer held no member records");
         } else {
             cdsMembers.MergeChangeLog();
         }
@@ -440,8 +443,10 @@ int TdmMRVA::FetchRegistry(bool test)
         SetRegistryFilter(QString());
         const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
                                               WhileWaiting};
-        count = ReplaceRegistryRecords(
-            cdsMembers, [&]() { return DownloadRegistryTextAU(m_http, request, m_prompter); }, *this, m_prompter);
+        const auto download = [&]() {
+            return DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
+        };
+        count = ReplaceRegistryRecords(cdsMembers, download, *this, m_prompter);
     } catch (...) {
         count = 0;
         finish();

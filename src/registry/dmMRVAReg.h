@@ -29,8 +29,8 @@ public:
 
     // Where the Australian downloads go; set before SetRegistryFile.
     RegistryConnection Connection;
-    // Runs while a download waits, so a window can repaint.
-    std::function<void()> WhileWaiting;
+    // Runs while a download waits, so a window can repaint; false cancels the download.
+    std::function<bool()> WhileWaiting;
 
     void SetRegistryFile(const QString &registryFileName);
     void OpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd);
@@ -41,8 +41,10 @@ public:
     void LoadGroupOfficers(const QString &groupFileName);
     static QString ProgramVersionText(const VersionInfo &version);
     // Number of Australian records imported, or -1 when there were none (the table is
-    // then as it was at its last commit).
+    // then as it was at its last commit, and FetchFailureCause says why in words). A
+    // cancelled download rolls back the same way and ends in FetchCancelled.
     int FetchRegistry(bool test);
+    QString FetchFailureCause() const { return m_fetchFailureCause; }
 
     bool ParseRegistryRecord(const QString &text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
@@ -79,6 +81,7 @@ private:
     QString m_officerList;
     QHash<QString, QString> m_officerGroups; // the first entry after each ",text," of the list
     QString m_filterText;
+    QString m_fetchFailureCause;
     RegistryRecord m_record;
     const TClientDataSet *m_applyTable = nullptr; // the table m_applyFields belong to
     std::vector<TField *> m_applyFields;

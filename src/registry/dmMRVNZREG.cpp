@@ -68,6 +68,14 @@ int TdmMRVNZ::FetchNzRegistry(bool test)
         throw;
     }
     finish();
+    // An answer without members (a maintenance page, a proxy's page) must not replace the
+    // New Zealand members the registry holds: it is a failed download like the others.
+    if (count < 1)
+        throw TollwardError(QStringLiteral("Fetch from ") + FetchAddressWithoutCredentials(Connection.host)
+                            + RegistryDataSetName(test)
+                            + QStringLiteral(" returned no member records - is the New Zealand registry "
+                                             "website down for maintenance, and are the Windows firewall and "
+                                             "any anti-virus programs correctly configured?"));
     return count;
 }
 

@@ -20,12 +20,13 @@ public:
 
     TClientDataSet cdsMembers;
     RegistryConnection Connection;
-    std::function<void()> WhileWaiting;
+    std::function<bool()> WhileWaiting; // false cancels the download
     bool ImportRunning = false;
 
     // Composes the fetch address and loads the empty buffer (through its ".xml" twin).
     void PrepareNzBuffer(const QString &bufferFileName, const QString &fetchUser, const QString &fetchPwd);
-    // Number of New Zealand records imported (0 or more); a failed download is a TollwardError.
+    // Number of New Zealand records imported, at least 1: a failed download, or one that
+    // brought no member record, is a TollwardError; a cancelled one is FetchCancelled.
     int FetchNzRegistry(bool test);
 
     bool ParseRegistryRecord(const QString &text, QString &error) override;

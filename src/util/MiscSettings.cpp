@@ -4,6 +4,8 @@
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
 
+#include <limits>
+
 namespace {
 
 QString readOr(const IniFile &ini, const char *key, const QString &fallback)
@@ -20,6 +22,15 @@ bool isHexKey(const QString &text)
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
             return false;
     return true;
+}
+
+template <typename Number>
+void readLimit(const IniFile &ini, const char *key, Number &value)
+{
+    bool ok = false;
+    const qlonglong number = readOr(ini, key, QString()).toLongLong(&ok);
+    if (ok && number > 0 && number <= std::numeric_limits<Number>::max())
+        value = Number(number);
 }
 
 } // namespace
@@ -41,6 +52,10 @@ MiscSettings ReadMiscSettings(const IniFile &ini)
     const QString section = QLatin1String(MiscSettingsSection);
     s.fetchUser = ini.readString(section, QStringLiteral("FetchUser"));
     s.fetchPwd = RotateChars(ini.readString(section, QStringLiteral("FetchPwd")), -PasswordRotationOffset);
+    readLimit(ini, "RegistryTimeLimit", s.registryLimits.totalSeconds);
+    readLimit(ini, "RegistryLowSpeedLimit", s.registryLimits.lowSpeedBytesPerSecond);
+    readLimit(ini, "RegistryLowSpeedTime", s.registryLimits.lowSpeedSeconds);
+    readLimit(ini, "RegistryMaxAnswerSize", s.registryLimits.maxAnswerBytes);
     return s;
 }
 

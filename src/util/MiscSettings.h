@@ -1,6 +1,8 @@
 #pragma once
 // The [MiscSettings] values that the window and tollward-data both need: read
 // from the settings file at start, each with its default, never written back.
+#include "platform/Http.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +21,10 @@ struct MiscSettings {
     QString registrySiteNZ = QStringLiteral("https://www.mrv.org.nz");
     QString fetchUser;
     QString fetchPwd; // already unscrambled
+    // Each registry download's limits; a whole number above 0 replaces a default:
+    // RegistryTimeLimit (seconds, 300), RegistryLowSpeedLimit (bytes a second, 1024) with
+    // RegistryLowSpeedTime (seconds, 60), RegistryMaxAnswerSize (bytes, 268435456).
+    DownloadLimits registryLimits;
 };
 
 // A key that is missing or empty keeps its default; a ScrambleKey that is not

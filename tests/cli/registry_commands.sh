@@ -72,9 +72,9 @@ check "an unknown country fails" "1" "$?"
 # --- fetch
 PASSWORD='gate-pw'
 ROTATED='xr9v-5<' # gate-pw as the settings file keeps it (each character in / to z moved on by 17)
-write_ini() { # au-port nz-port
-    printf '[MiscSettings]\r\nRegistryHostAU=127.0.0.1:%s\r\nRegistryHostNZ=127.0.0.1:%s\r\nRegistryCAFile=%s\r\nFetchUser=gate\r\nFetchPwd=%s\r\n' \
-        "$1" "$2" "$DATA/registry-test.crt" "$ROTATED" >"$WORK/Fetch.INI"
+write_ini() { # au-port nz-port [more MiscSettings lines]
+    printf '[MiscSettings]\r\nRegistryHostAU=127.0.0.1:%s\r\nRegistryHostNZ=127.0.0.1:%s\r\nRegistryCAFile=%s\r\nFetchUser=gate\r\nFetchPwd=%s\r\n%s' \
+        "$1" "$2" "$DATA/registry-test.crt" "$ROTATED" "${3:-}" >"$WORK/Fetch.INI"
 }
 start_server --user gate --password "$PASSWORD" --data "master=$DATA/registry/au-master.txt" --data "masterTEST=$DATA/registry/au-masterTEST.txt"
 AU=$PORT
@@ -124,14 +124,25 @@ contains "with the connection message" "when trying to open URL: 127.0.0.1:$DOWN
 [[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && { failures=$((failures + 1)); echo "FAIL: the password shows"; } || passes=$((passes + 1))
 check "the registry file is untouched" "$BEFORE" "$(md5sum <"$REG")"
 
-# A fetch that brings nothing leaves the file alone.
+# A New Zealand answer without member records is a failed New Zealand download: the file stays.
 printf '"Member Number","Last Name"\r\n' >"$WORK/nz-header.txt"
 start_server --data "master=$WORK/nz-header.txt"
 NZHEAD=$PORT
 write_ini "$REFUSE" "$NZHEAD"
-OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>/dev/null | tail -1)
-check "nothing fetched" "Fetched 0 records (done!)" "$OUT"
+OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=$?")
+contains "a New Zealand answer without records exits 1" "rc=1" "$OUT"
+contains "with its message" "/export/LastRegistrations.php?nTrans=master returned no member records" "$(cat "$WORK/err")"
 check "the registry file is not written" "$BEFORE" "$(md5sum <"$REG")"
+
+# An Australian answer without end stops at the size limit of the settings file: its
+# failure message with the cause, and the fetch goes on.
+start_server --user gate --password "$PASSWORD" --mode endless --data "master=$DATA/registry/au-master.txt"
+ENDLESS=$PORT
+write_ini "$ENDLESS" "$NZ" $'RegistryMaxAnswerSize=65536\r\n'
+OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=$?")
+contains "an endless answer ends the Australian download, not the program" $'Fetched 2 records (done!)\nrc=0' "$OUT"
+contains "its cause on the message's last line" $'tollward.ini fule.\r\nThe answer is larger than 64 KB' "$(cat "$WORK/err")"
+[[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && { failures=$((failures + 1)); echo "FAIL: the password shows"; } || passes=$((passes + 1))
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

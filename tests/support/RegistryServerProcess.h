@@ -48,9 +48,10 @@ public:
     // The request lines the server logged so far.
     QStringList requests()
     {
-        // Lets the logged lines arrive: they come on the error channel.
+        // Lets the logged lines arrive: they come on the error channel, each written before
+        // the server answered, so they are waiting in the pipe already.
         m_process.setReadChannel(QProcess::StandardError);
-        while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(200))
+        while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(25))
             m_log += QString::fromUtf8(m_process.readAllStandardError());
         m_log += QString::fromUtf8(m_process.readAllStandardError());
         return m_log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -5,7 +5,9 @@
 //   ok (default), refuse (401 always), html (an HTML page in front of the records),
 //   empty (200 with no body), silent (reads the request and never answers),
 //   split (the first record's last field broken over two lines, as a comment with a line
-//   break arrives).
+//   break arrives), maintenance (200 with an HTML page and no record), endless (200, the
+//   data file's records over and over, without end), trickle (200, the data file at three
+//   bytes a second).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -16,10 +18,12 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -58,7 +62,13 @@ QByteArray splitFirstRecord(const QByteArray &body)
     return lines.join('\n');
 }
 
-QByteArray answer(const Options &options, const QByteArray &head)
+// What the streaming modes send after their head: the body, in pieces, as the socket takes them.
+struct Stream {
+    enum Kind { None, Endless, Trickle } kind = None;
+    QByteArray body;
+};
+
+QByteArray answer(const Options &options, const QByteArray &head, Stream *stream)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -82,6 +92,10 @@ QByteArray answer(const Options &options, const QByteArray &head)
         return response(404, "Not Found", "no such data set\r\n");
     if (options.mode == QLatin1String("empty"))
         return response(200, "OK", QByteArray());
+    if (options.mode == QLatin1String("maintenance"))
+        return response(200, "OK",
+                        "<!DOCTYPE html>\r\n<html><head><title>Maintenance</title></head>\r\n<body><p>The "
+                        "registry is down for maintenance. Please try again later.</p></body></html>\r\n");
     QFile file(options.dataFiles.value(dataSet));
     if (!file.open(QIODevice::ReadOnly))
         return response(500, "Internal Server Error", "data file missing\r\n");
@@ -90,7 +104,52 @@ QByteArray answer(const Options &options, const QByteArray &head)
         body.prepend("<!DOCTYPE html>\r\n<html><body>Partial export</body></html>\r\n");
     if (options.mode == QLatin1String("split"))
         body = splitFirstRecord(body);
+    if (options.mode == QLatin1String("endless") || options.mode == QLatin1String("trickle")) {
+        stream->kind = options.mode == QLatin1String("endless") ? Stream::Endless : Stream::Trickle;
+        stream->body = body;
+        // The endless answer has no length: it would run until the connection closes.
+        return stream->kind == Stream::Endless
+            ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+            : response(200, "OK", body).chopped(body.size());
+    }
     return response(200, "OK", body);
+}
+
+// Keeps about a megabyte queued on the socket, refilled as it drains, until the client goes.
+void streamEndlessly(QSslSocket *socket, const QByteArray &records)
+{
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024)
+        chunk += records.isEmpty() ? QByteArray(1024, 'x') : records;
+    // bytesWritten comes as soon as a piece is encrypted, before it has left: what waits to
+    // leave decides whether another piece goes in.
+    const auto refill = [socket, chunk]() {
+        if (socket->state() == QAbstractSocket::ConnectedState
+            && socket->bytesToWrite() + socket->encryptedBytesToWrite() < (1 << 20))
+            socket->write(chunk);
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, refill);
+    QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, refill);
+    refill();
+}
+
+// Three bytes at once and then every second; the connection closes after the last.
+void trickle(QTcpSocket *socket, const QByteArray &body)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const auto next = [socket, body, sent, timer]() {
+        if (*sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(*sent, 3));
+        *sent += 3;
+    };
+    QObject::connect(timer, &QTimer::timeout, socket, next);
+    next();
+    timer->start(1000);
 }
 
 } // namespace
@@ -106,7 +165,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("password"), QStringLiteral("Expected password."), QStringLiteral("text")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Data set file, NAME=FILE (repeatable)."),
                       QStringLiteral("name=file")});
-    parser.addOption({QStringLiteral("mode"), QStringLiteral("ok, refuse, html, empty, silent or split."),
+    parser.addOption({QStringLiteral("mode"),
+                      QStringLiteral("ok, refuse, html, empty, silent, split, maintenance, endless or "
+                                     "trickle."),
                       QStringLiteral("mode"), QStringLiteral("ok")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port (0: any free one)."), QStringLiteral("port"),
                       QStringLiteral("0")});
@@ -159,9 +220,15 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s\n", head->left(head->indexOf("\r\n")).constData());
                 if (options.mode == QLatin1String("silent"))
                     return; // the request stays unanswered
-                socket->write(answer(options, *head));
+                Stream stream;
+                socket->write(answer(options, *head, &stream));
                 head->clear();
-                socket->disconnectFromHost();
+                if (stream.kind == Stream::Endless)
+                    streamEndlessly(static_cast<QSslSocket *>(socket), stream.body);
+                else if (stream.kind == Stream::Trickle)
+                    trickle(socket, stream.body);
+                else
+                    socket->disconnectFromHost();
             });
         }
     });
