@@ -220,11 +220,10 @@ SummaryResult BuildSummary(SignInState &s, const TdmGate &gate, const QStringLis
 
     const bool walkUp = s.WalkUpLine != -1;
     qsizetype lineNumber = s.WalkUpLine;
+    s.Booking = ReadBookingKeys(gate.cdsBookings);
     if (walkUp) {
-        s.Booking = BookingKeys();
         result.MundaneName = s.WalkUpName;
     } else {
-        s.Booking = ReadBookingKeys(gate.cdsBookings);
         result.MundaneName = s.Booking.MundaneName;
         lineNumber = CurrentRecordCounter(gate.cdsBookings);
         if (lineNumber == 0) // no booking row: nothing to show

@@ -84,8 +84,9 @@ struct SummaryResult {
 };
 
 // Builds the summary of the bookings table's current row, or of the walk-up line: fills the
-// current booking row and the booking keys, and for a person not signed in yet resets the
-// identification, applies the work-area texts and clears the affiliate.
+// current booking row and the booking keys (always those of the bookings table's current row,
+// which the match reads), and for a person not signed in yet resets the identification,
+// applies the work-area texts and clears the affiliate.
 SummaryResult BuildSummary(SignInState &state, const TdmGate &gate, const QStringList &bookingLines,
                            const SignInSettings &settings);
 
