@@ -105,4 +105,33 @@ struct Gate {
     }
 };
 
+// A person selected, a gate person named, nothing left to do.
+inline SignInState readyToSave()
+{
+    SignInState s;
+    s.NoSelection = false;
+    s.GatePerson = QStringLiteral("JB");
+    return s;
+}
+
+inline SignInSettings australianRules()
+{
+    SignInSettings settings;
+    settings.Australia = true;
+    settings.IDRequired = false;
+    settings.AdultFeeText = QStringLiteral("10.00");
+    settings.ChildFeeText = QStringLiteral("5.00");
+    return settings;
+}
+
+inline SignInSettings newZealandRules()
+{
+    SignInSettings settings;
+    settings.Australia = false;
+    settings.IDRequired = false;
+    settings.AdultFeeText = QStringLiteral("2.00");
+    settings.ChildFeeText = QStringLiteral("0.00");
+    return settings;
+}
+
 } // namespace signinfixtures
