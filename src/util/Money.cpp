@@ -83,7 +83,9 @@ std::optional<double> readMoney(View text)
 
     double value = 0;
     const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || stop != number.data() + number.size() || !(std::fabs(value) <= MaxMoneyAmount))
+    if (error != std::errc() || stop != number.data() + number.size())
+        return std::nullopt;
+    if (!(std::fabs(value) <= MaxMoneyAmount))
         return std::nullopt;
     return value;
 }
