@@ -1,0 +1,94 @@
+// The gate record line of a sign-in, and Save's order: store, then mark and sum.
+#include "GateRecordLine.h"
+
+#include "SignInMessages.h"
+#include "SignInScreen.h"
+#include "gate/dmTollward.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+
+QStringList PersonBookingRow(const SignInState &s, const TdmGate &gate, const QStringList &bookingLines)
+{
+    const qsizetype line = s.WalkUpLine != -1 ? s.WalkUpLine : CurrentRecordCounter(gate.cdsBookings);
+    // Line 0 holds the column headings, never a person's values.
+    if (line < 1 || line >= bookingLines.size())
+        return QStringList();
+    return SplitCommaText(bookingLines[line]);
+}
+
+GateRecordComposition ComposeGateRecord(const SignInState &s, const TdmGate &gate, const RegistryPerson &person,
+                                        const SignInSettings &settings, const QDateTime &now)
+{
+    const auto field = [&](const char *name) {
+        return gate.GetBookingField(QString::fromLatin1(name), s.CurrentBookingRow);
+    };
+    const MembershipRecord membership = MembershipStatus(s, person, settings);
+    const bool feeCharged = FeeCharged(s, settings);
+    const Cents fee = feeCharged ? FeeForPerson(s, settings) : 0;
+
+    GateRecordComposition record;
+    record.Amount = s.BookingOwed + fee;
+    record.Values = {
+        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), DateTimeFromQDateTime(now)),
+        field("Booking ID"),
+        field("Mundane Name"),
+        field("MRV Name"),
+        field("Email"),
+        membership.MemberNumber,
+        membership.Status,
+        feeCharged ? FormatPlainAmount(fee) : QString(),
+        field("Booking Type"),
+        field("Age Category"),
+        record.Amount != 0 ? FormatAmount(record.Amount) : QString(),
+        s.HowPaid.isEmpty() ? QString() : s.HowPaid + u' ' + s.TransactionNumber,
+        s.IDMethod,
+        s.Numberplate,
+        s.GatePerson,
+        s.GateNotes,
+    };
+    // The line has no way to carry a double quote inside a value.
+    QStringList quoted;
+    for (QString &value : record.Values) {
+        value = QuotesToApostrophes(value);
+        quoted.append(u'"' + value + u'"');
+    }
+    record.Line = quoted.join(u',');
+    return record;
+}
+
+SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, const QStringList &bookingLines,
+                            const TClientDataSet &members, const SignInSettings &settings, const QDateTime &now)
+{
+    s.CurrentBookingRow = PersonBookingRow(s, gate, bookingLines);
+    const bool booking = s.WalkUpLine == -1 && CurrentRecordCounter(gate.cdsBookings) >= 1;
+    const GateRecordComposition record = ComposeGateRecord(s, gate, ReadRegistryPerson(members), settings, now);
+
+    SignInSaveResult result;
+    result.Amount = record.Amount;
+    try {
+        result.GateID = gate.AppendGateRecord(record.Line);
+        result.Stored = true;
+    } catch (const TollwardError &error) {
+        result.FailureMessage = SignInMessages::saveFailed(error.message());
+    }
+    if (result.Stored) {
+        NoteSavedAmount(s, record.Amount);
+        if (booking) {
+            TClientDataSet &bookings = gate.cdsBookings;
+            bookings.Edit();
+            try {
+                bookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(result.GateID);
+                bookings.Post();
+            } catch (...) {
+                bookings.Cancel();
+                throw;
+            }
+        }
+    }
+    s.WalkUpName.clear();
+    s.AffiliateName.clear();
+    s.AffiliateMemberNumber.clear();
+    s.GateNotes.clear();
+    s.Numberplate.clear();
+    return result;
+}

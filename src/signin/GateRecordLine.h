@@ -1,0 +1,42 @@
+#pragma once
+// Recording a sign-in: the sixteen values of the gate record line, composed from the
+// booking's fields and the state, and the store-first order of Save.
+#include "Membership.h"
+#include "SignInState.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TClientDataSet;
+class TdmGate;
+
+// The person's booking line split into items: the walk-up line, or the line of the bookings
+// table's current row; empty when there is no booking row (no booking field has a value then).
+QStringList PersonBookingRow(const SignInState &state, const TdmGate &gate, const QStringList &bookingLines);
+
+struct GateRecordComposition {
+    QStringList Values; // the sixteen values in line order, without double quotes
+    QString Line;       // each value in double quotes, separated by commas
+    Cents Amount = 0;   // what the record says was paid (negative: refunded)
+};
+
+// Composes the record from state.CurrentBookingRow (GetBookingField) and the state. Every
+// double quote in a value becomes a single quote, so no typed text can break the line.
+// Throws GetBookingField's error when the rule sections lack a field name.
+GateRecordComposition ComposeGateRecord(const SignInState &state, const TdmGate &gate, const RegistryPerson &person,
+                                        const SignInSettings &settings, const QDateTime &now);
+
+struct SignInSaveResult {
+    bool Stored = false;
+    QString GateID;         // the stored record's, also given to the booking row
+    Cents Amount = 0;
+    QString FailureMessage; // when not stored: the "Failed to save record" text to show
+};
+
+// Save, up to clearing the filter (which the window does next, in either case): refills the
+// current booking row, composes, stores, and only once stored gives the booking its Gate ID
+// and adds the amount to the group sum; then clears the walk-up, affiliate, notes and car
+// registration. A composition error propagates with nothing stored and the person kept.
+SignInSaveResult SaveSignIn(SignInState &state, TdmGate &gate, const QStringList &bookingLines,
+                            const TClientDataSet &members, const SignInSettings &settings, const QDateTime &now);

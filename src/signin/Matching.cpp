@@ -1,0 +1,123 @@
+// Booking-to-registry matching.
+#include "Matching.h"
+
+#include "Membership.h"
+#include "SignInScreen.h"
+#include "table/TClientDataSet.h"
+#include "util/mrvaUtils.h"
+
+namespace {
+
+// Upper case of the ASCII letters only, as every case-blind comparison here.
+QString asciiUpper(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return result;
+}
+
+} // namespace
+
+bool FirstNamesAgree(const QString &registryFirstName, const QString &bookingFirstName)
+{
+    const QString registry = asciiUpper(registryFirstName);
+    const QString booking = asciiUpper(bookingFirstName);
+    return registry.startsWith(booking) || NicknameList.contains(booking + u',');
+}
+
+void SplitMundaneName(const QString &mundaneName, QString &firstName, QString &lastName)
+{
+    const QString name = TrimSpaces(mundaneName);
+    const qsizetype blank = name.indexOf(u' ');
+    if (blank < 0) {
+        firstName = name;
+        lastName.clear();
+        return;
+    }
+    firstName = name.left(blank);
+    lastName = name.mid(blank + 1);
+}
+
+QString NameMismatchWarning(const QString &registryFirstName, const QString &registryLastName,
+                            const QString &bookingFirstName, const QString &bookingLastName, int memberNumber)
+{
+    return QStringLiteral("The Registry name of ") + registryFirstName + u' ' + registryLastName
+           + QStringLiteral(" doesn't precisely match the\r\n") + QStringLiteral("Booking name of ") + bookingFirstName
+           + u' ' + bookingLastName + QStringLiteral(" for membership number ") + QString::number(memberNumber)
+           + QStringLiteral(".\r\n\r\n")
+           + QStringLiteral("If you agree, the membership number they provided may be incorrect - check!\r\n\r\n")
+           + QStringLiteral("(If incorrect, use the Registry scrollbar to find them by their last name and\r\n")
+           + QStringLiteral("click on the correct record).");
+}
+
+RegistryLookup LocateInRegistry(TClientDataSet &members, const BookingKeys &booking, bool bookingsGridHasFocus)
+{
+    RegistryLookup lookup;
+    if (!members.Active())
+        return lookup;
+    // Every member can be found; the filter box's text applies again at the next filter change.
+    members.SetFiltered(false);
+    members.SetIndexName(QStringLiteral("iLast Name"));
+
+    QString first, last;
+    SplitMundaneName(booking.MundaneName, first, last);
+    const QString nameFields = QStringLiteral("First Name;Last Name");
+    const QString lastNameField = QStringLiteral("Last Name");
+
+    if (booking.MemberNumber > 0 && members.Locate(QStringLiteral("Member Number"), {booking.MemberNumber})) {
+        lookup.Matched = true;
+        lookup.CheckedByNumber = bookingsGridHasFocus;
+        return lookup;
+    }
+    if (!first.isEmpty() && members.Locate(nameFields, {first, last}, loCaseInsensitive)) {
+        lookup.Matched = true;
+        return lookup;
+    }
+    const QString mrvName = TrimSpaces(booking.MRVName);
+    if (!mrvName.isEmpty() && members.Locate(QStringLiteral("MRV Name"), {mrvName}, loCaseInsensitive)) {
+        lookup.Matched = true;
+        return lookup;
+    }
+    // Only near the person, so staff can pick the right record by hand.
+    if (!members.Locate(lastNameField, {last}, loCaseInsensitive)
+        && !members.Locate(lastNameField, {last.left(2)}, loCaseInsensitive | loPartialKey))
+        members.First();
+    return lookup;
+}
+
+MatchOutcome MatchBooking(SignInState &s, TClientDataSet &members, bool bookingsGridHasFocus, const QDateTime &now,
+                          const SignInSettings &settings)
+{
+    MatchOutcome outcome;
+    if (s.NoSelection)
+        return outcome;
+    RegistryLookup lookup;
+    {
+        TControlsDisabler still(members);
+        ResetMembership(s, settings);
+        lookup = LocateInRegistry(members, s.Booking, bookingsGridHasFocus);
+    }
+    s.RegistryMatch = lookup.Matched;
+    const RegistryPerson person = ReadRegistryPerson(members);
+    RefreshForRegistryRecord(s, person, now, settings);
+
+    if (!lookup.Matched) {
+        // The refresh judged a record that is not the person's.
+        ResetMembership(s, settings);
+        return outcome;
+    }
+    outcome.Matched = true;
+    if (lookup.CheckedByNumber) {
+        QString first, last;
+        SplitMundaneName(s.Booking.MundaneName, first, last);
+        const bool agree = FirstNamesAgree(person.FirstName, first) && SameTextNoCase(person.LastName, last);
+        // Not for people already signed in, who are only being looked at again.
+        if (!agree && s.Booking.GateID.isEmpty())
+            outcome.Warning = NameMismatchWarning(person.FirstName, person.LastName, first, last,
+                                                  s.Booking.MemberNumber);
+    }
+    SetMinorNotice(s, person.Under18 ? RegistryMinorNotice : QString(), settings);
+    return outcome;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Finding a booking's person in the registry table: by member number, by full legal
+// name, by society name, or only positioning near the last name; the cross-check of
+// the names when the number came from a click in the bookings grid.
+#include "SignInState.h"
+
+#include <QDateTime>
+#include <QString>
+
+class TClientDataSet;
+
+// Common nicknames, upper case, each followed by a comma.
+inline const QString NicknameList = QStringLiteral(
+    "ANDY,BOB,BILL,BETH,DICK,JAKE,JENNY,JERRY,JOSIE,LIZ,MICK,MIKE,MILLY,NICK,PADDY,PENNY,RICK,SUE,SUSIE,TERRY,TOM,");
+
+// The minor notice a registry record of a minor gives.
+inline const QString RegistryMinorNotice = QStringLiteral("Minor (from Registry record) - with parent or guardian?");
+
+// The registry first name begins with the booking's (so ROB agrees with ROBERT), or the
+// booking's name followed by a comma occurs in the nickname list. Letter case is ignored.
+bool FirstNamesAgree(const QString &registryFirstName, const QString &bookingFirstName);
+
+// The legal name, blanks around it removed, split at its first blank: "Mary Anne Smith"
+// gives Mary and "Anne Smith"; a name without a blank is all first name.
+void SplitMundaneName(const QString &mundaneName, QString &firstName, QString &lastName);
+
+// The warning shown when a record found by number carries another name.
+QString NameMismatchWarning(const QString &registryFirstName, const QString &registryLastName,
+                            const QString &bookingFirstName, const QString &bookingLastName, int memberNumber);
+
+struct RegistryLookup {
+    bool Matched = false;
+    bool CheckedByNumber = false; // found by number while the bookings grid had the focus
+};
+
+// Switches the registry table's filter off, orders it by last name and makes the booking's
+// record current (the first found in that order), or a record near the last name when
+// none is found.
+RegistryLookup LocateInRegistry(TClientDataSet &members, const BookingKeys &booking, bool bookingsGridHasFocus);
+
+struct MatchOutcome {
+    bool Matched = false;
+    QString Warning; // not empty: show it in a warning box
+};
+
+// The booking-selected match for state.Booking, with the registry grid kept still while the
+// table moves: membership reset, lookup, the registry-record refresh of the record it leaves
+// current, then the name check and the registry's minor notice, or the membership reset again
+// when nothing matched. The window must not refresh for the moves the match makes itself.
+MatchOutcome MatchBooking(SignInState &state, TClientDataSet &members, bool bookingsGridHasFocus,
+                          const QDateTime &now, const SignInSettings &settings);
