@@ -76,7 +76,8 @@ struct Registry {
         module.OpenRegistry(file, QString(), QString());
         prompter.clear();
     }
-    int import(const QStringList &lines)
+    int import(const QStringList &lines) { return import(registrylines::bytes(lines)); }
+    int import(const QByteArrayList &lines)
     {
         module.ImportRunning = true;
         const int n = ImportRegistryLines(module.cdsMembers, lines, module, prompter);
@@ -172,7 +173,8 @@ void TestRegistry::dateConversions()
     QFETCH(QString, text);
     QFETCH(bool, withTime);
     QFETCH(QDateTime, expected);
-    const TDateTime value = withTime ? RegistryDateTime(text) : RegistryDate(text);
+    const QByteArray bytes = text.toUtf8();
+    const TDateTime value = withTime ? RegistryDateTime(bytes) : RegistryDate(bytes);
     QCOMPARE(value, expected.isValid() ? DateTimeFromQDateTime(expected) : 0.0);
 }
 
@@ -184,7 +186,8 @@ void TestRegistry::valueConversions_data()
 
     QTest::newRow("money loses its dollar sign") << "money" << "$45.50" << 45.5;
     QTest::newRow("money without a dollar sign") << "money" << "12" << 12.0;
-    QTest::newRow("money with a thousands separator is unreadable") << "money" << "$1,200.00" << 0.0;
+    // Amounts are read as the program reads money everywhere: a real $1,200.00 is 1200, not 0.
+    QTest::newRow("money with a thousands separator") << "money" << "$1,200.00" << 1200.0;
     QTest::newRow("money that is text reads 0") << "money" << "free" << 0.0;
     QTest::newRow("a negative amount stays negative") << "money" << "-$5" << -5.0;
     QTest::newRow("a member number with a letter reads 0") << "integer" << "12a" << 0.0;
@@ -203,22 +206,23 @@ void TestRegistry::valueConversions()
     QFETCH(QString, kind);
     QFETCH(QString, text);
     QFETCH(double, expected);
+    const QByteArray bytes = text.toUtf8();
     double value = 0;
     if (kind == "money")
-        value = RegistryMoney(text);
+        value = RegistryMoney(bytes);
     else if (kind == "integer")
-        value = RegistryInteger(text);
+        value = RegistryInteger(bytes);
     else if (kind == "flag")
-        value = RegistryFlag(text) ? 1 : 0;
+        value = RegistryFlag(bytes) ? 1 : 0;
     else
-        value = RegistryNoticeFlag(text) ? 1 : 0;
+        value = RegistryNoticeFlag(bytes) ? 1 : 0;
     QCOMPARE(value, expected);
 }
 
 void TestRegistry::datesAreReadDayFirstWhateverTheShortDateFormat()
 {
     ShortDateFormatScope monthFirst(QStringLiteral("mm/dd/yyyy"));
-    QCOMPARE(RegistryDateTime(QStringLiteral("3/2/2025")), EncodeDate(2025, 2, 3));
+    QCOMPARE(RegistryDateTime("3/2/2025"), EncodeDate(2025, 2, 3));
     QCOMPARE(ShortDateFormat(), QStringLiteral("mm/dd/yyyy"));
 }
 
@@ -341,7 +345,7 @@ void TestRegistry::newZealandRecord()
     module.PrepareNzBuffer(dir.filePath("buffer.dat"), QString(), QString());
     QVERIFY(!QFile::exists(dir.filePath("buffer.xml")));
     module.ImportRunning = true;
-    QCOMPARE(ImportRegistryLines(module.cdsMembers, {line}, module, prompter), 1);
+    QCOMPARE(ImportRegistryLines(module.cdsMembers, {line.toUtf8()}, module, prompter), 1);
     QVERIFY(prompter.messages.isEmpty());
     module.cdsMembers.First();
     const TField &field = module.cdsMembers.FieldByName(fieldName);
@@ -629,7 +633,7 @@ void TestRegistry::unreadableFileLeavesAnEmptyTable()
     prompter.clear();
     RegistryRecordReader &reader = australian ? static_cast<RegistryRecordReader &>(auModule) : nzModule;
     const QString line = australian ? auMember(42, "Smith", "Alice") : nz({{1, "42"}, {2, "Smith"}, {3, "Alice"}});
-    QCOMPARE(ImportRegistryLines(table, {line}, reader, prompter), 1);
+    QCOMPARE(ImportRegistryLines(table, {line.toUtf8()}, reader, prompter), 1);
     QCOMPARE(prompter.count(), 0);
     table.First();
     QCOMPARE(table.FieldByName(QStringLiteral("Member Number")).AsInteger(), 42);
@@ -827,7 +831,7 @@ void TestRegistry::newZealandDownloadMessages()
     request.password = QStringLiteral("secret");
     request.dataSet = QStringLiteral("master");
     QString thrown;
-    QStringList lines;
+    QByteArrayList lines;
     try {
         lines = DownloadRegistryTextNZ(http, request);
     } catch (const TollwardError &e) {
@@ -840,7 +844,7 @@ void TestRegistry::newZealandDownloadMessages()
     QCOMPARE(http.requests[0].userName, QStringLiteral("gate"));
     QCOMPARE(http.requests[0].password, QStringLiteral("secret"));
     if (message.isEmpty())
-        QCOMPARE(lines, (QStringList{"a", "b"}));
+        QCOMPARE(lines, (QByteArrayList{"a", "b"}));
 }
 
 void TestRegistry::australianDownloadUsesOnlyAnswersThatSucceeded_data()

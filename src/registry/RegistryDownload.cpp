@@ -26,7 +26,7 @@ const QString kFirewallHint =
 
 } // namespace
 
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter)
+QByteArrayList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter)
 {
     const HttpResponse response = http.get(makeRequest(request, QStringLiteral("MRVAReg Tollward")),
                                            request.whileWaiting);
@@ -37,10 +37,10 @@ QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &re
         prompter.warning(QStringLiteral("Warning: at least some Registry records have been omitted.\r\n\r\n"
                                         "Please advise the Tollward team of this NOW - ")
                          + SupportEmail());
-    return SplitLines(DecodeExternalText(response.body));
+    return SplitByteLines(response.body);
 }
 
-QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request)
+QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request)
 {
     const HttpRequest httpRequest = makeRequest(request, QString());
     const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
@@ -63,7 +63,7 @@ QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &re
         throw TollwardError(QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" (") + detail
                             + QStringLiteral(") when trying to open URL: ") + shown + kFirewallHint);
     }
-    QStringList lines = SplitLines(DecodeExternalText(response.body));
+    QByteArrayList lines = SplitByteLines(response.body);
     if (lines.isEmpty())
         throw TollwardError(QStringLiteral("Fetch from ") + address
                             + QStringLiteral(" returned zero lines - are the Windows firewall and any anti-virus "

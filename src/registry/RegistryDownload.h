@@ -4,7 +4,7 @@
 // and never into a message.
 #include "RegistrySchema.h"
 
-#include <QStringList>
+#include <QByteArrayList>
 #include <functional>
 
 class Http;
@@ -18,10 +18,12 @@ struct RegistryDownloadRequest {
     std::function<void()> whileWaiting;
 };
 
+// Both give the answer's lines as bytes (SplitByteLines): the record import decodes each
+// field on its own.
 // Australian variant: nothing fails; a failed download gives no lines. A response holding
 // "<!DOCTYPE" is warned about and used all the same.
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter);
+QByteArrayList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter);
 
 // New Zealand variant: a failed download, after one retry, or one that gives no line is a
 // TollwardError with the variant's message.
-QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request);
+QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request);

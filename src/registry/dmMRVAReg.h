@@ -44,7 +44,7 @@ public:
     // then as it was at its last commit).
     int FetchRegistry(bool test);
 
-    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ParseRegistryRecord(QByteArrayView text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
 
     QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
@@ -80,13 +80,14 @@ private:
     QHash<QString, QString> m_officerGroups; // the first entry after each ",text," of the list
     QString m_filterText;
     RegistryRecord m_record;
+    RegistryHistoryLines m_history;
     const TClientDataSet *m_applyTable = nullptr; // the table m_applyFields belong to
     std::vector<TField *> m_applyFields;
 
     // Fields the hot paths read, bound once.
     struct Fields {
         TField *memberNumber, *lastName, *firstName, *mrvName, *email, *telephone, *city, *transactionNumber,
-            *expiryMonth, *subClass, *printVellarn, *indemnityDate;
+            *expiryMonth, *subClass, *printVellarn, *indemnityDate, *fetched;
         TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
     } f{};
 

@@ -28,7 +28,7 @@ public:
     // Number of New Zealand records imported (0 or more); a failed download is a TollwardError.
     int FetchNzRegistry(bool test);
 
-    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ParseRegistryRecord(QByteArrayView text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
 
     QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
@@ -44,4 +44,5 @@ private:
     QString m_fetchUser;
     QString m_fetchPwd;
     RegistryRecord m_record;
+    RegistryHistoryLines m_history;
 };
