@@ -148,8 +148,9 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
     }
     qsizetype pos = 0;
     auto next = [text, &pos, kind]() { return ReadSimpleFieldAt(text, pos, kind); };
-    // Each text field is decoded on its own, so one bad byte spoils only its own field.
-    auto nextText = [&next]() { return DecodeExternalField(next()); };
+    // Each text field is decoded on its own, so one bad byte spoils only its own field; the
+    // record's texts keep their storage from one record to the next.
+    auto nextText = [&next](QString &text) { DecodeExternalField(next(), text); };
 
     const QByteArrayView number = next();
     if (number.isEmpty()) {
@@ -157,29 +158,29 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
         return false;
     }
     r.memberNumber = RegistryInteger(number);
-    r.lastName = nextText();
-    r.firstName = nextText();
-    r.mrvName = nextText();
-    r.address1 = nextText();
-    r.address2 = nextText();
-    r.suburb = nextText();
-    r.city = nextText();
-    r.postcode = nextText();
-    r.occupation = nextText();
-    r.telephone = nextText();
-    r.mobile = nextText();
-    r.email = nextText();
-    r.group = nextText();
+    nextText(r.lastName);
+    nextText(r.firstName);
+    nextText(r.mrvName);
+    nextText(r.address1);
+    nextText(r.address2);
+    nextText(r.suburb);
+    nextText(r.city);
+    nextText(r.postcode);
+    nextText(r.occupation);
+    nextText(r.telephone);
+    nextText(r.mobile);
+    nextText(r.email);
+    nextText(r.group);
     r.printVellarn = RegistryFlag(next());
     r.expiry = RegistryDateTime(next());
     r.useEmail = RegistryFlag(next());
     r.under18 = RegistryFlag(next());
-    r.payVia = nextText();
+    nextText(r.payVia);
     r.transactionDate = RegistryDateTime(next());
-    r.transactionNumber = nextText();
+    nextText(r.transactionNumber);
     r.amount = RegistryMoney(next());
     r.datePaid = RegistryDate(next());
-    r.lastAction = nextText();
+    nextText(r.lastAction);
     if (kind == RegistryKind::Australia) {
         r.vellarnNotice = RegistryNoticeFlag(next());
         r.cardPrinted = RegistryFlag(next());
@@ -187,12 +188,12 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
         next();
         r.seneschal = false;
         r.indemnityDate = RegistryDateTime(next());
-        r.state = nextText();
-        r.subClass = nextText();
-        r.minorDob = nextText();
-        r.minorParentNumber = nextText();
-        r.minorParentName = nextText();
-        r.comment = nextText();
+        nextText(r.state);
+        nextText(r.subClass);
+        nextText(r.minorDob);
+        nextText(r.minorParentNumber);
+        nextText(r.minorParentName);
+        nextText(r.comment);
     } else {
         next(); // column 25 is not used
         r.vellarnNotice = false;
@@ -210,7 +211,7 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
             rest = rest.sliced(1);
         if (rest.endsWith('"'))
             rest.chop(1);
-        r.comment = DecodeExternalField(rest);
+        DecodeExternalField(rest, r.comment);
     }
     error.clear();
     return true;
@@ -223,19 +224,19 @@ QString RegistryHistoryLines::line(const RegistryRecord &r)
         m_days.clear();
         m_format = format;
     }
-    const TDateTime day = DateOf(r.transactionDate);
-    auto it = m_days.constFind(qint64(day));
+    // Registry times are whole seconds, so no time of day rounds up into the next day and a
+    // value's whole days name its day.
+    const qint64 key = qint64(std::trunc(r.transactionDate));
+    auto it = m_days.constFind(key);
     if (it == m_days.constEnd())
-        it = m_days.insert(qint64(day), FormatDateTime(format, day));
+        it = m_days.insert(key, FormatDateTime(format, DateOf(r.transactionDate)));
     QString line;
     line.reserve(it->size() + r.lastAction.size() + 32);
-    line += *it;
-    line += QLatin1String(": \r\n ");
-    line += r.lastAction;
+    line.append(*it).append(u": \r\n ").append(r.lastAction);
     // Amounts are bounded (MaxMoneyAmount): their whole dollars always fit.
     if (r.amount != 0)
-        line += QLatin1String(" $") + QString::number(qint64(std::trunc(r.amount)));
-    line += QLatin1String("\r\n");
+        line.append(u" $").append(QString::number(qint64(std::trunc(r.amount))));
+    line.append(u"\r\n");
     return line;
 }
 

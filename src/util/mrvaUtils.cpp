@@ -330,20 +330,6 @@ inline char16_t codeOf(char c)
     return static_cast<unsigned char>(c);
 }
 
-qsizetype indexOfCode(QStringView text, char code, qsizetype from)
-{
-    return text.indexOf(QLatin1Char(code), from);
-}
-
-// Called for every field of 100,000 registry records: memchr without a library call around it.
-qsizetype indexOfCode(QByteArrayView bytes, char code, qsizetype from)
-{
-    if (from >= bytes.size())
-        return -1;
-    const void *hit = std::memchr(bytes.data() + from, code, size_t(bytes.size() - from));
-    return hit ? static_cast<const char *>(hit) - bytes.data() : -1;
-}
-
 // ReadSimpleField on a view of characters or of bytes: the registry formats' quotes, commas
 // and trimmed characters are all ASCII, so both read the same fields.
 template <typename View>
@@ -360,10 +346,13 @@ View readSimpleField(View line, qsizetype &pos, RegistryKind kind)
     const bool quoted = codeOf(line[pos]) == u'"';
     qsizetype begin = quoted ? pos + 1 : pos;
     qsizetype end = n, stop = n;
-    const qsizetype close = indexOfCode(line, quoted ? '"' : ',', pos + 1);
-    if (close >= 0) {
-        end = close;
-        stop = quoted ? close + 1 : close;
+    const char16_t closing = quoted ? u'"' : u',';
+    for (qsizetype i = pos + 1; i < n; ++i) {
+        if (codeOf(line[i]) == closing) {
+            end = i;
+            stop = quoted ? i + 1 : i;
+            break;
+        }
     }
     if (stop < n - 1 && codeOf(line[stop]) == u',')
         ++stop;
@@ -560,10 +549,17 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 bool isAscii(QByteArrayView bytes)
 {
-    unsigned char any = 0;
-    for (const char b : bytes)
-        any |= static_cast<unsigned char>(b);
-    return any < 0x80;
+    const char *p = bytes.data();
+    qsizetype n = bytes.size();
+    quint64 any = 0;
+    for (; n >= 8; p += 8, n -= 8) { // eight bytes at a time: this runs for every registry field
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; n > 0; ++p, --n)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 void openForReading(QFile &file)
@@ -592,13 +588,23 @@ QString DecodeExternalText(const QByteArray &bytes)
 
 QString DecodeExternalField(QByteArrayView bytes)
 {
-    if (isAscii(bytes)) // nearly every field: no need to look for sequences
-        return QString::fromLatin1(bytes.data(), bytes.size());
+    QString text;
+    DecodeExternalField(bytes, text);
+    return text;
+}
+
+void DecodeExternalField(QByteArrayView bytes, QString &text)
+{
+    if (isAscii(bytes)) { // nearly every field: no sequences to look for, and no new storage
+        text = QLatin1StringView(bytes.data(), bytes.size());
+        return;
+    }
     // A byte-order mark inside a text is a character like any other.
     QStringDecoder utf8(QStringConverter::Utf8,
                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+    text = utf8(bytes);
+    if (utf8.hasError())
+        text = decodeWindows1252(bytes);
 }
 
 namespace {

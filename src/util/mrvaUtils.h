@@ -62,6 +62,8 @@ QByteArrayList SplitByteLines(QByteArrayView bytes);
 // whole; error when it cannot be read.
 void ReadByteFileLines(const QString &fileName, const std::function<void(const QByteArray &line)> &onLine);
 QString DecodeExternalField(QByteArrayView bytes);
+// The same into text, reusing its storage when it holds it alone.
+void DecodeExternalField(QByteArrayView bytes, QString &text);
 // Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
 void WriteTextFileLines(const QString &fileName, const QStringList &lines);
 // Writes bytes whole through a temporary file moved over the old one; flushes to disk.
