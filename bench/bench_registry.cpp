@@ -24,9 +24,9 @@ QString date(benchdata::Random &r, int fromYear)
 }
 
 // Registry download lines as the Australian server writes them, with a header line.
-const QStringList &registryLines()
+const QByteArrayList &registryLines()
 {
-    static const QStringList lines = [] {
+    static const QByteArrayList lines = [] {
         using benchdata::syllables;
         static const char *const cities[] = {"Sydney", "Melbourne", "Brisbane", "Adelaide", "Perth", "Hobart"};
         static const char *const actions[] = {"Renewal", "NewCard", "ChangeDetails", "Contributing", "Print"};
@@ -52,7 +52,10 @@ const QStringList &registryLines()
               << QString();
             result << QLatin1Char('"') + c.join(QStringLiteral("\",\"")) + QLatin1Char('"');
         }
-        return result;
+        QByteArrayList bytes;
+        for (const QString &line : result)
+            bytes << line.toUtf8();
+        return bytes;
     }();
     return lines;
 }
@@ -94,11 +97,11 @@ BENCHMARK(BM_ImportRegistryLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 // joins the pending one. The import must stay linear in the download's length.
 void BM_ImportUnterminatedRegistryLines(benchmark::State &state)
 {
-    static const QStringList lines = [] {
-        QStringList result;
+    static const QByteArrayList lines = [] {
+        QByteArrayList result;
         for (int i = 0; i < kMembers; ++i)
-            result << QString::number(100000 + i)
-                    + QStringLiteral(",Lastname,Firstname,1 Long Street,,Suburb,Sydney,2000,Teacher,0412 345 678");
+            result << QByteArray::number(100000 + i)
+                    + ",Lastname,Firstname,1 Long Street,,Suburb,Sydney,2000,Teacher,0412 345 678";
         return result;
     }();
     for (auto _ : state) {

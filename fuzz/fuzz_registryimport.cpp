@@ -23,7 +23,7 @@ void check(bool condition)
 }
 
 template <typename Module>
-void importInto(Module &module, const QStringList &lines, Prompter &prompter)
+void importInto(Module &module, const QByteArrayList &lines, Prompter &prompter)
 {
     TClientDataSet &table = module.cdsMembers;
     table.CreateDataSet();
@@ -44,8 +44,8 @@ void importInto(Module &module, const QStringList &lines, Prompter &prompter)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList lines =
-        SplitLines(DecodeExternalText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
+    const QByteArrayList lines =
+        SplitByteLines(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     QuietPrompter prompter;
     SystemClock clock;
     NoHttp http;

@@ -1,6 +1,7 @@
 // Both variants of ReadSimpleField over arbitrary registry record lines.
 // Checks: each call on a non-empty line consumes part of it, so a record is read in at
-// most as many calls as it has characters; a field is never longer than what it came from.
+// most as many calls as it has characters; a field is never longer than what it came from;
+// ReadSimpleFieldAt reads the same fields from the line's bytes.
 #include "util/mrvaUtils.h"
 
 #include <cstdint>
@@ -28,6 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QString empty;
             check(ReadSimpleField(empty, kind).isEmpty());
         }
+    }
+    // Latin-1 gives one character per byte, so the fields must match byte for character.
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (const RegistryKind kind : {RegistryKind::Australia, RegistryKind::NewZealand}) {
+        QString line = QString::fromLatin1(bytes);
+        qsizetype pos = 0;
+        while (!line.isEmpty()) {
+            const QString field = ReadSimpleField(line, kind);
+            const QByteArrayView fromBytes = ReadSimpleFieldAt(bytes, pos, kind);
+            check(QString::fromLatin1(fromBytes) == field && pos == bytes.size() - line.size());
+        }
+        check(pos == bytes.size() && ReadSimpleFieldAt(bytes, pos, kind).isEmpty());
     }
     return 0;
 }

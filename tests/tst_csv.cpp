@@ -342,10 +342,16 @@ void TestCsv::readSimpleField()
     QFETCH(QString, line);
     QFETCH(QStringList, fields);
     const RegistryKind kind = australian ? RegistryKind::Australia : RegistryKind::NewZealand;
+    // The registry import reads the same fields from the record's bytes, by position.
+    const QByteArray bytes = line.toUtf8();
+    QStringList byPosition;
+    for (qsizetype pos = 0, guard = 0; pos < bytes.size() && guard < 100; ++guard)
+        byPosition << QString::fromUtf8(ReadSimpleFieldAt(bytes, pos, kind));
     QStringList read;
     for (int guard = 0; !line.isEmpty() && guard < 100; ++guard)
         read << ReadSimpleField(line, kind);
     QCOMPARE(read, fields);
+    QCOMPARE(byPosition, fields);
 }
 
 void TestCsv::splitCommaText_data()
@@ -437,28 +443,42 @@ void TestCsv::splitLines()
     QFETCH(QStringList, lines);
     QCOMPARE(SplitLines(text), lines);
     QCOMPARE(SplitLines(JoinLines(lines)), lines);
+    QByteArrayList byteLines;
+    for (const QString &line : lines)
+        byteLines << line.toUtf8();
+    QCOMPARE(SplitByteLines(text.toUtf8()), byteLines);
+    QCOMPARE(SplitByteLines("\xef\xbb\xbf" + text.toUtf8()), byteLines); // a byte-order mark is no text
 }
 
 void TestCsv::decodeExternalText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field"); // DecodeExternalField, the same rule for one field
 
-    QTest::newRow("valid UTF-8 is read as UTF-8") << QByteArray("Ren\xc3\xa9\xe2\x82\xac") << QStringLiteral("René€");
-    QTest::newRow("a byte-order mark is dropped") << QByteArray("\xef\xbb\xbfName") << QStringLiteral("Name");
+    QTest::newRow("valid UTF-8 is read as UTF-8")
+        << QByteArray("Ren\xc3\xa9\xe2\x82\xac") << QStringLiteral("René€") << QStringLiteral("René€");
+    QTest::newRow("a byte-order mark is dropped, but not from a field")
+        << QByteArray("\xef\xbb\xbfName") << QStringLiteral("Name") << QChar(0xFEFF) + QStringLiteral("Name");
     QTest::newRow("invalid UTF-8 is read as Windows-1252")
-        << QByteArray("Ren\xe9 \x80 \x93q\x94") << QStringLiteral("René € “q”");
+        << QByteArray("Ren\xe9 \x80 \x93q\x94") << QStringLiteral("René € “q”")
+        << QStringLiteral("René € “q”");
     QTest::newRow("unassigned Windows-1252 codes keep their control meaning")
-        << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
+        << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D")
+        << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
     QTest::newRow("a UTF-8 sequence cut at the end falls back to Windows-1252")
-        << QByteArray("ab\xc3") << QStringLiteral("abÃ");
+        << QByteArray("ab\xc3") << QStringLiteral("abÃ") << QStringLiteral("abÃ");
+    QTest::newRow("plain ASCII") << QByteArray("Smith, J.") << QStringLiteral("Smith, J.")
+                                 << QStringLiteral("Smith, J.");
 }
 
 void TestCsv::decodeExternalText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    QFETCH(QString, field);
     QCOMPARE(DecodeExternalText(bytes), text);
+    QCOMPARE(DecodeExternalField(bytes), field);
 }
 
 void TestCsv::textFileRoundTrip()

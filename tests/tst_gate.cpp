@@ -287,6 +287,10 @@ private slots:
         QTest::newRow("an amount that is not a number counts 0")
             << QStringList{"05/03/2025 09:15|n/a|Cash", "05/03/2025 09:16||EFTPOS"} << QDate(2025, 3, 5) << 0.0
             << 0.0;
+        QTest::newRow("exponents, inf and separators out of place are not amounts")
+            << QStringList{"05/03/2025 09:15|1e3|Cash", "05/03/2025 09:16|inf|EFTPOS", "05/03/2025 09:17|1,2,3|Cash",
+                           "05/03/2025 09:18|5.00|Cash"}
+            << QDate(2025, 3, 5) << 5.0 << 0.0;
     }
 
     void dayTotals()

@@ -76,7 +76,8 @@ struct Registry {
         module.OpenRegistry(file, QString(), QString());
         prompter.clear();
     }
-    int import(const QStringList &lines)
+    int import(const QStringList &lines) { return import(registrylines::bytes(lines)); }
+    int import(const QByteArrayList &lines)
     {
         module.ImportRunning = true;
         const int n = ImportRegistryLines(module.cdsMembers, lines, module, prompter);
@@ -113,6 +114,8 @@ private slots:
 
     void importGroupsLinesIntoRecords_data();
     void importGroupsLinesIntoRecords();
+    void downloadsAreDecodedFieldByField_data();
+    void downloadsAreDecodedFieldByField();
 
     void calculatedFields_data();
     void calculatedFields();
@@ -174,7 +177,8 @@ void TestRegistry::dateConversions()
     QFETCH(QString, text);
     QFETCH(bool, withTime);
     QFETCH(QDateTime, expected);
-    const TDateTime value = withTime ? RegistryDateTime(text) : RegistryDate(text);
+    const QByteArray bytes = text.toUtf8();
+    const TDateTime value = withTime ? RegistryDateTime(bytes) : RegistryDate(bytes);
     QCOMPARE(value, expected.isValid() ? DateTimeFromQDateTime(expected) : 0.0);
 }
 
@@ -186,7 +190,8 @@ void TestRegistry::valueConversions_data()
 
     QTest::newRow("money loses its dollar sign") << "money" << "$45.50" << 45.5;
     QTest::newRow("money without a dollar sign") << "money" << "12" << 12.0;
-    QTest::newRow("money with a thousands separator is unreadable") << "money" << "$1,200.00" << 0.0;
+    // Amounts are read as the program reads money everywhere: a real $1,200.00 is 1200, not 0.
+    QTest::newRow("money with a thousands separator") << "money" << "$1,200.00" << 1200.0;
     QTest::newRow("money that is text reads 0") << "money" << "free" << 0.0;
     QTest::newRow("a negative amount stays negative") << "money" << "-$5" << -5.0;
     QTest::newRow("a member number with a letter reads 0") << "integer" << "12a" << 0.0;
@@ -205,22 +210,23 @@ void TestRegistry::valueConversions()
     QFETCH(QString, kind);
     QFETCH(QString, text);
     QFETCH(double, expected);
+    const QByteArray bytes = text.toUtf8();
     double value = 0;
     if (kind == "money")
-        value = RegistryMoney(text);
+        value = RegistryMoney(bytes);
     else if (kind == "integer")
-        value = RegistryInteger(text);
+        value = RegistryInteger(bytes);
     else if (kind == "flag")
-        value = RegistryFlag(text) ? 1 : 0;
+        value = RegistryFlag(bytes) ? 1 : 0;
     else
-        value = RegistryNoticeFlag(text) ? 1 : 0;
+        value = RegistryNoticeFlag(bytes) ? 1 : 0;
     QCOMPARE(value, expected);
 }
 
 void TestRegistry::datesAreReadDayFirstWhateverTheShortDateFormat()
 {
     ShortDateFormatScope monthFirst(QStringLiteral("mm/dd/yyyy"));
-    QCOMPARE(RegistryDateTime(QStringLiteral("3/2/2025")), EncodeDate(2025, 2, 3));
+    QCOMPARE(RegistryDateTime("3/2/2025"), EncodeDate(2025, 2, 3));
     QCOMPARE(ShortDateFormat(), QStringLiteral("mm/dd/yyyy"));
 }
 
@@ -294,8 +300,10 @@ void TestRegistry::australianCommentHistoryLine()
     Registry r;
     QCOMPARE(r.import({au({{1, "7"}, {20, "3/2/2025"}, {22, "$45.50"}, {24, "Renewal"}}),
                        au({{1, "8"}, {20, "3/2/2025"}, {22, "0"}, {24, "Renewal"}}),
-                       au({{1, "9"}, {22, "-$12.75"}, {24, "Refund"}})}),
-             3);
+                       au({{1, "9"}, {22, "-$12.75"}, {24, "Refund"}}),
+                       au({{1, "10"}, {22, "$1e300"}, {24, "Renewal"}}),
+                       au({{1, "11"}, {22, "-$99999999999999999999"}, {24, "Refund"}})}),
+             5);
     QVERIFY(r.locate(7));
     QCOMPARE(r.text("Comment"), QStringLiteral("03/02/2025: \r\n Renewal $45\r\n"));
     QCOMPARE(r.field("Transaction Date").AsDateTime(), EncodeDate(2025, 2, 3));
@@ -303,6 +311,13 @@ void TestRegistry::australianCommentHistoryLine()
     QCOMPARE(r.text("Comment"), QStringLiteral("03/02/2025: \r\n Renewal\r\n"));
     QVERIFY(r.locate(9)); // no transaction date: 30/12/1899, and the dollars cut towards zero
     QCOMPARE(r.text("Comment"), QStringLiteral("30/12/1899: \r\n Refund $-12\r\n"));
+    // Amounts that are no amount, or too large for one, are 0 and leave the line without dollars.
+    QVERIFY(r.locate(10));
+    QCOMPARE(r.text("Comment"), QStringLiteral("30/12/1899: \r\n Renewal\r\n"));
+    QCOMPARE(r.field("Amount Due").AsFloat(), 0.0);
+    QVERIFY(r.locate(11));
+    QCOMPARE(r.text("Comment"), QStringLiteral("30/12/1899: \r\n Refund\r\n"));
+    QCOMPARE(r.field("Amount Due").AsFloat(), 0.0);
 }
 
 void TestRegistry::newZealandRecord_data()
@@ -343,7 +358,7 @@ void TestRegistry::newZealandRecord()
     module.PrepareNzBuffer(dir.filePath("buffer.dat"), QString(), QString());
     QVERIFY(!QFile::exists(dir.filePath("buffer.xml")));
     module.ImportRunning = true;
-    QCOMPARE(ImportRegistryLines(module.cdsMembers, {line}, module, prompter), 1);
+    QCOMPARE(ImportRegistryLines(module.cdsMembers, {line.toUtf8()}, module, prompter), 1);
     QVERIFY(prompter.messages.isEmpty());
     module.cdsMembers.First();
     const TField &field = module.cdsMembers.FieldByName(fieldName);
@@ -395,6 +410,75 @@ void TestRegistry::importGroupsLinesIntoRecords()
         r.module.cdsMembers.First();
         QCOMPARE(r.text("Comment"), firstComment);
     }
+}
+
+namespace {
+
+// A record as the servers send it, every column quoted, from the bytes of its columns:
+// 35 Australian columns, or 27 New Zealand columns and the comment.
+QByteArray recordBytes(bool australian, const QMap<int, QByteArray> &columns, const QByteArray &comment = {})
+{
+    QByteArrayList values;
+    for (int i = 1; i <= (australian ? 35 : 27); ++i)
+        values << '"' + columns.value(i) + '"';
+    if (!australian)
+        values << '"' + comment + '"';
+    return values.join(',');
+}
+
+} // namespace
+
+void TestRegistry::downloadsAreDecodedFieldByField_data()
+{
+    QTest::addColumn<bool>("australian");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("expected");
+
+    // UTF-8 names in a download where another field holds a Latin-1 or Windows-1252 byte.
+    const QByteArray au = recordBytes(true, {{1, "1"}, {2, "Smith"}, {3, "Zo\xc3\xab"}, {4, "Ren\xc3\xa9" "e of Bly"},
+                                             {5, "1 Caf\xe9 Lane"}, {14, "Shire of \x93Oak\x94"},
+                                             {35, "paid \x80" "5"}});
+    const QByteArray header = "\"Member Number\",\"Last Name\"\r\n";
+    QTest::newRow("a UTF-8 first name stays whole beside a Latin-1 byte") << true << header + au << "First Name" << "Zoë";
+    QTest::newRow("a UTF-8 society name stays whole") << true << header + au << "MRV Name" << "Renée of Bly";
+    QTest::newRow("the field with the Latin-1 byte is read as Windows-1252")
+        << true << header + au << "Address 1" << "1 Café Lane";
+    QTest::newRow("a group in Windows-1252") << true << header + au << "Group" << "Shire of “Oak”";
+    QTest::newRow("a comment in Windows-1252") << true << header + au << "Comment" << "paid €5";
+    QTest::newRow("a byte-order mark in front of the first record is no text")
+        << true << QByteArray("\xef\xbb\xbf") + au << "Last Name" << "Smith";
+    const QByteArray nz = recordBytes(false, {{1, "5001"}, {2, "Tane"}, {3, "Zo\xc3\xab"}}, "caf\xe9, late");
+    QTest::newRow("a New Zealand name stays whole beside a Latin-1 comment") << false << nz << "First Name" << "Zoë";
+    QTest::newRow("the New Zealand comment is decoded on its own") << false << nz << "Comment" << "café, late";
+}
+
+void TestRegistry::downloadsAreDecodedFieldByField()
+{
+    QFETCH(bool, australian);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, expected);
+    CannedHttp http;
+    http.answer.ok = true;
+    http.answer.status = 200;
+    http.answer.body = body;
+    RegistryDownloadRequest request;
+    request.connection.host = QStringLiteral("registry.example");
+    request.dataSet = QStringLiteral("master");
+    Registry r;
+    TdmMRVNZ nzModule(r.prompter, r.clock, r.http);
+    QTemporaryDir dir;
+    nzModule.PrepareNzBuffer(dir.filePath("buffer.dat"), QString(), QString());
+    TClientDataSet &table = australian ? r.module.cdsMembers : nzModule.cdsMembers;
+    RegistryRecordReader &reader = australian ? static_cast<RegistryRecordReader &>(r.module) : nzModule;
+    const QByteArrayList lines = australian ? DownloadRegistryTextAU(http, request, r.prompter)
+                                            : DownloadRegistryTextNZ(http, request);
+    r.module.ImportRunning = nzModule.ImportRunning = true;
+    QCOMPARE(ImportRegistryLines(table, lines, reader, r.prompter), 1);
+    QCOMPARE(r.prompter.count(), 0);
+    table.First();
+    QCOMPARE(table.FieldByName(fieldName).AsString(), expected);
 }
 
 void TestRegistry::calculatedFields_data()
@@ -631,7 +715,7 @@ void TestRegistry::unreadableFileLeavesAnEmptyTable()
     prompter.clear();
     RegistryRecordReader &reader = australian ? static_cast<RegistryRecordReader &>(auModule) : nzModule;
     const QString line = australian ? auMember(42, "Smith", "Alice") : nz({{1, "42"}, {2, "Smith"}, {3, "Alice"}});
-    QCOMPARE(ImportRegistryLines(table, {line}, reader, prompter), 1);
+    QCOMPARE(ImportRegistryLines(table, {line.toUtf8()}, reader, prompter), 1);
     QCOMPARE(prompter.count(), 0);
     table.First();
     QCOMPARE(table.FieldByName(QStringLiteral("Member Number")).AsInteger(), 42);
@@ -829,7 +913,7 @@ void TestRegistry::newZealandDownloadMessages()
     request.password = QStringLiteral("secret");
     request.dataSet = QStringLiteral("master");
     QString thrown;
-    QStringList lines;
+    QByteArrayList lines;
     try {
         lines = DownloadRegistryTextNZ(http, request);
     } catch (const TollwardError &e) {
@@ -842,7 +926,7 @@ void TestRegistry::newZealandDownloadMessages()
     QCOMPARE(http.requests[0].userName, QStringLiteral("gate"));
     QCOMPARE(http.requests[0].password, QStringLiteral("secret"));
     if (message.isEmpty())
-        QCOMPARE(lines, (QStringList{"a", "b"}));
+        QCOMPARE(lines, (QByteArrayList{"a", "b"}));
 }
 
 void TestRegistry::newZealandRetryNeverRepeatsALimit_data()

@@ -5,6 +5,7 @@
 
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
+#include "util/Money.h"
 #include "util/mrvnzUtils.h"
 
 #include <QComboBox>
@@ -230,9 +231,8 @@ QString TfmTollwardMain::UniquePrefix() const
 
 bool TfmTollwardMain::IsValidAmount(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && value >= 0.0;
+    const std::optional<double> value = ReadMoneyText(text);
+    return value && *value >= 0.0;
 }
 
 void TfmTollwardMain::RepairFees()

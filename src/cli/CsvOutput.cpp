@@ -5,24 +5,44 @@
 QString CsvRecord(const QStringList &values)
 {
     QString record;
+    AppendCsvRecord(record, values);
+    return record;
+}
+
+void AppendCsvRecord(QString &text, const QStringList &values)
+{
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            record += u',';
-        record += u'"';
+            text += u',';
+        text += u'"';
         for (const QChar ch : values[i]) {
             if (ch == u'"')
-                record += u'"';
-            record += ch;
+                text += u'"';
+            text += ch;
         }
-        record += u'"';
+        text += u'"';
     }
-    record += QLatin1String("\r\n");
-    return record;
+    text += QLatin1String("\r\n");
 }
 
 void CsvOutput::writeToStdout() const
 {
     WriteStdout(m_text);
+}
+
+void CsvStream::addRecord(const QStringList &values)
+{
+    AppendCsvRecord(m_block, values);
+    if (m_block.size() >= 1 << 16)
+        flush();
+}
+
+void CsvStream::flush()
+{
+    if (m_block.isEmpty())
+        return;
+    WriteStdout(m_block);
+    m_block.clear();
 }
 
 void WriteStdout(const QString &text)

@@ -35,6 +35,7 @@ QString takeOption(QStringList &args, const QString &option, const QString &usag
     return value;
 }
 
+// Written record by record: the table is complete, and a large one is not held twice.
 void printTable(TClientDataSet &table, bool withCalculated)
 {
     std::vector<TField *> fields;
@@ -45,7 +46,7 @@ void printTable(TClientDataSet &table, bool withCalculated)
         fields.push_back(field);
         names << field->FieldName();
     }
-    CsvOutput out;
+    CsvStream out;
     out.addRecord(names);
     QStringList values;
     for (table.First(); !table.Eof(); table.Next()) {
@@ -54,7 +55,18 @@ void printTable(TClientDataSet &table, bool withCalculated)
             values << (field->FieldKind() == TFieldKind::fkCalculated ? field->DisplayText() : field->AsString());
         out.addRecord(values);
     }
-    out.writeToStdout();
+}
+
+template <typename Module>
+void importAndPrint(Module &registry, const QString &fileName, Prompter &prompter, bool calc)
+{
+    registry.cdsMembers.CreateDataSet();
+    // Line by line as the file is read: a large file is never held beside its table.
+    RegistryLineImport import(registry.cdsMembers, registry, prompter);
+    registry.ImportRunning = true;
+    ReadByteFileLines(fileName, [&import](const QByteArray &line) { import.addLine(line); });
+    registry.ImportRunning = false;
+    printTable(registry.cdsMembers, calc);
 }
 
 // No download happens in an import.
@@ -68,7 +80,6 @@ int registryImportCommand(const QStringList &arguments)
         throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
     if (!QFileInfo(args[1]).isFile())
         throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(args[1]));
-    const QStringList lines = ReadTextFileLines(args[1]);
 
     CliPrompter prompter;
     SystemClock clock;
@@ -77,18 +88,10 @@ int registryImportCommand(const QStringList &arguments)
         TdmMRVA registry(prompter, clock, http);
         if (!groups.isEmpty())
             registry.LoadGroupOfficers(groups);
-        registry.cdsMembers.CreateDataSet();
-        registry.ImportRunning = true;
-        ImportRegistryLines(registry.cdsMembers, lines, registry, prompter);
-        registry.ImportRunning = false;
-        printTable(registry.cdsMembers, calc);
+        importAndPrint(registry, args[1], prompter, calc);
     } else {
         TdmMRVNZ registry(prompter, clock, http);
-        registry.cdsMembers.CreateDataSet();
-        registry.ImportRunning = true;
-        ImportRegistryLines(registry.cdsMembers, lines, registry, prompter);
-        registry.ImportRunning = false;
-        printTable(registry.cdsMembers, calc);
+        importAndPrint(registry, args[1], prompter, calc);
     }
     return 0;
 }

@@ -3,12 +3,12 @@
 #include "dmTollward.h"
 
 #include "platform/TollwardError.h"
+#include "util/Money.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
 #include <QFileInfo>
 #include <QSet>
-#include <cmath>
 
 namespace {
 
@@ -20,14 +20,10 @@ QString unusableMessage(const QString &fileName)
                             "then continue per usual.");
 }
 
-// The amount as the program writes it: thousands separators allowed, 0 when not a number.
+// The amount as the program writes it, thousands separators included; 0 when not an amount.
 double readAmount(const QString &text)
 {
-    QString s = TrimSpaces(text);
-    s.remove(u',');
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return ReadMoneyText(text).value_or(0.0);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ const QString kFirewallHint =
 
 } // namespace
 
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
-                                   QString *failureCause)
+QByteArrayList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
+                                      QString *failureCause)
 {
     const HttpResponse response = http.get(makeRequest(request, QStringLiteral("MRVAReg Tollward")),
                                            request.whileWaiting);
@@ -42,10 +42,10 @@ QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &re
         prompter.warning(QStringLiteral("Warning: at least some Registry records have been omitted.\r\n\r\n"
                                         "Please advise the Tollward team of this NOW - ")
                          + SupportEmail());
-    return SplitLines(DecodeExternalText(response.body));
+    return SplitByteLines(response.body);
 }
 
-QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request)
+QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request)
 {
     const HttpRequest httpRequest = makeRequest(request, QString());
     const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
@@ -76,7 +76,7 @@ QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &re
         throw TollwardError(QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" (") + detail
                             + QStringLiteral(") when trying to open URL: ") + shown + kFirewallHint);
     }
-    QStringList lines = SplitLines(DecodeExternalText(response.body));
+    QByteArrayList lines = SplitByteLines(response.body);
     if (lines.isEmpty())
         throw TollwardError(QStringLiteral("Fetch from ") + address
                             + QStringLiteral(" returned zero lines - are the Windows firewall and any anti-virus "

@@ -5,7 +5,7 @@
 #include "RegistrySchema.h"
 #include "platform/TollwardError.h"
 
-#include <QStringList>
+#include <QByteArrayList>
 #include <functional>
 
 class Http;
@@ -24,14 +24,16 @@ struct RegistryDownloadRequest {
 class FetchCancelled : public SilentAbort {
 };
 
+// Both give the answer's lines as bytes (SplitByteLines): the record import decodes each
+// field on its own.
 // Australian variant: a failed download gives no lines, and failureCause (when given) gets
 // the cause in words. A response holding "<!DOCTYPE" is warned about and used all the same.
 // A cancelled download is FetchCancelled.
-QStringList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
-                                   QString *failureCause = nullptr);
+QByteArrayList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
+                                      QString *failureCause = nullptr);
 
 // New Zealand variant: a failed download, or one that gives no line, is a TollwardError with
 // the variant's message. A failure to connect or a refusal is tried once more; a download
 // that ran out of time or grew too large is not, so that no limit counts twice. A cancelled
 // download is FetchCancelled.
-QStringList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request);
+QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest &request);

@@ -2,26 +2,32 @@
 
 #include "platform/Prompter.h"
 #include "table/TClientDataSet.h"
+#include "util/Money.h"
 
 #include <QDate>
 #include <cmath>
 
 namespace {
 
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // Reads 1..maxDigits decimal digits at pos; false when there is none.
-bool readNumber(QStringView text, qsizetype &pos, int maxDigits, int &value, int &digits)
+bool readNumber(QByteArrayView text, qsizetype &pos, int maxDigits, int &value, int &digits)
 {
     value = 0;
     digits = 0;
-    while (pos < text.size() && digits < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
-        value = value * 10 + (text[pos].unicode() - u'0');
+    while (pos < text.size() && digits < maxDigits && isDigit(text[pos])) {
+        value = value * 10 + (text[pos] - '0');
         ++pos;
         ++digits;
     }
     return digits > 0;
 }
 
-bool expect(QStringView text, qsizetype &pos, QChar ch)
+bool expect(QByteArrayView text, qsizetype &pos, char ch)
 {
     if (pos >= text.size() || text[pos] != ch)
         return false;
@@ -30,13 +36,13 @@ bool expect(QStringView text, qsizetype &pos, QChar ch)
 }
 
 // d/m/yyyy or d/m/yy, then, when allowed, an optional " h:n[:s]".
-bool parseDayFirst(QStringView text, bool allowTime, TDateTime &result)
+bool parseDayFirst(QByteArrayView text, bool allowTime, TDateTime &result)
 {
     qsizetype pos = 0;
     int day, month, year, digits;
-    if (!readNumber(text, pos, 2, day, digits) || !expect(text, pos, u'/'))
+    if (!readNumber(text, pos, 2, day, digits) || !expect(text, pos, '/'))
         return false;
-    if (!readNumber(text, pos, 2, month, digits) || !expect(text, pos, u'/'))
+    if (!readNumber(text, pos, 2, month, digits) || !expect(text, pos, '/'))
         return false;
     if (!readNumber(text, pos, 4, year, digits) || (digits != 2 && digits != 4))
         return false;
@@ -47,14 +53,14 @@ bool parseDayFirst(QStringView text, bool allowTime, TDateTime &result)
         return false;
     TDateTime value = DateTimeFromQDate(date);
     if (pos < text.size()) {
-        if (!allowTime || !expect(text, pos, u' '))
+        if (!allowTime || !expect(text, pos, ' '))
             return false;
         int hour, minute, second = 0;
-        if (!readNumber(text, pos, 2, hour, digits) || !expect(text, pos, u':'))
+        if (!readNumber(text, pos, 2, hour, digits) || !expect(text, pos, ':'))
             return false;
         if (!readNumber(text, pos, 2, minute, digits))
             return false;
-        if (pos < text.size() && (!expect(text, pos, u':') || !readNumber(text, pos, 2, second, digits)))
+        if (pos < text.size() && (!expect(text, pos, ':') || !readNumber(text, pos, 2, second, digits)))
             return false;
         if (pos != text.size() || hour > 23 || minute > 59 || second > 59)
             return false;
@@ -64,94 +70,117 @@ bool parseDayFirst(QStringView text, bool allowTime, TDateTime &result)
     return true;
 }
 
+// ASCII letters folded; other bytes, which never spell a word of the formats, compare as they are.
+bool sameWordNoCase(QByteArrayView text, QByteArrayView word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char a = text[i], b = word[i];
+        if (a != b && !((a | 0x20) == (b | 0x20) && (b | 0x20) >= 'a' && (b | 0x20) <= 'z'))
+            return false;
+    }
+    return true;
+}
+
+// The download's lines that are records have a digit as their second character; the
+// first field of a line that begins with a non-ASCII character says what that is.
+bool secondCharacterIsDigit(QByteArrayView line)
+{
+    if (line.size() < 2)
+        return false;
+    if (static_cast<unsigned char>(line[0]) < 0x80)
+        return isDigit(line[1]);
+    const qsizetype comma = line.indexOf(',');
+    const QString first = DecodeExternalField(comma < 0 ? line : line.first(comma));
+    return first.size() >= 2 && first[1] >= u'0' && first[1] <= u'9';
+}
+
 } // namespace
 
-int RegistryInteger(const QString &text)
+int RegistryInteger(QByteArrayView text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : 0;
 }
 
-bool RegistryFlag(const QString &text)
+bool RegistryFlag(QByteArrayView text)
 {
-    return SameTextNoCase(text, u"True");
+    return sameWordNoCase(text, "True");
 }
 
-bool RegistryNoticeFlag(const QString &text)
+bool RegistryNoticeFlag(QByteArrayView text)
 {
-    return text.isEmpty() || SameTextNoCase(text, u"Yes") || SameTextNoCase(text, u"True");
+    return text.isEmpty() || sameWordNoCase(text, "Yes") || sameWordNoCase(text, "True");
 }
 
-TDateTime RegistryDateTime(const QString &text)
+TDateTime RegistryDateTime(QByteArrayView text)
 {
     TDateTime value = 0;
     return parseDayFirst(text, true, value) ? value : 0;
 }
 
-TDateTime RegistryDate(const QString &text)
+TDateTime RegistryDate(QByteArrayView text)
 {
     TDateTime value = 0;
     return parseDayFirst(text, false, value) ? value : 0;
 }
 
-double RegistryMoney(const QString &text)
+double RegistryMoney(QByteArrayView text)
 {
-    QString digits = text;
-    digits.remove(u'$');
-    bool ok = false;
-    // The decimal separator of the sites this serves is the point, as in the C locale.
-    const double value = digits.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return ReadMoneyText(text).value_or(0.0);
 }
 
-bool RegistryRecordComplete(const QString &text)
+bool RegistryRecordComplete(QByteArrayView text)
 {
     const qsizetype n = text.size();
-    if (n == 0 || text[n - 1] != u'"')
+    if (n == 0 || text[n - 1] != '"')
         return false;
-    return n < 2 || text[n - 2] != u',';
+    return n < 2 || text[n - 2] != ',';
 }
 
-bool ParseRegistryText(const QString &text, RegistryKind kind, RegistryRecord &r, QString &error)
+bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r, QString &error)
 {
     if (!RegistryRecordComplete(text)) {
         error = QStringLiteral("*");
         return false;
     }
-    QString rest = text;
-    auto next = [&rest, kind]() { return ReadSimpleField(rest, kind); };
+    qsizetype pos = 0;
+    auto next = [text, &pos, kind]() { return ReadSimpleFieldAt(text, pos, kind); };
+    // Each text field is decoded on its own, so one bad byte spoils only its own field; the
+    // record's texts keep their storage from one record to the next.
+    auto nextText = [&next](QString &text) { DecodeExternalField(next(), text); };
 
-    const QString number = next();
+    const QByteArrayView number = next();
     if (number.isEmpty()) {
         error = QStringLiteral("No member number");
         return false;
     }
-    // The download is decoded as UTF-8 already, so the names need no further conversion.
     r.memberNumber = RegistryInteger(number);
-    r.lastName = next();
-    r.firstName = next();
-    r.mrvName = next();
-    r.address1 = next();
-    r.address2 = next();
-    r.suburb = next();
-    r.city = next();
-    r.postcode = next();
-    r.occupation = next();
-    r.telephone = next();
-    r.mobile = next();
-    r.email = next();
-    r.group = next();
+    nextText(r.lastName);
+    nextText(r.firstName);
+    nextText(r.mrvName);
+    nextText(r.address1);
+    nextText(r.address2);
+    nextText(r.suburb);
+    nextText(r.city);
+    nextText(r.postcode);
+    nextText(r.occupation);
+    nextText(r.telephone);
+    nextText(r.mobile);
+    nextText(r.email);
+    nextText(r.group);
     r.printVellarn = RegistryFlag(next());
     r.expiry = RegistryDateTime(next());
     r.useEmail = RegistryFlag(next());
     r.under18 = RegistryFlag(next());
-    r.payVia = next();
+    nextText(r.payVia);
     r.transactionDate = RegistryDateTime(next());
-    r.transactionNumber = next();
+    nextText(r.transactionNumber);
     r.amount = RegistryMoney(next());
     r.datePaid = RegistryDate(next());
-    r.lastAction = next();
+    nextText(r.lastAction);
     if (kind == RegistryKind::Australia) {
         r.vellarnNotice = RegistryNoticeFlag(next());
         r.cardPrinted = RegistryFlag(next());
@@ -159,12 +188,12 @@ bool ParseRegistryText(const QString &text, RegistryKind kind, RegistryRecord &r
         next();
         r.seneschal = false;
         r.indemnityDate = RegistryDateTime(next());
-        r.state = next();
-        r.subClass = next();
-        r.minorDob = next();
-        r.minorParentNumber = next();
-        r.minorParentName = next();
-        r.comment = next();
+        nextText(r.state);
+        nextText(r.subClass);
+        nextText(r.minorDob);
+        nextText(r.minorParentNumber);
+        nextText(r.minorParentName);
+        nextText(r.comment);
     } else {
         next(); // column 25 is not used
         r.vellarnNotice = false;
@@ -176,54 +205,82 @@ bool ParseRegistryText(const QString &text, RegistryKind kind, RegistryRecord &r
         r.minorDob.clear();
         r.minorParentNumber.clear();
         r.minorParentName.clear();
-        r.comment = StripOuterQuotes(rest);
+        // The rest of the record without one leading and one trailing double quote.
+        QByteArrayView rest = text.sliced(pos);
+        if (rest.startsWith('"'))
+            rest = rest.sliced(1);
+        if (rest.endsWith('"'))
+            rest.chop(1);
+        DecodeExternalField(rest, r.comment);
     }
     error.clear();
     return true;
 }
 
-QString RegistryHistoryLine(const RegistryRecord &r)
+QString RegistryHistoryLines::line(const RegistryRecord &r)
 {
-    QString line = FormatDateTime(ShortDateFormat(), DateOf(r.transactionDate)) + QStringLiteral(": \r\n ")
-        + r.lastAction;
+    const QString format = ShortDateFormat();
+    if (format != m_format) {
+        m_days.clear();
+        m_format = format;
+    }
+    // Registry times are whole seconds, so no time of day rounds up into the next day and a
+    // value's whole days name its day.
+    const qint64 key = qint64(std::trunc(r.transactionDate));
+    auto it = m_days.constFind(key);
+    if (it == m_days.constEnd())
+        it = m_days.insert(key, FormatDateTime(format, DateOf(r.transactionDate)));
+    QString line;
+    line.reserve(it->size() + r.lastAction.size() + 32);
+    line.append(*it).append(u": \r\n ").append(r.lastAction);
+    // Amounts are bounded (MaxMoneyAmount): their whole dollars always fit.
     if (r.amount != 0)
-        line += QStringLiteral(" $") + QString::number(qint64(std::trunc(r.amount)));
-    return line + QStringLiteral("\r\n");
+        line.append(u" $").append(QString::number(qint64(std::trunc(r.amount))));
+    line.append(u"\r\n");
+    return line;
 }
 
-int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, RegistryRecordReader &reader,
+RegistryLineImport::RegistryLineImport(TClientDataSet &table, RegistryRecordReader &reader,
+                                       Prompter &prompter)
+    : m_table(table), m_reader(reader), m_prompter(prompter)
+{
+}
+
+void RegistryLineImport::addLine(const QByteArray &line)
+{
+    // The pending text grows in place: a download whose lines never complete a record
+    // would otherwise be copied whole for every line that follows.
+    if (m_hasPending) {
+        m_record += "\r\n";
+        m_record += line;
+        m_hasPending = false;
+    } else if (secondCharacterIsDigit(line)) {
+        m_record = line; // shared, not copied
+    } else {
+        return; // header lines, blank lines and any other text of the download are not records
+    }
+    QString error;
+    if (m_reader.ParseRegistryRecord(m_record, error)) {
+        if (m_reader.ApplyRegistryRecord(m_table))
+            ++m_count;
+    } else if (error == QLatin1String("*")) {
+        m_hasPending = true;
+    } else {
+        m_prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ")
+                         + DecodeExternalField(m_record));
+    }
+}
+
+int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
                         Prompter &prompter)
 {
-    int count = 0;
-    QString record;
-    bool hasPending = false;
-    for (const QString &line : lines) {
-        // The pending text grows in place: a download whose lines never complete a record
-        // would otherwise be copied whole for every line that follows.
-        if (hasPending) {
-            record += QStringLiteral("\r\n");
-            record += line;
-        } else {
-            record = line;
-        }
-        hasPending = false;
-        // Header lines, blank lines and any other text of the download are not records.
-        if (record.size() < 2 || record[1] < u'0' || record[1] > u'9')
-            continue;
-        QString error;
-        if (reader.ParseRegistryRecord(record, error)) {
-            if (reader.ApplyRegistryRecord(table))
-                ++count;
-        } else if (error == QLatin1String("*")) {
-            hasPending = true;
-        } else {
-            prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ") + record);
-        }
-    }
-    return count;
+    RegistryLineImport import(table, reader, prompter);
+    for (const QByteArray &line : lines)
+        import.addLine(line);
+    return import.count();
 }
 
-int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QStringList()> &download,
+int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QByteArrayList()> &download,
                            RegistryRecordReader &reader, Prompter &prompter)
 {
     try {

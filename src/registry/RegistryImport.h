@@ -4,8 +4,9 @@
 #include "table/DateTime.h"
 #include "util/mrvaUtils.h"
 
+#include <QByteArrayList>
+#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class Prompter;
@@ -35,41 +36,68 @@ struct RegistryRecord {
     QString comment;
 };
 
-// Value conversions of the record formats. Dates are read day first whatever the
-// short date format: d/m/yyyy or d/m/yy (20yy), optionally " h:n[:s]" (not for plain dates).
-int RegistryInteger(const QString &text);           // not an integer: 0
-bool RegistryFlag(const QString &text);             // "True", ignoring case
-bool RegistryNoticeFlag(const QString &text);       // "Yes", "True" or empty
-TDateTime RegistryDateTime(const QString &text);    // unreadable: 0
-TDateTime RegistryDate(const QString &text);        // with a time of day: unreadable, 0
-double RegistryMoney(const QString &text);          // "$" removed; unreadable: 0
+// Value conversions of the record formats, on a field's bytes as the record holds them.
+// Dates are read day first whatever the short date format: d/m/yyyy or d/m/yy (20yy),
+// optionally " h:n[:s]" (not for plain dates).
+int RegistryInteger(QByteArrayView text);           // not an integer: 0
+bool RegistryFlag(QByteArrayView text);             // "True", ignoring case
+bool RegistryNoticeFlag(QByteArrayView text);       // "Yes", "True" or empty
+TDateTime RegistryDateTime(QByteArrayView text);    // unreadable: 0
+TDateTime RegistryDate(QByteArrayView text);        // with a time of day: unreadable, 0
+double RegistryMoney(QByteArrayView text);          // ReadMoneyText; not an amount: 0
 
 // A record is complete when it ends in a double quote that does not follow a comma.
-bool RegistryRecordComplete(const QString &text);
+bool RegistryRecordComplete(QByteArrayView text);
 
-// Reads one record of the given format into record. False with error "*" when the record
-// is not complete yet, "No member number" when its first column is empty.
-bool ParseRegistryText(const QString &text, RegistryKind kind, RegistryRecord &record, QString &error);
+// Reads one record of the given format into record, decoding each text field on its own
+// (DecodeExternalField). False with error "*" when the record is not complete yet, "No
+// member number" when its first column is empty.
+bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &record, QString &error);
 
 // The history line a record without a comment gets: the transaction date in the short
 // date format, ": \r\n", a space, the last action, " $" and whole dollars unless 0, CR LF.
-QString RegistryHistoryLine(const RegistryRecord &record);
+// Members share their transaction days, so each day's text is formatted once.
+class RegistryHistoryLines {
+public:
+    QString line(const RegistryRecord &record);
+
+private:
+    QString m_format; // the short date format the day texts are in
+    QHash<qint64, QString> m_days;
+};
 
 // One registry module's reader of its own format into its own table.
 class RegistryRecordReader {
 public:
     virtual ~RegistryRecordReader() = default;
-    virtual bool ParseRegistryRecord(const QString &text, QString &error) = 0;
+    virtual bool ParseRegistryRecord(QByteArrayView text, QString &error) = 0;
     virtual bool ApplyRegistryRecord(TClientDataSet &table) = 0;
 };
 
-// Groups the lines into records and stores every good one; returns the number stored.
-// A record with an error other than "not complete" is reported and skipped.
-int ImportRegistryLines(TClientDataSet &table, const QStringList &lines, RegistryRecordReader &reader,
+// Groups the lines of a download (its bytes, SplitByteLines) into records and stores every
+// good one, line by line as they come. A record with an error other than "not complete" is
+// reported and skipped; one still incomplete after the last line is dropped.
+class RegistryLineImport {
+public:
+    RegistryLineImport(TClientDataSet &table, RegistryRecordReader &reader, Prompter &prompter);
+    void addLine(const QByteArray &line);
+    int count() const { return m_count; } // the records stored
+
+private:
+    TClientDataSet &m_table;
+    RegistryRecordReader &m_reader;
+    Prompter &m_prompter;
+    QByteArray m_record;
+    bool m_hasPending = false;
+    int m_count = 0;
+};
+
+// All lines of a download at once; returns the number of records stored.
+int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
                         Prompter &prompter);
 
 // A fetch's replacement of a member table: every record deleted, the download's lines
 // imported. A failure cancels the record being stored and goes on to the caller, which
 // decides whether to keep or undo the change.
-int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QStringList()> &download,
+int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QByteArrayList()> &download,
                            RegistryRecordReader &reader, Prompter &prompter);

@@ -108,6 +108,7 @@ void TdmMRVA::bindFieldPointers()
     f.subClass = get("Sub Class");
     f.printVellarn = get("Print Vellarn");
     f.indemnityDate = get("Indemnity Date");
+    f.fetched = get("Fetched");
     f.fullName = get("FullName");
     f.membershipType = get("MembershipType");
     f.expiryDate = get("ExpiryDate");
@@ -264,21 +265,24 @@ void TdmMRVA::cdsMembersIndemnityExpiryGetText(TField &field, QString &text, boo
 
 void TdmMRVA::cdsMembersAfterInsert(TClientDataSet &table)
 {
+    // An imported record sets its own transaction date at once: asking the clock for each
+    // of 100,000 records would cost more than reading them.
+    if (ImportRunning)
+        return;
     const QDateTime now = m_clock.now();
     table.FieldByName(QStringLiteral("Transaction Date")).SetAsDateTime(DateTimeFromQDateTime(now));
-    if (!ImportRunning)
-        table.FieldByName(QStringLiteral("Comment"))
-            .SetAsString(FormatDateTime(ShortDateFormat(), DateTimeFromQDate(now.date()))
-                         + QStringLiteral(": \r\nInserted manually\r\n"));
+    table.FieldByName(QStringLiteral("Comment"))
+        .SetAsString(FormatDateTime(ShortDateFormat(), DateTimeFromQDate(now.date()))
+                     + QStringLiteral(": \r\nInserted manually\r\n"));
 }
 
-void TdmMRVA::tbTNRegBeforePost(TClientDataSet &table)
+void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
 {
-    if (table.FieldByName(QStringLiteral("Last Name")).AsString().isEmpty()
-        && table.FieldByName(QStringLiteral("First Name")).AsString().isEmpty()
-        && table.FieldByName(QStringLiteral("Member Number")).AsString().isEmpty())
+    // The bound fields: the event is cdsMembers' own, and runs for every imported record.
+    if (f.lastName->AsString().isEmpty() && f.firstName->AsString().isEmpty()
+        && f.memberNumber->AsString().isEmpty())
         throw SilentAbort();
-    table.FieldByName(QStringLiteral("Fetched")).Clear();
+    f.fetched->Clear();
 }
 
 bool TdmMRVA::expiryMatches(const TField &field)
@@ -341,7 +345,7 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     cdsMembers.First();
 }
 
-bool TdmMRVA::ParseRegistryRecord(const QString &text, QString &error)
+bool TdmMRVA::ParseRegistryRecord(QByteArrayView text, QString &error)
 {
     return ParseRegistryText(text, RegistryKind::Australia, m_record, error);
 }
@@ -378,7 +382,7 @@ bool TdmMRVA::ApplyRegistryRecord(TClientDataSet &table)
     a(aState).SetAsString(r.state);
     if (r.indemnityDate > 0)
         a(aIndemnityDate).SetAsDateTime(r.indemnityDate);
-    a(aComment).SetAsString(r.comment.isEmpty() ? RegistryHistoryLine(r) : r.comment);
+    a(aComment).SetAsString(r.comment.isEmpty() ? m_history.line(r) : r.comment);
     if (!r.lastAction.isEmpty()) {
         a(aLastAction).SetAsString(r.lastAction);
         if (r.lastAction == QLatin1String("ChangeDetails") || r.lastAction == QLatin1String("NewCard"))

@@ -46,7 +46,7 @@ public:
     int FetchRegistry(bool test);
     QString FetchFailureCause() const { return m_fetchFailureCause; }
 
-    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ParseRegistryRecord(QByteArrayView text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
 
     QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
@@ -83,13 +83,14 @@ private:
     QString m_filterText;
     QString m_fetchFailureCause;
     RegistryRecord m_record;
+    RegistryHistoryLines m_history;
     const TClientDataSet *m_applyTable = nullptr; // the table m_applyFields belong to
     std::vector<TField *> m_applyFields;
 
     // Fields the hot paths read, bound once.
     struct Fields {
         TField *memberNumber, *lastName, *firstName, *mrvName, *email, *telephone, *city, *transactionNumber,
-            *expiryMonth, *subClass, *printVellarn, *indemnityDate;
+            *expiryMonth, *subClass, *printVellarn, *indemnityDate, *fetched;
         TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
     } f{};
 

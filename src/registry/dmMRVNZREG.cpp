@@ -79,7 +79,7 @@ int TdmMRVNZ::FetchNzRegistry(bool test)
     return count;
 }
 
-bool TdmMRVNZ::ParseRegistryRecord(const QString &text, QString &error)
+bool TdmMRVNZ::ParseRegistryRecord(QByteArrayView text, QString &error)
 {
     return ParseRegistryText(text, RegistryKind::NewZealand, m_record, error);
 }
@@ -106,7 +106,7 @@ bool TdmMRVNZ::ApplyRegistryRecord(TClientDataSet &table)
     field("Transaction #").SetAsString(r.transactionNumber);
     field("Group").SetAsString(r.group);
     field("Pay Via").SetAsString(r.payVia);
-    field("Comment").SetAsString(r.comment.isEmpty() ? RegistryHistoryLine(r) : r.comment);
+    field("Comment").SetAsString(r.comment.isEmpty() ? m_history.line(r) : r.comment);
     if (!r.lastAction.isEmpty()) {
         field("Last Action").SetAsString(r.lastAction);
         if (r.lastAction == QLatin1String("NewCard"))
@@ -131,7 +131,10 @@ bool TdmMRVNZ::ApplyRegistryRecord(TClientDataSet &table)
 
 void TdmMRVNZ::cdsMembersAfterInsert(TClientDataSet &table)
 {
-    // The buffer is only filled by its own import, so it never adds the manual-insert comment.
+    // The buffer is only filled by its own import, so it never adds the manual-insert comment;
+    // an imported record sets its own transaction date at once.
+    if (ImportRunning)
+        return;
     table.FieldByName(QStringLiteral("Transaction Date")).SetAsDateTime(DateTimeFromQDateTime(m_clock.now()));
 }
 

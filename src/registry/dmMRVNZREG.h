@@ -29,7 +29,7 @@ public:
     // brought no member record, is a TollwardError; a cancelled one is FetchCancelled.
     int FetchNzRegistry(bool test);
 
-    bool ParseRegistryRecord(const QString &text, QString &error) override;
+    bool ParseRegistryRecord(QByteArrayView text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
 
     QString FetchAddress() const { return m_fetchAddress; } // holds the credentials: never show it
@@ -45,4 +45,5 @@ private:
     QString m_fetchUser;
     QString m_fetchPwd;
     RegistryRecord m_record;
+    RegistryHistoryLines m_history;
 };

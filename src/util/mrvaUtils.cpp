@@ -10,6 +10,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -314,45 +318,73 @@ void NormaliseCsvLines(QStringList &lines)
     lines = std::move(result);
 }
 
+namespace {
+
+inline char16_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+inline char16_t codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// ReadSimpleField on a view of characters or of bytes: the registry formats' quotes, commas
+// and trimmed characters are all ASCII, so both read the same fields.
+template <typename View>
+View readSimpleField(View line, qsizetype &pos, RegistryKind kind)
+{
+    const qsizetype n = line.size();
+    if (pos >= n)
+        return View();
+    // A leading comma is an empty unquoted field, in both registries' formats.
+    if (codeOf(line[pos]) == u',') {
+        ++pos;
+        return View();
+    }
+    const bool quoted = codeOf(line[pos]) == u'"';
+    qsizetype begin = quoted ? pos + 1 : pos;
+    qsizetype end = n, stop = n;
+    const char16_t closing = quoted ? u'"' : u',';
+    for (qsizetype i = pos + 1; i < n; ++i) {
+        if (codeOf(line[i]) == closing) {
+            end = i;
+            stop = quoted ? i + 1 : i;
+            break;
+        }
+    }
+    if (stop < n - 1 && codeOf(line[stop]) == u',')
+        ++stop;
+    pos = stop;
+
+    if (kind == RegistryKind::NewZealand) {
+        while (begin < end && codeOf(line[begin]) == u' ')
+            ++begin;
+        while (end > begin && codeOf(line[end - 1]) == u' ')
+            --end;
+    } else {
+        while (begin < end && codeOf(line[begin]) <= 32)
+            ++begin;
+        while (end > begin && codeOf(line[end - 1]) <= 32)
+            --end;
+    }
+    return line.sliced(begin, end - begin);
+}
+
+} // namespace
+
 QString ReadSimpleField(QString &line, RegistryKind kind)
 {
-    QString field;
-    const qsizetype n = line.size();
-    if (n == 0)
-        return field;
-    // A leading comma is an empty unquoted field, in both registries' formats.
-    if (line[0] == u',') {
-        line.remove(0, 1);
-        return field;
-    }
-    const bool quoted = line[0] == u'"';
-    if (!quoted)
-        field += line[0];
-    qsizetype stop = n;
-    for (qsizetype i = 1; i < n; ++i) {
-        const QChar ch = line[i];
-        if (quoted && ch == u'"') {
-            stop = i + 1;
-            break;
-        }
-        if (!quoted && ch == u',') {
-            stop = i;
-            break;
-        }
-        field += ch;
-    }
-    if (stop < n - 1 && line[stop] == u',')
-        ++stop;
-    line.remove(0, stop);
+    qsizetype pos = 0;
+    QString field = readSimpleField(QStringView(line), pos, kind).toString();
+    line.remove(0, pos);
+    return field;
+}
 
-    if (kind == RegistryKind::NewZealand)
-        return TrimSpaces(field);
-    qsizetype begin = 0, end = field.size();
-    while (begin < end && field[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && field[end - 1].unicode() <= 32)
-        --end;
-    return field.mid(begin, end - begin);
+QByteArrayView ReadSimpleFieldAt(QByteArrayView line, qsizetype &pos, RegistryKind kind)
+{
+    return readSimpleField(line, pos, kind);
 }
 
 QStringList SplitCommaText(QStringView text)
@@ -496,22 +528,17 @@ QString JoinLines(const QStringList &lines)
     return result;
 }
 
-QString DecodeExternalText(const QByteArray &bytes)
-{
-    // Stateless, so a sequence cut off at the end counts as invalid; drops a leading
-    // byte-order mark.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
+namespace {
 
-    // Windows-1252: Latin-1 except for 0x80-0x9F; its five unassigned codes keep their
-    // C1 control meaning, as Windows itself maps them.
+// Windows-1252: Latin-1 except for 0x80-0x9F; its five unassigned codes keep their C1
+// control meaning, as Windows itself maps them.
+QString decodeWindows1252(QByteArrayView bytes)
+{
     static const char16_t high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    text.resize(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -520,14 +547,164 @@ QString DecodeExternalText(const QByteArray &bytes)
     return text;
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype n = bytes.size();
+    quint64 any = 0;
+    for (; n >= 8; p += 8, n -= 8) { // eight bytes at a time: this runs for every registry field
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; n > 0; ++p, --n)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+void openForReading(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw TollwardError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+}
+
+[[noreturn]] void throwReadError(const QFile &file)
+{
+    throw TollwardError(
+        QStringLiteral("Cannot read file \"%1\". %2").arg(file.fileName(), file.errorString()));
+}
+
+} // namespace
+
+QString DecodeExternalText(const QByteArray &bytes)
+{
+    // Stateless, so a sequence cut off at the end counts as invalid; drops a leading
+    // byte-order mark.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+}
+
+QString DecodeExternalField(QByteArrayView bytes)
+{
+    QString text;
+    DecodeExternalField(bytes, text);
+    return text;
+}
+
+void DecodeExternalField(QByteArrayView bytes, QString &text)
+{
+    if (isAscii(bytes)) { // nearly every field: no sequences to look for, and no new storage
+        text = QLatin1StringView(bytes.data(), bytes.size());
+        return;
+    }
+    // A byte-order mark inside a text is a character like any other.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text = utf8(bytes);
+    if (utf8.hasError())
+        text = decodeWindows1252(bytes);
+}
+
+namespace {
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Splits bytes into lines as SplitLines splits text, a block at a time, so that a large
+// file need not be held whole; a line may run over several blocks.
+class ByteLineSplitter {
+public:
+    template <typename OnLine>
+    void add(QByteArrayView block, OnLine &&onLine)
+    {
+        const qsizetype n = block.size();
+        qsizetype start = 0;
+        if (m_afterCr && n > 0 && block[0] == '\n')
+            start = 1; // the LF of a CR LF that the previous block ended in
+        m_afterCr = false;
+        for (qsizetype i = start; i < n; ++i) {
+            const char ch = block[i];
+            if (ch != '\r' && ch != '\n')
+                continue;
+            emitLine(block.sliced(start, i - start), onLine);
+            if (ch == '\r' && i + 1 == n)
+                m_afterCr = true;
+            else if (ch == '\r' && block[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        m_partial += block.sliced(start);
+    }
+
+    // A final break makes no extra line.
+    template <typename OnLine>
+    void finish(OnLine &&onLine)
+    {
+        if (!m_partial.isEmpty())
+            emitLine(QByteArrayView(), onLine);
+    }
+
+private:
+    template <typename OnLine>
+    void emitLine(QByteArrayView end, OnLine &&onLine)
+    {
+        if (m_partial.isEmpty()) {
+            onLine(end.toByteArray());
+            return;
+        }
+        m_partial += end;
+        onLine(std::exchange(m_partial, QByteArray()));
+    }
+
+    QByteArray m_partial; // the start of a line that the previous blocks did not end
+    bool m_afterCr = false;
+};
+
+} // namespace
+
+QByteArrayList SplitByteLines(QByteArrayView bytes)
+{
+    QByteArrayList lines;
+    ByteLineSplitter splitter;
+    auto append = [&lines](QByteArray &&line) { lines.append(std::move(line)); };
+    splitter.add(withoutByteOrderMark(bytes), append);
+    splitter.finish(append);
+    return lines;
+}
+
+void ReadByteFileLines(const QString &fileName, const std::function<void(const QByteArray &line)> &onLine)
+{
+    QFile file(fileName);
+    openForReading(file);
+    ByteLineSplitter splitter;
+    auto pass = [&onLine](QByteArray &&line) { onLine(line); };
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    bool first = true;
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            throwReadError(file);
+        if (got == 0)
+            break;
+        // A file's first block holds its first three bytes whenever it has them.
+        const QByteArrayView view(block.constData(), got);
+        splitter.add(first ? withoutByteOrderMark(view) : view, pass);
+        first = false;
+    }
+    splitter.finish(pass);
+}
+
 QStringList ReadTextFileLines(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TollwardError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    openForReading(file);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TollwardError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        throwReadError(file);
     return SplitLines(DecodeExternalText(bytes));
 }
 

@@ -4,8 +4,10 @@
 #include "table/DateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TClientDataSet;
@@ -37,6 +39,9 @@ QString ReadCsvField(QString &line, bool &quoteState);
 void NormaliseCsvLines(QStringList &lines);
 enum class RegistryKind { Australia, NewZealand };
 QString ReadSimpleField(QString &line, RegistryKind kind);
+// ReadSimpleField over bytes without copying: the field that begins at pos, and pos moved
+// to where ReadSimpleField would leave the line.
+QByteArrayView ReadSimpleFieldAt(QByteArrayView line, qsizetype &pos, RegistryKind kind);
 QStringList SplitCommaText(QStringView text);
 QString JoinCommaText(const QStringList &items);
 QString RecordToCsvLine(const TClientDataSet &table); // the current record
@@ -50,6 +55,16 @@ QString JoinLines(const QStringList &lines); // each line followed by CR LF
 QString DecodeExternalText(const QByteArray &bytes);
 // Reads a text file's lines (DecodeExternalText); error when it cannot be read.
 QStringList ReadTextFileLines(const QString &fileName);
+// Text whose fields are decoded one by one (registry downloads), so one bad byte spoils
+// only its own field: the lines keep their bytes (as SplitLines splits; a leading UTF-8
+// byte-order mark dropped), and each field is decoded as UTF-8 when valid, else Windows-1252.
+QByteArrayList SplitByteLines(QByteArrayView bytes);
+// The same for a file, each line handed over as it is read, so the file is never held
+// whole; error when it cannot be read.
+void ReadByteFileLines(const QString &fileName, const std::function<void(const QByteArray &line)> &onLine);
+QString DecodeExternalField(QByteArrayView bytes);
+// The same into text, reusing its storage when it holds it alone.
+void DecodeExternalField(QByteArrayView bytes, QString &text);
 // Who may read a file the program writes. The data files hold members' and attendees'
 // addresses and telephone numbers, so they are the owner's alone (0600, also when they
 // replace a file that others could read); the settings file is Shared (the umask decides).

@@ -96,8 +96,8 @@ check "an export is the owner's alone, also when it replaces a readable file" "6
     "$(stat -c %a "$WORK/all.csv") $(stat -c %a "$WORK/some.csv")"
 
 "$TOOL" gate-append "$WORK/Tollward.dat" \
-    '"07/03/2025 11:00","B7","Rich","","","","","","","","1000000000000000","Cash","","","JB",""' >/dev/null
-check "a large total is written out, without an exponent" 'Cash: $1000000000000000<CR>
+    '"07/03/2025 11:00","B7","Rich","","","","","","","","987,654,321,012.50","Cash","","","JB",""' >/dev/null
+check "a large total is written out in plain digits, without an exponent" 'Cash: $987654321012.5<CR>
 EFTPOS: $0<CR>' "$(run day-totals "$WORK/Tollward.dat" 07/03/2025)"
 
 "$TOOL" day-totals "$WORK/missing.dat" 05/03/2025 2>/dev/null; RC=$?

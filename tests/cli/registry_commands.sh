@@ -62,6 +62,11 @@ contains "a record error still exits 0" "rc=0" "$OUT"
 contains "the record without a number is reported on stderr" 'Error: No member number in ,2,"Smith"' "$(cat "$WORK/err")"
 check "only the good record is printed" "1 0" "$(printf '%s' "$OUT" | grep -c '^"7"') $(printf '%s' "$OUT" | grep -c '^"2"')"
 
+# UTF-8 names beside a Latin-1 byte in another field: each field is decoded on its own.
+printf '"1","Smith","Zo\xc3\xab","","1 Caf\xe9 Lane"\r\n' >"$WORK/mixed.txt"
+OUT=$("$TOOL" registry-import au "$WORK/mixed.txt")
+contains "a UTF-8 name beside a Latin-1 field stays whole" '"1","Smith","Zoë","","1 Café Lane"' "$OUT"
+
 OUT=$("$TOOL" registry-import nz "$DATA/registry/nz-master.txt")
 contains "New Zealand records keep false as false" '"5001","Tane","Aroha"' "$OUT"
 contains "the New Zealand comment is the rest of the record" '"True","first, with a comma"' "$OUT"

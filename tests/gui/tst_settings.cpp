@@ -443,6 +443,8 @@ void TestSettings::feeRepairAfterLoading_data()
     QTest::newRow("an empty fee takes the default") << "" << "2.00";
     QTest::newRow("a negative fee takes the default") << "-1" << "2.00";
     QTest::newRow("text takes the default") << "ten" << "2.00";
+    QTest::newRow("inf is no amount and takes the default") << "inf" << "2.00";
+    QTest::newRow("an exponent is no amount and takes the default") << "1e2" << "2.00";
 }
 
 void TestSettings::feeRepairAfterLoading()
@@ -465,6 +467,7 @@ void TestSettings::feeBoxValidatedOnLeaving_data()
     QTest::newRow("text is refused") << "abc" << false;
     QTest::newRow("an empty box is refused") << "" << false;
     QTest::newRow("a negative amount is refused") << "-2" << false;
+    QTest::newRow("inf is refused") << "inf" << false;
 }
 
 void TestSettings::feeBoxValidatedOnLeaving()

@@ -1,5 +1,6 @@
 #pragma once
 // Registry record lines for tests: every column quoted, as the registry servers write them.
+#include <QByteArrayList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,15 @@ inline QString auMember(int number, const QString &last, const QString &first,
                         const QString &transaction = QStringLiteral("1/6/2025"))
 {
     return au({{1, QString::number(number)}, {2, last}, {3, first}, {20, transaction}});
+}
+
+// Lines as a download brings them: bytes, here UTF-8.
+inline QByteArrayList bytes(const QStringList &lines)
+{
+    QByteArrayList result;
+    for (const QString &line : lines)
+        result << line.toUtf8();
+    return result;
 }
 
 } // namespace registrylines
