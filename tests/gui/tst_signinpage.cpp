@@ -1,0 +1,257 @@
+// The Sign-in page driven end to end over fakes: a person found with the filter box,
+// their booking clicked, the tasks worked through and the sign-in saved into the gate
+// records file; a lapsed member signing in as an event member; a store that fails.
+#include "../SignInFixtures.h"
+#include "WindowFixture.h"
+#include "gate/dmTollward.h"
+#include "platform/Http.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
+#include "table/DateTime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+using signinfixtures::Member;
+
+namespace {
+
+class NoHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &, const std::function<bool()> &) override { return {}; }
+};
+
+const QByteArray settings = "[TfmTollwardMain]\r\n"
+                            "edEventName=Midwinter\r\n"
+                            "edRawBookingsInfo=bookings.csv\r\n"
+                            "edTollward=JB\r\n"
+                            "cbAustralia=TRUE\r\n"
+                            "cbIDRequired=TRUE\r\n"
+                            "ledAdultEventMembershipFee=10.00\r\n"
+                            "ledChildEventMembershipFee=5.00\r\n"
+                            "[BookingGridFields]\r\n"
+                            "Mundane Name=First Name[+]Last Name\r\n"
+                            "MRV Name=Society Name\r\n"
+                            "Member Number=Member No\r\n"
+                            "Booking Type=Ticket\r\n"
+                            "Age Category=Age\r\n"
+                            "Email=E-mail\r\n"
+                            "Booking ID=Booking ID\r\n"
+                            "[ReminderFields]\r\n"
+                            "Ticket=Ticket\r\n";
+
+const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+                            "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
+                            "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n";
+
+struct SignInWindow {
+    WindowFixture f;
+    NoHttp http;
+    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
+    TdmGate gate{f.prompter, f.shell};
+    TdmMRVA registry{f.prompter, f.clock, http};
+
+    SignInWindow()
+    {
+        f.write(QStringLiteral("Tollward.INI"), settings);
+        f.write(QStringLiteral("bookings.csv"), bookings);
+        f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
+    }
+    ~SignInWindow()
+    {
+        if (f.window) {
+            f.window->SetGateModule(nullptr);
+            f.window->SetRegistryModules(nullptr, nullptr);
+        }
+    }
+    bool start()
+    {
+        f.create();
+        f.window->SetGateModule(&gate);
+        f.window->SetRegistryModules(&nzRegistry, &registry);
+        f.window->show();
+        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+            return false;
+        // Ann is a current member with a fresh indemnity, Bob's membership has lapsed.
+        const QDate today = f.clock.time.date();
+        signinfixtures::addMember(registry.cdsMembers, Member{4123, QStringLiteral("Smith"), QStringLiteral("Ann"),
+                                                              QString(), false, QDate(2099, 12, 1),
+                                                              DateTimeFromQDate(today.addDays(-30))});
+        signinfixtures::addMember(registry.cdsMembers, Member{77, QStringLiteral("Osmium"), QStringLiteral("Bob"),
+                                                              QString(), false, QDate(2020, 1, 1),
+                                                              DateTimeFromQDate(today.addDays(-30))});
+        f.window->activateWindow();
+        return QTest::qWaitForWindowActive(f.window.get());
+    }
+    template <typename T> T *find(const char *name) { return f.window->findChild<T *>(QLatin1String(name)); }
+    // Types into the filter box and clicks the booking row it shows first.
+    void pick(const QString &filterText)
+    {
+        auto *filter = find<QLineEdit>("Filter");
+        filter->setFocus();
+        QTest::keyClicks(filter, filterText);
+        auto *grid = find<QTableView>("grBook");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    }
+    // A radio item reacts to its circle and caption only: click on its circle.
+    void click(const char *name)
+    {
+        QAbstractButton *button = find<QAbstractButton>(name);
+        const bool radio = qobject_cast<QRadioButton *>(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, radio ? QPoint(6, button->height() / 2) : button->rect().center());
+    }
+    // Nothing the user must answer or read beyond the start-up's note.
+    QStringList complaints()
+    {
+        return f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error)
+            + f.prompter.texts(FakePrompter::Question);
+    }
+    QString bookingGateId(const QString &bookingId)
+    {
+        return gate.cdsBookings.Locate(QStringLiteral("Booking ID"), {bookingId}) ? gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString() : QString();
+    }
+    // The gate records as the file on disk holds them.
+    QList<QStringList> storedRecords()
+    {
+        FakePrompter prompter;
+        FakeShell shell;
+        TdmGate reader(prompter, shell);
+        reader.LoadGateRecords(f.window->GateRecordsFileName());
+        QList<QStringList> records;
+        for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
+            QStringList values;
+            for (const char *field : {"Gate ID", "Booking ID", "Member Number", "MemberStatus", "EventMembershipFee",
+                                      "PaidRefunded", "HowPaid", "HowIDed", "GatePerson"})
+                values << reader.cdsGate.FieldByName(QLatin1String(field)).AsString();
+            records << values;
+        }
+        return records;
+    }
+};
+
+} // namespace
+
+class TestSignInPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void currentMemberIsSignedInEndToEnd();
+    void lapsedMemberSignsInAsEventMember();
+    void failedStoreKeepsThePerson();
+};
+
+void TestSignInPage::currentMemberIsSignedInEndToEnd()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+
+    // The person's summary and tasks: only the identification is left to do.
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("Adult weekend"));
+    QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 4123); // the match
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("TO DO - ")));
+    QVERIFY(!win.acEventMember->isEnabled()); // current: no membership decision
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QString());
+    QVERIFY(!win.acSave->isEnabled());
+    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Gate Record"));
+    QCOMPARE(win.rgHowPaid->height(), 1); // nothing owed
+    QVERIFY(win.acCancel->isEnabled());
+
+    w.click("rgIDMethod_0");
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("DONE - ")));
+    QVERIFY(win.acSave->isEnabled());
+    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Record # A001"));
+    QCOMPARE(w.complaints(), QStringList());
+
+    w.click("btnSaveSignin");
+    QCOMPARE(w.complaints(), QStringList());
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
+    QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+    // Idle again, ready for the next person.
+    QCOMPARE(win.Filter->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
+    QCOMPARE(win.lblMundaneName->text(), QString());
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 0);
+    QVERIFY(!win.acSave->isEnabled());
+    QVERIFY(!win.acCancel->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), win.Filter);
+}
+
+void TestSignInPage::lapsedMemberSignsInAsEventMember()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
+    QVERIFY(win.acEventMember->isEnabled());
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("to do"));
+
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question),
+             QStringList{QStringLiteral("EVENT MEMBERSHIP/INDEMNITY FORM REQUIRED\r\nAs a non-current member, the "
+                                        "attendee needs to complete an event membership/indemnity form\r\n\r\n- "
+                                        "is this underway?")});
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+    // The fee opens the payment box, to do.
+    QVERIFY(win.rgHowPaid->height() > 1);
+    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("to do"));
+
+    w.click("rgIDMethod_2");
+    QVERIFY(!win.acSave->isEnabled()); // still unpaid
+    w.click("rgHowPaid_0");
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(win.acSave->isEnabled());
+    QTest::keyClick(&win, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
+    QCOMPARE(win.Filter->text(), QString());
+}
+
+void TestSignInPage::failedStoreKeepsThePerson()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    // Where the gate records file belongs stands a folder: the store cannot write it.
+    QFile::remove(win.GateRecordsFileName());
+    QVERIFY(QDir().mkpath(win.GateRecordsFileName()));
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
+    QVERIFY(win.acSave->isEnabled());
+
+    w.click("btnSaveSignin");
+    QStringList told = w.f.prompter.texts(FakePrompter::Information);
+    told.removeFirst(); // the start-up's note on the new registry file
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].startsWith(QLatin1String("Failed to save record - this means there is a problem")),
+             qPrintable(told[0]));
+    QCOMPARE(w.gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QString());
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    QCOMPARE(win.rgIDMethodItems->checkedId(), 0);
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0"));
+}
+
+QTEST_MAIN(TestSignInPage)
+#include "tst_signinpage.moc"
