@@ -57,12 +57,14 @@ QString markColour(TaskMark mark)
     return QString();
 }
 
-// A group box's caption with the mark in words in front, as the reminders carry theirs.
+// A group box's caption with the mark in words in front, as the reminders carry theirs
+// (a caption that starts with a blank has its own space after the mark).
 QString markedCaption(const QString &caption, TaskMark mark)
 {
+    const QString gap = caption.startsWith(u' ') ? QString() : QStringLiteral(" ");
     switch (mark) {
-    case TaskMark::ToDo: return QStringLiteral("TO DO - ") + caption;
-    case TaskMark::Done: return QStringLiteral("DONE - ") + caption;
+    case TaskMark::ToDo: return QStringLiteral("TO DO -") + gap + caption;
+    case TaskMark::Done: return QStringLiteral("DONE -") + gap + caption;
     case TaskMark::NotNeeded: break;
     }
     return caption;
@@ -301,6 +303,9 @@ void TfmTollwardMain::BookingSelectedRefresh()
             outcome = MatchBooking(m_signIn, dmMRVA->cdsMembers, bookingsGridHasFocus, m_services.clock->now(),
                                    settings);
         }
+        // The grid was kept still while the table moved: bring the record it ended on into view.
+        if (grReg->currentIndex().isValid())
+            grReg->scrollTo(grReg->currentIndex());
         RenderSignIn();
         if (!outcome.Warning.isEmpty())
             m_services.prompter->warning(outcome.Warning);

@@ -161,6 +161,8 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
     QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("Adult weekend"));
     QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 4123); // the match
+    const QModelIndex matched = win.grReg->currentIndex();
+    QCOMPARE(matched.siblingAtColumn(3).data().toString(), QStringLiteral("4123")); // shown in the registry grid
     QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("to do"));
     QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("TO DO - ")));
     QVERIFY(!win.acEventMember->isEnabled()); // current: no membership decision
