@@ -258,6 +258,14 @@ public:
     void rgIDMethodClick(int item);
     void rgHowPaidClick(int item);
     void ReminderClick(int reminder); // -1: stMinor, else Action1 to Action6
+    void grRegCellClick();
+    void btnViewFullDetailsClick();
+    void lblGroupSumClick();
+    void btnOwedOKClick();
+    void btnOwedCancelClick();
+    void btnTransactionOKClick();
+    void SignedInEditChange();
+    void acUpdateGateRecordExecute();
     void acEventMemberExecute();
     void acIndemnityExecute();
     void acSaveExecute();
@@ -286,6 +294,8 @@ private:
     void pullSignInEdits();
     SignInSettings signInSettings() const;
     void showDetails(const QList<SummaryRow> &rows);
+    void layOverPaymentBox(QWidget *panel, int minimumWidth);
+    void showSummary(); // the summary part of the booking-selected refresh
 
     void FormShow();
     void FormActivate();

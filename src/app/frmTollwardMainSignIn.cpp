@@ -15,14 +15,17 @@
 #include "signin/Membership.h"
 #include "signin/SignInMessages.h"
 #include "signin/SignInScreen.h"
+#include "util/mrvaUtils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -132,6 +135,22 @@ void TfmTollwardMain::wireSignInPage()
     connect(acEventMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acEventMemberExecute));
     connect(acIndemnity, &QAction::triggered, this, guarded(&TfmTollwardMain::acIndemnityExecute));
     connect(acSave, &QAction::triggered, this, guarded(&TfmTollwardMain::acSaveExecute));
+    connect(grReg, &QTableView::clicked, this, guarded(&TfmTollwardMain::grRegCellClick));
+    connect(btnViewFullDetails, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnViewFullDetailsClick));
+    connect(btnOwedOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedOKClick));
+    connect(btnOwedCancel, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedCancelClick));
+    connect(btnTransactionOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnTransactionOKClick));
+    connect(ledOwedAmount, &QLineEdit::textEdited, btnOwedOK, [this] { btnOwedOK->setEnabled(true); });
+    connect(ledTransactionNumber, &QLineEdit::textEdited, btnTransactionOK,
+            [this] { btnTransactionOK->setEnabled(true); });
+    connect(ledEditCarReg, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
+    connect(ledEditGateNotes, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
+    connect(acUpdateGateRecord, &QAction::triggered, this, guarded(&TfmTollwardMain::acUpdateGateRecordExecute));
+    // The two small panels float over the payment box rather than taking room below it.
+    pnlSpecial->layout()->removeWidget(pnlOwedAmount);
+    pnlSpecial->layout()->removeWidget(pnlEFTPOSTransaction);
+    lblFilter->setCursor(Qt::PointingHandCursor);
+    lblGroupSum->setCursor(Qt::PointingHandCursor);
     connect(rgIDMethodItems, &QButtonGroup::idClicked, this,
             [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgIDMethodClick(id); }); });
     connect(rgHowPaidItems, &QButtonGroup::idClicked, this,
@@ -144,6 +163,28 @@ void TfmTollwardMain::wireSignInPage()
 
 bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == grBook || watched == grReg)) {
+        // Enter picks the grid's current row, as a click does, for those who work without a mouse.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        RunGuarded(*m_services.prompter, [this, watched] {
+            if (watched == grBook)
+                grBookCellClick();
+            else
+                grRegCellClick();
+        });
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (watched == lblFilter || watched == lblGroupSum)) {
+        RunGuarded(*m_services.prompter, [this, watched] {
+            if (watched == lblFilter)
+                ClearFilter();
+            else
+                lblGroupSumClick();
+        });
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress)
         return false;
     if (watched == ledGateNotes && event->type() == QEvent::MouseButtonPress) {
@@ -270,13 +311,11 @@ void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)
     lvDetails->scrollToTop();
 }
 
-void TfmTollwardMain::BookingSelectedRefresh()
+void TfmTollwardMain::showSummary()
 {
-    if (!dmGate)
-        return;
     pullSignInEdits();
-    const SignInSettings settings = signInSettings();
-    const SummaryResult summary = BuildSummary(m_signIn, *dmGate, BookingLines, settings);
+    const SummaryResult summary = BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings());
+    lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showDetails(summary.Rows);
     m_detailsShown = summary.Shown;
     lblMundaneName->setText(summary.MundaneName);
@@ -290,7 +329,16 @@ void TfmTollwardMain::BookingSelectedRefresh()
         ledEditCarReg->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString() : QString());
         ledEditGateNotes->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString()
                                         : QString());
+        acUpdateGateRecord->setEnabled(false);
     }
+}
+
+void TfmTollwardMain::BookingSelectedRefresh()
+{
+    if (!dmGate)
+        return;
+    showSummary();
+    const SignInSettings settings = signInSettings();
     if (!m_signIn.NoSelection && dmMRVA && dmMRVA->cdsMembers.Active()) {
         const bool bookingsGridHasFocus = QApplication::focusWidget() == grBook;
         MatchOutcome outcome;
@@ -332,13 +380,123 @@ void TfmTollwardMain::rgIDMethodClick(int item)
     RenderSignIn();
 }
 
+void TfmTollwardMain::layOverPaymentBox(QWidget *panel, int minimumWidth)
+{
+    const QRect box = rgHowPaid->geometry();
+    panel->setGeometry(box.left(), box.top(), std::max(box.width(), minimumWidth), panel->sizeHint().height());
+    panel->show();
+    panel->raise();
+}
+
 void TfmTollwardMain::rgHowPaidClick(int item)
 {
     pullSignInEdits();
-    if (item >= 0 && item < payMethods.size())
-        ChoosePayment(m_signIn, payMethods[item]);
+    if (ShiftDown) {
+        // Shift: correct the amount instead; the payment stays to do.
+        ledOwedAmount->setText(FormatPlainAmount(m_signIn.BookingOwed));
+        btnOwedOK->setEnabled(false);
+        layOverPaymentBox(pnlOwedAmount, 0);
+        ledOwedAmount->setFocus();
+        RenderSignIn();
+        return;
+    }
+    if (item < 0 || item >= payMethods.size())
+        return;
     m_signIn.TransactionNumber.clear();
+    ChoosePayment(m_signIn, payMethods[item]);
     RenderSignIn();
+    if (payMethods[item] == PaidEFTPOS && cbEFTPOSTransactionRequired->isChecked()) {
+        btnTransactionOK->setEnabled(false);
+        layOverPaymentBox(pnlEFTPOSTransaction, 600);
+        ledTransactionNumber->setFocus();
+    }
+}
+
+void TfmTollwardMain::btnOwedOKClick()
+{
+    pullSignInEdits();
+    const QString text = ledOwedAmount->text();
+    if (!AcceptOwedAmount(m_signIn, text, signInSettings())) {
+        m_services.prompter->warning(SignInMessages::invalidOwedAmount(text));
+        return;
+    }
+    pnlOwedAmount->hide();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::btnOwedCancelClick()
+{
+    pnlOwedAmount->hide();
+}
+
+void TfmTollwardMain::btnTransactionOKClick()
+{
+    pullSignInEdits();
+    pnlEFTPOSTransaction->hide();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::grRegCellClick()
+{
+    if (!dmGate || !dmMRVA || !AskUnsavedData())
+        return;
+    m_signIn.NoSelection = false;
+    showSummary();
+    AcceptRegistryRow(m_signIn, dmMRVA->cdsMembers, CurrentRecordCounter(dmGate->cdsBookings) >= 1,
+                      m_services.clock->now(), signInSettings());
+    RenderSignIn();
+    grReg->viewport()->update();
+}
+
+void TfmTollwardMain::btnViewFullDetailsClick()
+{
+    if (!dmGate || m_signIn.NoSelection)
+        return;
+    pullSignInEdits();
+    if (m_signIn.FullDetails) {
+        // Back to the summary, built afresh as when the booking was selected.
+        BookingSelectedRefresh();
+        grBook->setFocus();
+        return;
+    }
+    const QStringList row = PersonBookingRow(m_signIn, *dmGate, BookingLines);
+    const QStringList headings = BookingLines.isEmpty() ? QStringList() : SplitCommaText(BookingLines.first());
+    QList<SummaryRow> rows;
+    for (qsizetype i = 0; i < headings.size(); ++i)
+        if (!headings[i].trimmed().isEmpty())
+            rows.append({TidyColumnTitle(headings[i]), i < row.size() ? row[i] : QString()}); // short lines: empty
+    if (m_signIn.WalkUpLine != -1)
+        lblMundaneName->setText(m_signIn.WalkUpName);
+    m_signIn.FullDetails = true;
+    showDetails(rows);
+    lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lvDetails->setFocus();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::lblGroupSumClick()
+{
+    GroupSumClick(m_signIn);
+    lblGroupSum->setText(GroupSumText(m_signIn)); // shown even when it comes back to zero
+    RenderSignIn();
+}
+
+void TfmTollwardMain::SignedInEditChange()
+{
+    if (!dmGate || !pnlAlreadySignedIn->isVisible() || !btnUpdateGateRecord->isVisible() || !dmGate->cdsGate.Active())
+        return;
+    const bool changed =
+        ledEditCarReg->text() != dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString()
+        || ledEditGateNotes->text() != dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString();
+    acUpdateGateRecord->setEnabled(changed);
+}
+
+void TfmTollwardMain::acUpdateGateRecordExecute()
+{
+    if (!dmGate || !btnUpdateGateRecord->isVisible())
+        return;
+    dmGate->UpdateGateRecord(ledEditCarReg->text(), ledEditGateNotes->text());
+    acUpdateGateRecord->setEnabled(false);
 }
 
 void TfmTollwardMain::ReminderClick(int reminder)
@@ -432,8 +590,11 @@ void TfmTollwardMain::RenderSignIn()
     acEventMember->setEnabled(selected && s.EventMemberEnabled);
     acAffiliateMember->setEnabled(selected && s.AffiliateMemberEnabled);
     acIndemnity->setEnabled(selected && s.IndemnityEnabled);
-    if (!selected)
+    if (!selected) {
         stCasualBookingInfo->clear();
+        pnlOwedAmount->hide();
+        pnlEFTPOSTransaction->hide();
+    }
 
     // The already-signed-in panel covers the whole work area.
     pnlAlreadySignedIn->setVisible(selected && s.AlreadySignedIn);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,10 @@ struct SignInWindow {
         signinfixtures::addMember(registry.cdsMembers, Member{77, QStringLiteral("Osmium"), QStringLiteral("Bob"),
                                                               QString(), false, QDate(2020, 1, 1),
                                                               DateTimeFromQDate(today.addDays(-30))});
+        // Quill has no booking.
+        signinfixtures::addMember(registry.cdsMembers, Member{55, QStringLiteral("Quill"), QStringLiteral("Di"),
+                                                              QString(), false, QDate(2099, 12, 1),
+                                                              DateTimeFromQDate(today)});
         f.window->activateWindow();
         return QTest::qWaitForWindowActive(f.window.get());
     }
@@ -146,6 +151,10 @@ private slots:
     void currentMemberIsSignedInEndToEnd();
     void lapsedMemberSignsInAsEventMember();
     void failedStoreKeepsThePerson();
+    void enterInTheBookingsGridPicksTheBooking();
+    void shiftOnAPaymentCorrectsTheAmount();
+    void signedInBookingOpensItsPanel();
+    void registryRowWithoutBookingNeedsAWalkUp();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -253,6 +262,105 @@ void TestSignInPage::failedStoreKeepsThePerson()
     QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
     QCOMPARE(win.rgIDMethodItems->checkedId(), 0);
     QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0"));
+}
+
+void TestSignInPage::enterInTheBookingsGridPicksTheBooking()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("o"));
+    QCOMPARE(win.lblMundaneName->text(), QString()); // filtering only: nobody chosen yet
+    win.grBook->setFocus();
+    QTest::keyClick(win.grBook, Qt::Key_Down);
+    QTest::keyClick(win.grBook, Qt::Key_Return);
+    QCOMPARE(win.lblMundaneName->text(), w.gate.cdsBookings.FieldByName(QStringLiteral("Mundane Name")).AsString());
+    QVERIFY(!win.SignInScreen().NoSelection);
+    // Esc abandons the sign-in.
+    QTest::keyClick(win.grBook, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QString());
+    QCOMPARE(win.lblMundaneName->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
+}
+
+void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    QVERIFY(win.rgHowPaid->height() > 1);
+
+    win.ShiftDown = true;
+    w.click("rgHowPaid_0");
+    QVERIFY(win.pnlOwedAmount->isVisible());
+    QCOMPARE(win.ledOwedAmount->text(), QStringLiteral("0.00"));
+    QCOMPARE(win.rgHowPaidItems->checkedId(), -1); // still to do
+    QVERIFY(!win.btnOwedOK->isEnabled());
+    win.ledOwedAmount->selectAll();
+    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("abc"));
+    w.click("btnOwedOK");
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Warning),
+             QStringList{QStringLiteral("\"abc\" is not a valid amount - please try again.")});
+    QVERIFY(win.pnlOwedAmount->isVisible());
+    win.ledOwedAmount->selectAll();
+    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("5"));
+    w.click("btnOwedOK");
+    QVERIFY(!win.pnlOwedAmount->isVisible());
+    // The box shows what Save will record: the corrected amount and the fee.
+    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $15.00 - how paid?"));
+}
+
+void TestSignInPage::signedInBookingOpensItsPanel()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    win.ledNumberplate->setText(QStringLiteral("ABC123"));
+    w.click("btnSaveSignin");
+    QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+
+    w.pick(QStringLiteral("smith"));
+    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
+    QCOMPARE(win.ledEditCarReg->text(), QStringLiteral("ABC123"));
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    win.ledEditCarReg->setText(QStringLiteral("XYZ999"));
+    QVERIFY(win.acUpdateGateRecord->isEnabled());
+    win.ledEditCarReg->setText(QStringLiteral("ABC123"));
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    win.ledEditGateNotes->setText(QStringLiteral("Late arrival"));
+    w.click("btnUpdateGateRecord");
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    QCOMPARE(w.complaints(), QStringList());
+    FakePrompter prompter;
+    FakeShell shell;
+    TdmGate reader(prompter, shell);
+    reader.LoadGateRecords(win.GateRecordsFileName());
+    QVERIFY(reader.FindGateRecord(QStringLiteral("A001")));
+    QCOMPARE(reader.cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString(), QStringLiteral("Late arrival"));
+}
+
+void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
+    QCOMPARE(win.grBook->model()->rowCount(), 0);
+    QCOMPARE(win.grReg->model()->rowCount(), 1);
+    QTest::mouseClick(win.grReg->viewport(), Qt::LeftButton, {},
+                      win.grReg->visualRect(win.grReg->model()->index(0, 0)).center());
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInScreen().RegistryMatch);
+    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
+    w.click("rgIDMethod_0");
+    QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
 }
 
 QTEST_MAIN(TestSignInPage)
