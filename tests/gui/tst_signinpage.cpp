@@ -51,7 +51,8 @@ const QByteArray settings = "[TfmTollwardMain]\r\n"
 
 const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
                             "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
-                            "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n";
+                            "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
+                            "B5,Jane,Roe,,55,Day,Adult,jane@example.org\r\n";
 
 struct SignInWindow {
     WindowFixture f;
@@ -155,6 +156,8 @@ private slots:
     void shiftOnAPaymentCorrectsTheAmount();
     void signedInBookingOpensItsPanel();
     void registryRowWithoutBookingNeedsAWalkUp();
+    void fullDetailsAndBackToTheSummary();
+    void numberOfAnotherNameIsQueried();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -361,6 +364,42 @@ void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
     QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
     w.click("rgIDMethod_0");
     QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
+}
+
+void TestSignInPage::fullDetailsAndBackToTheSummary()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    QVERIFY(win.btnViewFullDetails->isEnabled());
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Summary"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 8); // every column of the booking file
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Booking ID"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("B12"));
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Full Details"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
+    QCOMPARE(win.rgIDMethodItems->checkedId(), -1); // the summary is built afresh
+    QCOMPARE(QApplication::focusWidget(), win.grBook);
+}
+
+void TestSignInPage::numberOfAnotherNameIsQueried()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("roe"));
+    win.grBook->setFocus();
+    QTest::keyClick(win.grBook, Qt::Key_Return);
+    QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 55); // taken by number all the same
+    const QStringList warnings = w.f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QLatin1String("The Registry name of Di Quill doesn't precisely match the\r\n"
+                                                  "Booking name of Jane Roe for membership number 55.")),
+             qPrintable(warnings[0]));
 }
 
 QTEST_MAIN(TestSignInPage)
