@@ -344,5 +344,6 @@ private:
     SignInState m_signIn;
     bool m_detailsShown = false; // the details list shows a person
     bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
+    bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
     bool m_matching = false;     // the match moves the registry table and refreshes for itself
 };

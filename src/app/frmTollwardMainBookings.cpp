@@ -72,8 +72,12 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
         old->deleteLater();
     m_bookingsModel->connectSelection(grBook->selectionModel());
     connect(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
-        if (m_signInConnected)
-            RunGuarded(*m_services.prompter, [this] { BookingSelectedRefresh(); });
+        if (!m_signInConnected)
+            return;
+        // A mouse press in the grid moves the row before its click arrives; the click then
+        // finds the refresh done (and its name warning shown) already.
+        m_rowMovedByPress = QApplication::mouseButtons() != Qt::NoButton;
+        RunGuarded(*m_services.prompter, [this] { BookingSelectedRefresh(); });
     });
     for (qsizetype i = 0; i < widths.size(); ++i)
         grBook->horizontalHeader()->resizeSection(int(i), widths[i]);

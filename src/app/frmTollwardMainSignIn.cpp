@@ -176,6 +176,10 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
         });
         return true;
     }
+    if (event->type() == QEvent::Resize && watched == pnlSpecial && pnlAlreadySignedIn->isVisible()) {
+        pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease && (watched == lblFilter || watched == lblGroupSum)) {
         RunGuarded(*m_services.prompter, [this, watched] {
             if (watched == lblFilter)
@@ -290,12 +294,17 @@ void TfmTollwardMain::cbHideSignInsClick()
 
 void TfmTollwardMain::grBookCellClick()
 {
+    const bool refreshedByPress = m_rowMovedByPress && !m_signIn.NoSelection && m_signIn.WalkUpLine == -1;
+    m_rowMovedByPress = false;
     if (!dmGate || !AskUnsavedData())
         return;
     const int dropped = BookingClicked(m_signIn);
     if (dropped >= 0 && dropped < BookingLines.size())
         BookingLines.removeAt(dropped);
-    BookingSelectedRefresh();
+    if (refreshedByPress)
+        RenderSignIn();
+    else
+        BookingSelectedRefresh();
 }
 
 void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)

@@ -158,6 +158,7 @@ private slots:
     void registryRowWithoutBookingNeedsAWalkUp();
     void fullDetailsAndBackToTheSummary();
     void numberOfAnotherNameIsQueried();
+    void clickOnAnotherBookingWarnsOnce();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -400,6 +401,25 @@ void TestSignInPage::numberOfAnotherNameIsQueried()
     QVERIFY2(warnings[0].startsWith(QLatin1String("The Registry name of Di Quill doesn't precisely match the\r\n"
                                                   "Booking name of Jane Roe for membership number 55.")),
              qPrintable(warnings[0]));
+}
+
+void TestSignInPage::clickOnAnotherBookingWarnsOnce()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    const auto clickRow = [&](const QString &name) {
+        for (int row = 0; row < win.grBook->model()->rowCount(); ++row)
+            if (win.grBook->model()->index(row, 0).data().toString() == name)
+                QTest::mouseClick(win.grBook->viewport(), Qt::LeftButton, {},
+                                  win.grBook->visualRect(win.grBook->model()->index(row, 0)).center());
+    };
+    clickRow(QStringLiteral("Ann Smith"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(w.complaints(), QStringList());
+    clickRow(QStringLiteral("Jane Roe"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Jane Roe"));
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Warning).size(), 1);
 }
 
 QTEST_MAIN(TestSignInPage)
