@@ -7,11 +7,13 @@
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
+#include "signin/SignInMessages.h"
 #include "table/DateTime.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,7 +49,9 @@ const QByteArray settings = "[TfmTollwardMain]\r\n"
                             "Email=E-mail\r\n"
                             "Booking ID=Booking ID\r\n"
                             "[ReminderFields]\r\n"
-                            "Ticket=Ticket\r\n";
+                            "Ticket=Ticket\r\n"
+                            "[ActionFields]\r\n"
+                            "Action1=Ticket,Day,Bring lunch (%s)\r\n";
 
 const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
                             "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
@@ -159,6 +163,8 @@ private slots:
     void fullDetailsAndBackToTheSummary();
     void numberOfAnotherNameIsQueried();
     void clickOnAnotherBookingWarnsOnce();
+    void reminderClickMarksItDone();
+    void unsavedNoteSurvivesAnswerNo();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -233,6 +239,8 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
     QVERIFY(!win.acSave->isEnabled()); // still unpaid
     w.click("rgHowPaid_0");
     QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(!win.acSave->isEnabled()); // the reminder is still to do
+    QTest::mouseClick(win.Action[0], Qt::LeftButton);
     QVERIFY(win.acSave->isEnabled());
     QTest::keyClick(&win, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.storedRecords(),
@@ -420,6 +428,53 @@ void TestSignInPage::clickOnAnotherBookingWarnsOnce()
     clickRow(QStringLiteral("Jane Roe"));
     QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Jane Roe"));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Warning).size(), 1);
+}
+
+void TestSignInPage::reminderClickMarksItDone()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    QLabel *reminder = win.Action[0];
+    QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+    QCOMPARE(reminder->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(reminder->styleSheet().contains(QLatin1String("red")));
+    QTest::mouseClick(reminder, Qt::LeftButton);
+    QCOMPARE(reminder->text(), QStringLiteral("DONE - Bring lunch (Day)"));
+    QCOMPARE(reminder->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(reminder->styleSheet().contains(QLatin1String("green")));
+    QTest::mouseClick(reminder, Qt::LeftButton);
+    QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+}
+
+void TestSignInPage::unsavedNoteSurvivesAnswerNo()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
+
+    // No to the question: the hide box goes back, the filter and the person stay.
+    w.f.prompter.answers = {false};
+    QTest::mouseClick(win.cbHideSignIns, Qt::LeftButton, {}, QPoint(6, win.cbHideSignIns->height() / 2));
+    QVERIFY(!win.cbHideSignIns->isChecked());
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question), QStringList{SignInMessages::unsavedDataQuestion()});
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+
+    // Esc, answered No: nothing changes either; answered Yes: the note goes with the sign-in.
+    w.f.prompter.answers = {false};
+    QTest::keyClick(win.Filter, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    w.f.prompter.answers = {true};
+    QTest::keyClick(win.Filter, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QString());
+    QCOMPARE(win.ledGateNotes->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
 }
 
 QTEST_MAIN(TestSignInPage)
