@@ -165,6 +165,7 @@ private slots:
     void clickOnAnotherBookingWarnsOnce();
     void reminderClickMarksItDone();
     void unsavedNoteSurvivesAnswerNo();
+    void eftposPaymentTakesItsTransactionNumber();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -475,6 +476,31 @@ void TestSignInPage::unsavedNoteSurvivesAnswerNo()
     QCOMPARE(win.Filter->text(), QString());
     QCOMPARE(win.ledGateNotes->text(), QString());
     QVERIFY(win.SignInScreen().NoSelection);
+}
+
+void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.cbEFTPOSTransactionRequired->setChecked(true);
+    w.pick(QStringLiteral("osmium"));
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    w.click("rgIDMethod_0");
+    QTest::mouseClick(win.Action[0], Qt::LeftButton);
+    w.click("rgHowPaid_1");
+    QVERIFY(win.pnlEFTPOSTransaction->isVisible());
+    QCOMPARE(win.pnlEFTPOSTransaction->geometry().top(), win.rgHowPaid->geometry().top());
+    QCOMPARE(QApplication::focusWidget(), win.ledTransactionNumber);
+    QVERIFY(!win.btnTransactionOK->isEnabled());
+    QTest::keyClicks(win.ledTransactionNumber, QStringLiteral("123456"));
+    QVERIFY(win.btnTransactionOK->isEnabled());
+    w.click("btnTransactionOK");
+    QVERIFY(!win.pnlEFTPOSTransaction->isVisible());
+    w.click("btnSaveSignin");
+    QCOMPARE(w.storedRecords(), (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "EFTPOS 123456",
+                                                     "Card or other ID", "JB"}}));
 }
 
 QTEST_MAIN(TestSignInPage)
