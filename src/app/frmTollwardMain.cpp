@@ -2,6 +2,7 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/DesignedSize.h"
+#include "app/Guarded.h"
 #include "app/TGrid.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
@@ -170,6 +171,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     buildFetchProgress();
 
     applyCountryVisibility();
+    wireSignInPage();
     edTollwardChange();
     // The window sees every key event before its controls do.
     qApp->installEventFilter(this);
@@ -541,6 +543,8 @@ void TfmTollwardMain::applyCountryVisibility()
 
 bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (signInEventFilter(watched, event))
+        return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -655,6 +659,9 @@ void TfmTollwardMain::PrivacyURLClick()
 
 void TfmTollwardMain::edTollwardChange()
 {
-    lblTollward->setStyleSheet(edTollward->text().trimmed().isEmpty() ? QStringLiteral("color: red;") : QString());
-    // The Save check joins here with the sign-in screen.
+    // RenderSignIn colours lblTollward and runs the Save check.
+    RunGuarded(*m_services.prompter, [this] {
+        pullSignInEdits();
+        RenderSignIn();
+    });
 }

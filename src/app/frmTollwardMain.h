@@ -5,12 +5,14 @@
 // frmTollwardMainSettings.cpp reads and writes the settings file, and
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
 #include "app/TollwardServices.h"
+#include "signin/SignInState.h"
 #include "util/MiscSettings.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 class IniFile;
+struct SummaryRow;
 class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
@@ -214,7 +216,6 @@ public:
     bool LoadBookingFile(const QString &fileName);
     void btnBrowseClick();
     void grBookTitleClick(int column);
-    void ApplyBookingsFilter();
     QString BookingCountTitle() const; // "   (N bookings)" or empty
 
     // The registry modules (created in main around the gate module); grReg shows the
@@ -226,8 +227,6 @@ public:
     void btnFetchCancelClick(); // ends a running fetch, the registry put back
     void FetchBlinkTimerTimer();
     void ApplyRegistryFilter();
-    // Empties the filter box; both grids show all their rows.
-    void ClearFilter();
     bool FetchBlinking = true; // the Fetch button blinks until the first fetch starts
 
     // Handlers, named after their control and event.
@@ -243,6 +242,35 @@ public:
     void edEventNameEnter();
     void edEventNameClick();
     void edTollwardChange();
+
+    // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
+    void FilterChange();
+    // Refilters both grids for the filter box's text; an empty one ends the sign-in.
+    void ChangeFilters();
+    // After the unsaved-data question: empties the filter box and runs ChangeFilters.
+    // False when the question was answered No (nothing changes).
+    bool ClearFilter();
+    void cbHideSignInsClick();
+    void grBookCellClick();
+    void BookingSelectedRefresh();
+    void RegistryRecordRefresh();
+    void rgIDMethodClick(int item);
+    void rgHowPaidClick(int item);
+    void ReminderClick(int reminder); // -1: stMinor, else Action1 to Action6
+    void grRegCellClick();
+    void btnViewFullDetailsClick();
+    void lblGroupSumClick();
+    void btnOwedOKClick();
+    void btnOwedCancelClick();
+    void btnTransactionOKClick();
+    void SignedInEditChange();
+    void acUpdateGateRecordExecute();
+    void acEventMemberExecute();
+    void acIndemnityExecute();
+    void acSaveExecute();
+    void RenderSignIn();
+    const SignInState &SignInScreen() const { return m_signIn; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -260,6 +288,14 @@ private:
     void createActions();
     void applyCountryVisibility();
     void feeBoxLeft(QLineEdit *box);
+    void wireSignInPage();
+    bool signInEventFilter(QObject *watched, QEvent *event);
+    bool AskUnsavedData();
+    void pullSignInEdits();
+    SignInSettings signInSettings() const;
+    void showDetails(const QList<SummaryRow> &rows);
+    void layOverPaymentBox(QWidget *panel, int minimumWidth);
+    void showSummary(); // the summary part of the booking-selected refresh
 
     void FormShow();
     void FormActivate();
@@ -305,4 +341,9 @@ private:
     bool m_bookingsWired = false;
     int m_bookSortColumn = -1;
     int m_bookSortState = -1; // -1 never clicked; else the last ToggleSortIndex result
+    SignInState m_signIn;
+    bool m_detailsShown = false; // the details list shows a person
+    bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
+    bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
+    bool m_matching = false;     // the match moves the registry table and refreshes for itself
 };

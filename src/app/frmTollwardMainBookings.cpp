@@ -4,6 +4,7 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/BusyCursor.h"
+#include "app/Guarded.h"
 #include "app/TDataSetModel.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
@@ -70,6 +71,14 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     if (old && old != m_bookingsModel && old->parent() == grBook)
         old->deleteLater();
     m_bookingsModel->connectSelection(grBook->selectionModel());
+    connect(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
+        if (!m_signInConnected)
+            return;
+        // A mouse press in the grid moves the row before its click arrives; the click then
+        // finds the refresh done (and its name warning shown) already.
+        m_rowMovedByPress = QApplication::mouseButtons() != Qt::NoButton;
+        RunGuarded(*m_services.prompter, [this] { BookingSelectedRefresh(); });
+    });
     for (qsizetype i = 0; i < widths.size(); ++i)
         grBook->horizontalHeader()->resizeSection(int(i), widths[i]);
     m_bookColumnWidths = widths;
@@ -78,7 +87,6 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
         m_bookingsWired = true;
         grBook->horizontalHeader()->setSectionsClickable(true);
         connect(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardMain::grBookTitleClick);
-        connect(Filter, &QLineEdit::textChanged, this, &TfmTollwardMain::ApplyBookingsFilter);
         connect(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
     }
 }
@@ -133,15 +141,6 @@ void TfmTollwardMain::grBookTitleClick(int column)
     m_bookSortColumn = result ? column : -1;
     dmGate->cdsBookings.First();
     grBook->horizontalHeader()->viewport()->update();
-}
-
-void TfmTollwardMain::ApplyBookingsFilter()
-{
-    if (!dmGate || !dmGate->cdsBookings.Active())
-        return;
-    dmGate->SetTableFilter(Filter->text(), cbHideSignIns->isChecked(), dmGate->cdsBookings);
-    dmGate->cdsBookings.First();
-    RefreshTitle();
 }
 
 QString TfmTollwardMain::BookingCountTitle() const

@@ -68,6 +68,10 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     if (old && old != m_registryModel && old->parent() == grReg)
         old->deleteLater();
     m_registryModel->connectSelection(grReg->selectionModel());
+    connect(m_registryModel, &TDataSetModel::currentRowChanged, this, [this] {
+        if (m_signInConnected)
+            RunGuarded(*m_services.prompter, [this] { RegistryRecordRefresh(); });
+    });
     for (qsizetype i = 0; i < widths.size(); ++i)
         grReg->horizontalHeader()->resizeSection(int(i), widths[i]);
     m_regColumnWidths = widths;
@@ -75,7 +79,6 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
 
     if (!m_registryWired) {
         m_registryWired = true;
-        connect(Filter, &QLineEdit::textChanged, this, &TfmTollwardMain::ApplyRegistryFilter);
         connect(btnFetch, &QPushButton::clicked, this,
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
@@ -131,17 +134,6 @@ void TfmTollwardMain::ApplyRegistryFilter()
     if (!dmMRVA || !dmMRVA->cdsMembers.Active())
         return;
     dmMRVA->SetRegistryFilter(Filter->text());
-}
-
-void TfmTollwardMain::ClearFilter()
-{
-    // TODO(sign-in screen): the unsaved-data question first; on No the filter stays.
-    {
-        const QSignalBlocker quiet(Filter);
-        Filter->clear();
-    }
-    ApplyRegistryFilter();
-    ApplyBookingsFilter();
 }
 
 void TfmTollwardMain::setFetchCaptionColour(const QColor &colour)

@@ -212,14 +212,17 @@ void TfmTollwardMain::RunStartupSequence()
     PageControl->setCurrentWidget(SignIn);
     setWindowTitle(m_plainTitle);
 
-    // 12. Connect the sign-in screen: booking-selected refresh, registry-record refresh.
+    // 12. Connect the sign-in screen: booking-selected refresh, registry-record refresh
+    //     (wired with the grids' models, they run from now on).
+    m_signInConnected = true;
 
     // 13. Collapse the payment box.
     rgHowPaid->setFixedHeight(1);
 
     // 14. Connect cbHideSignIns to its click handler and run that handler once.
-    connect(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::ApplyBookingsFilter);
-    ApplyBookingsFilter();
+    connect(cbHideSignIns, &QCheckBox::toggled, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { cbHideSignInsClick(); }); });
+    cbHideSignInsClick();
 
     // 15. A fetch at start-up; its error ends the sequence here. A fetch the user cancelled
     //     has said so, and the start-up goes on without it.

@@ -124,8 +124,10 @@ void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
     QTest::keyClicks(filter, QStringLiteral("smi"));
     QCOMPARE(names(grid), (QStringList{"Ann Smith", "Bob Osmium"}));
     QVERIFY(w.windowTitle().endsWith(QStringLiteral("   (2 bookings)")));
+    // The hide box starts afresh: the filter is cleared and the signed-in Ann is hidden.
     w.findChild<QCheckBox *>(QStringLiteral("cbHideSignIns"))->setChecked(true);
-    QCOMPARE(names(grid), QStringList{"Bob Osmium"});
+    QCOMPARE(filter->text(), QString());
+    QCOMPARE(names(grid), (QStringList{"Bob Osmium", "Cy Ng"}));
     QTest::keyClicks(filter, QStringLiteral("zz"));
     QCOMPARE(grid->model()->rowCount(), 0);
     QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - Midwinter")));

@@ -76,7 +76,7 @@ void TestControls::controls_data()
         << "Record affiliate member, e.g. MRV Ltd, MRV US, Farrowmere (Alt+A)" << false;
     QTest::newRow("the full details button starts disabled")
         << "btnViewFullDetails" << "Full Details" << "Toggle between summary and full detail views" << false;
-    QTest::newRow("the save button") << "btnSaveSignin" << "Save" << "Save sign-in and prepare for next one" << false;
+    QTest::newRow("the save button") << "btnSaveSignin" << "Save Gate Record" << "Save sign-in and prepare for next one" << false;
     QTest::newRow("the cancel button")
         << "btnCancel" << "Cancel" << "Abandon sign-in and clear filter for next time (ESC)" << false;
     QTest::newRow("the privacy link")

@@ -522,7 +522,7 @@ void TestMainWindow::fixedWidgetRules()
     QVERIFY(!w.acSave->isEnabled());
     QVERIFY(w.acCasual->isEnabled());
     QVERIFY(!w.btnSaveSignin->isEnabled());
-    QCOMPARE(w.btnSaveSignin->text(), QStringLiteral("Save"));
+    QCOMPARE(w.btnSaveSignin->text(), QStringLiteral("Save Gate Record")); // the Save check ran at start-up
     QCOMPARE(w.acSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(w.rgHowPaid->height(), 1);
     QCOMPARE(w.lvDetails->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

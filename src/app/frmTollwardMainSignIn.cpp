@@ -1,0 +1,626 @@
+// The Sign-in page's handlers: each reads the work area's edit boxes into the sign-in
+// state, forwards its event to the sign-in rules, and renders the state again. The rules
+// decide; this file only shows their answer.
+#include "app/frmTollwardMain.h"
+
+#include "app/DesignedSize.h"
+#include "app/Guarded.h"
+#include "app/TDataSetModel.h"
+#include "gate/dmTollward.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "registry/dmMRVAReg.h"
+#include "signin/GateRecordLine.h"
+#include "signin/Matching.h"
+#include "signin/Membership.h"
+#include "signin/SignInMessages.h"
+#include "signin/SignInScreen.h"
+#include "util/mrvaUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace {
+
+const QStringList idMethods{IDCardOrOther, IDMinorNoNeed, IDPersonallyKnown};
+const QStringList payMethods{PaidCash, PaidEFTPOS, PaidInternet};
+
+// The words a screen reader gives for a mark, beside its colour.
+QString markDescription(TaskMark mark)
+{
+    switch (mark) {
+    case TaskMark::ToDo: return QStringLiteral("to do");
+    case TaskMark::Done: return QStringLiteral("done");
+    case TaskMark::NotNeeded: break;
+    }
+    return QString();
+}
+
+QString markColour(TaskMark mark)
+{
+    switch (mark) {
+    case TaskMark::ToDo: return QStringLiteral("red");
+    case TaskMark::Done: return QStringLiteral("green");
+    case TaskMark::NotNeeded: break;
+    }
+    return QString();
+}
+
+// A group box's caption with the mark in words in front, as the reminders carry theirs
+// (a caption that starts with a blank has its own space after the mark).
+QString markedCaption(const QString &caption, TaskMark mark)
+{
+    const QString gap = caption.startsWith(u' ') ? QString() : QStringLiteral(" ");
+    switch (mark) {
+    case TaskMark::ToDo: return QStringLiteral("TO DO -") + gap + caption;
+    case TaskMark::Done: return QStringLiteral("DONE -") + gap + caption;
+    case TaskMark::NotNeeded: break;
+    }
+    return caption;
+}
+
+void setTextIfChanged(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+// A reminder text: its mark is in the text already ("TO DO - ", "DONE - ").
+void showReminder(QLabel *label, const Reminder &reminder)
+{
+    label->setText(reminder.Text);
+    const QString colour = markColour(reminder.Text.trimmed().isEmpty() ? TaskMark::NotNeeded : reminder.Mark);
+    label->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
+    label->setAccessibleDescription(markDescription(reminder.Mark));
+}
+
+// A membership button: colour, bold when done, and an icon that says the mark without colour.
+void showButtonMark(QPushButton *button, TaskMark mark)
+{
+    const QString colour = markColour(mark);
+    QString sheet;
+    if (!colour.isEmpty())
+        sheet = QStringLiteral("color: %1;").arg(colour);
+    if (mark == TaskMark::Done)
+        sheet += QStringLiteral(" font-weight: bold;");
+    button->setStyleSheet(sheet);
+    QIcon icon;
+    if (mark == TaskMark::ToDo)
+        icon = button->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    else if (mark == TaskMark::Done)
+        icon = button->style()->standardIcon(QStyle::SP_DialogApplyButton);
+    button->setIcon(icon);
+    button->setAccessibleDescription(markDescription(mark));
+}
+
+void showChoice(QButtonGroup *group, const QStringList &items, const QString &chosen)
+{
+    const int id = int(items.indexOf(chosen));
+    if (group->checkedId() == id)
+        return;
+    if (id >= 0) {
+        group->button(id)->setChecked(true);
+    } else if (QAbstractButton *checked = group->checkedButton()) {
+        // An exclusive group never lets its last choice go by itself.
+        group->setExclusive(false);
+        checked->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
+} // namespace
+
+void TfmTollwardMain::wireSignInPage()
+{
+    const auto guarded = [this](auto handler) {
+        return [this, handler]() { RunGuarded(*m_services.prompter, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Filter, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::FilterChange));
+    connect(acCancel, &QAction::triggered, this, [this] { RunGuarded(*m_services.prompter, [this] { ClearFilter(); }); });
+    connect(grBook, &QTableView::clicked, this, guarded(&TfmTollwardMain::grBookCellClick));
+    connect(acEventMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acEventMemberExecute));
+    connect(acIndemnity, &QAction::triggered, this, guarded(&TfmTollwardMain::acIndemnityExecute));
+    connect(acSave, &QAction::triggered, this, guarded(&TfmTollwardMain::acSaveExecute));
+    connect(grReg, &QTableView::clicked, this, guarded(&TfmTollwardMain::grRegCellClick));
+    connect(btnViewFullDetails, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnViewFullDetailsClick));
+    connect(btnOwedOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedOKClick));
+    connect(btnOwedCancel, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedCancelClick));
+    connect(btnTransactionOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnTransactionOKClick));
+    connect(ledOwedAmount, &QLineEdit::textEdited, btnOwedOK, [this] { btnOwedOK->setEnabled(true); });
+    connect(ledTransactionNumber, &QLineEdit::textEdited, btnTransactionOK,
+            [this] { btnTransactionOK->setEnabled(true); });
+    connect(ledEditCarReg, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
+    connect(ledEditGateNotes, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
+    connect(acUpdateGateRecord, &QAction::triggered, this, guarded(&TfmTollwardMain::acUpdateGateRecordExecute));
+    // The two small panels float over the payment box rather than taking room below it.
+    pnlSpecial->layout()->removeWidget(pnlOwedAmount);
+    pnlSpecial->layout()->removeWidget(pnlEFTPOSTransaction);
+    lblFilter->setCursor(Qt::PointingHandCursor);
+    lblGroupSum->setCursor(Qt::PointingHandCursor);
+    connect(rgIDMethodItems, &QButtonGroup::idClicked, this,
+            [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgIDMethodClick(id); }); });
+    connect(rgHowPaidItems, &QButtonGroup::idClicked, this,
+            [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgHowPaidClick(id); }); });
+    // The clicks on stMinor, Action1 to Action6 and ledGateNotes arrive through the
+    // window's event filter, which sees every event of the application.
+    ResetScreen(m_signIn, signInSettings());
+    RenderSignIn();
+}
+
+bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == grBook || watched == grReg)) {
+        // Enter picks the grid's current row, as a click does, for those who work without a mouse.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        RunGuarded(*m_services.prompter, [this, watched] {
+            if (watched == grBook)
+                grBookCellClick();
+            else
+                grRegCellClick();
+        });
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched == pnlSpecial && pnlAlreadySignedIn->isVisible()) {
+        pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (watched == lblFilter || watched == lblGroupSum)) {
+        RunGuarded(*m_services.prompter, [this, watched] {
+            if (watched == lblFilter)
+                ClearFilter();
+            else
+                lblGroupSumClick();
+        });
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress)
+        return false;
+    if (watched == ledGateNotes && event->type() == QEvent::MouseButtonPress) {
+        // Typing a note does not run the Save check; a click in the box does.
+        RunGuarded(*m_services.prompter, [this] {
+            pullSignInEdits();
+            RenderSignIn();
+        });
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    int reminder = watched == stMinor ? -1 : -2;
+    for (int i = 0; i < 6; ++i)
+        if (watched == Action[i])
+            reminder = i;
+    if (reminder == -2)
+        return false;
+    RunGuarded(*m_services.prompter, [this, reminder] { ReminderClick(reminder); });
+    return true;
+}
+
+SignInSettings TfmTollwardMain::signInSettings() const
+{
+    SignInSettings settings;
+    settings.Australia = cbAustralia->isChecked();
+    settings.IDRequired = cbIDRequired->isChecked();
+    settings.AdultFeeText = ledAdultEventMembershipFee->text();
+    settings.ChildFeeText = ledChildEventMembershipFee->text();
+    return settings;
+}
+
+// The edit boxes are the state's texts while the user types; each handler reads them first.
+void TfmTollwardMain::pullSignInEdits()
+{
+    m_signIn.Numberplate = ledNumberplate->text();
+    m_signIn.GateNotes = ledGateNotes->text();
+    m_signIn.GatePerson = edTollward->text();
+    m_signIn.TransactionNumber = ledTransactionNumber->text();
+}
+
+bool TfmTollwardMain::AskUnsavedData()
+{
+    pullSignInEdits();
+    if (!HasUnsavedData(m_signIn))
+        return true;
+    if (!m_services.prompter->question(SignInMessages::unsavedDataQuestion()))
+        return false;
+    ForgetUnsavedData(m_signIn);
+    RenderSignIn();
+    return true;
+}
+
+void TfmTollwardMain::FilterChange()
+{
+    if (AskUnsavedData())
+        ChangeFilters();
+}
+
+void TfmTollwardMain::ChangeFilters()
+{
+    pullSignInEdits();
+    const int dropped = FilterChanged(m_signIn, Filter->text().isEmpty(), signInSettings());
+    if (dropped >= 0 && dropped < BookingLines.size())
+        BookingLines.removeAt(dropped);
+    RenderSignIn();
+    ApplyRegistryFilter();
+    if (dmGate && dmGate->cdsBookings.Active()) {
+        // The bookings table's current row moves: the booking-selected refresh follows it.
+        dmGate->SetTableFilter(Filter->text(), cbHideSignIns->isChecked(), dmGate->cdsBookings);
+        dmGate->cdsBookings.First();
+        RefreshTitle();
+    }
+    showDetails({});
+    lblMundaneName->clear();
+    m_detailsShown = false;
+    RenderSignIn();
+}
+
+bool TfmTollwardMain::ClearFilter()
+{
+    if (!AskUnsavedData())
+        return false;
+    {
+        const QSignalBlocker quiet(Filter);
+        Filter->clear();
+    }
+    if (PageControl->currentWidget() == SignIn && isVisible())
+        Filter->setFocus();
+    ChangeFilters();
+    return true;
+}
+
+void TfmTollwardMain::cbHideSignInsClick()
+{
+    if (AskUnsavedData()) {
+        ClearFilter();
+        return;
+    }
+    const QSignalBlocker quiet(cbHideSignIns);
+    cbHideSignIns->setChecked(!cbHideSignIns->isChecked());
+}
+
+void TfmTollwardMain::grBookCellClick()
+{
+    const bool refreshedByPress = m_rowMovedByPress && !m_signIn.NoSelection && m_signIn.WalkUpLine == -1;
+    m_rowMovedByPress = false;
+    if (!dmGate || !AskUnsavedData())
+        return;
+    const int dropped = BookingClicked(m_signIn);
+    if (dropped >= 0 && dropped < BookingLines.size())
+        BookingLines.removeAt(dropped);
+    if (refreshedByPress)
+        RenderSignIn();
+    else
+        BookingSelectedRefresh();
+}
+
+void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)
+{
+    lvDetails->clear();
+    QFont bold = lvDetails->font();
+    bold.setBold(true);
+    for (const SummaryRow &row : rows) {
+        auto *item = new QTreeWidgetItem(lvDetails, {row.Caption, row.Value});
+        item->setFont(0, bold);
+        item->setForeground(0, QColor(Qt::darkBlue));
+    }
+    lvDetails->scrollToTop();
+}
+
+void TfmTollwardMain::showSummary()
+{
+    pullSignInEdits();
+    const SummaryResult summary = BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings());
+    lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showDetails(summary.Rows);
+    m_detailsShown = summary.Shown;
+    lblMundaneName->setText(summary.MundaneName);
+    CurrentBookingRow = m_signIn.CurrentBookingRow;
+    if (!summary.SignedInGateID.isEmpty()) {
+        const bool found = dmGate->cdsGate.Active() && dmGate->FindGateRecord(summary.SignedInGateID);
+        acUpdateGateRecord->setEnabled(false);
+        acUpdateGateRecord->setText(QStringLiteral("Update Gate Record ") + summary.SignedInGateID);
+        // No record of that Gate ID (deleted in the editor): nothing to update, so no other record is offered.
+        btnUpdateGateRecord->setVisible(found);
+        ledEditCarReg->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString() : QString());
+        ledEditGateNotes->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString()
+                                        : QString());
+        acUpdateGateRecord->setEnabled(false);
+    }
+}
+
+void TfmTollwardMain::BookingSelectedRefresh()
+{
+    if (!dmGate)
+        return;
+    showSummary();
+    const SignInSettings settings = signInSettings();
+    if (!m_signIn.NoSelection && dmMRVA && dmMRVA->cdsMembers.Active()) {
+        const bool bookingsGridHasFocus = QApplication::focusWidget() == grBook;
+        MatchOutcome outcome;
+        {
+            m_matching = true;
+            struct Done {
+                bool &flag;
+                ~Done() { flag = false; }
+            } done{m_matching};
+            outcome = MatchBooking(m_signIn, dmMRVA->cdsMembers, bookingsGridHasFocus, m_services.clock->now(),
+                                   settings);
+        }
+        // The grid was kept still while the table moved: bring the record it ended on into view.
+        if (grReg->currentIndex().isValid())
+            grReg->scrollTo(grReg->currentIndex());
+        RenderSignIn();
+        if (!outcome.Warning.isEmpty())
+            m_services.prompter->warning(outcome.Warning);
+    }
+    RenderSignIn();
+}
+
+void TfmTollwardMain::RegistryRecordRefresh()
+{
+    // The match refreshes for the record it leaves current; idle, there is nobody to judge.
+    if (m_matching || m_signIn.NoSelection || !dmMRVA)
+        return;
+    pullSignInEdits();
+    RefreshForRegistryRecord(m_signIn, ReadRegistryPerson(dmMRVA->cdsMembers), m_services.clock->now(),
+                             signInSettings());
+    RenderSignIn();
+}
+
+void TfmTollwardMain::rgIDMethodClick(int item)
+{
+    pullSignInEdits();
+    if (item >= 0 && item < idMethods.size())
+        ChooseIdentification(m_signIn, idMethods[item]);
+    RenderSignIn();
+}
+
+void TfmTollwardMain::layOverPaymentBox(QWidget *panel, int minimumWidth)
+{
+    const QRect box = rgHowPaid->geometry();
+    panel->setGeometry(box.left(), box.top(), std::max(box.width(), minimumWidth), panel->sizeHint().height());
+    panel->show();
+    panel->raise();
+}
+
+void TfmTollwardMain::rgHowPaidClick(int item)
+{
+    pullSignInEdits();
+    if (ShiftDown) {
+        // Shift: correct the amount instead; the payment stays to do.
+        ledOwedAmount->setText(FormatPlainAmount(m_signIn.BookingOwed));
+        btnOwedOK->setEnabled(false);
+        layOverPaymentBox(pnlOwedAmount, 0);
+        ledOwedAmount->setFocus();
+        RenderSignIn();
+        return;
+    }
+    if (item < 0 || item >= payMethods.size())
+        return;
+    m_signIn.TransactionNumber.clear();
+    ChoosePayment(m_signIn, payMethods[item]);
+    RenderSignIn();
+    if (payMethods[item] == PaidEFTPOS && cbEFTPOSTransactionRequired->isChecked()) {
+        btnTransactionOK->setEnabled(false);
+        layOverPaymentBox(pnlEFTPOSTransaction, 600);
+        ledTransactionNumber->setFocus();
+    }
+}
+
+void TfmTollwardMain::btnOwedOKClick()
+{
+    pullSignInEdits();
+    const QString text = ledOwedAmount->text();
+    if (!AcceptOwedAmount(m_signIn, text, signInSettings())) {
+        m_services.prompter->warning(SignInMessages::invalidOwedAmount(text));
+        return;
+    }
+    pnlOwedAmount->hide();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::btnOwedCancelClick()
+{
+    pnlOwedAmount->hide();
+}
+
+void TfmTollwardMain::btnTransactionOKClick()
+{
+    pullSignInEdits();
+    pnlEFTPOSTransaction->hide();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::grRegCellClick()
+{
+    if (!dmGate || !dmMRVA || !AskUnsavedData())
+        return;
+    m_signIn.NoSelection = false;
+    showSummary();
+    AcceptRegistryRow(m_signIn, dmMRVA->cdsMembers, CurrentRecordCounter(dmGate->cdsBookings) >= 1,
+                      m_services.clock->now(), signInSettings());
+    RenderSignIn();
+    grReg->viewport()->update();
+}
+
+void TfmTollwardMain::btnViewFullDetailsClick()
+{
+    if (!dmGate || m_signIn.NoSelection)
+        return;
+    pullSignInEdits();
+    if (m_signIn.FullDetails) {
+        // Back to the summary, built afresh as when the booking was selected.
+        BookingSelectedRefresh();
+        grBook->setFocus();
+        return;
+    }
+    const QStringList row = PersonBookingRow(m_signIn, *dmGate, BookingLines);
+    const QStringList headings = BookingLines.isEmpty() ? QStringList() : SplitCommaText(BookingLines.first());
+    QList<SummaryRow> rows;
+    for (qsizetype i = 0; i < headings.size(); ++i)
+        if (!headings[i].trimmed().isEmpty())
+            rows.append({TidyColumnTitle(headings[i]), i < row.size() ? row[i] : QString()}); // short lines: empty
+    if (m_signIn.WalkUpLine != -1)
+        lblMundaneName->setText(m_signIn.WalkUpName);
+    m_signIn.FullDetails = true;
+    showDetails(rows);
+    lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lvDetails->setFocus();
+    RenderSignIn();
+}
+
+void TfmTollwardMain::lblGroupSumClick()
+{
+    GroupSumClick(m_signIn);
+    lblGroupSum->setText(GroupSumText(m_signIn)); // shown even when it comes back to zero
+    RenderSignIn();
+}
+
+void TfmTollwardMain::SignedInEditChange()
+{
+    if (!dmGate || !pnlAlreadySignedIn->isVisible() || !btnUpdateGateRecord->isVisible() || !dmGate->cdsGate.Active())
+        return;
+    const bool changed =
+        ledEditCarReg->text() != dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString()
+        || ledEditGateNotes->text() != dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString();
+    acUpdateGateRecord->setEnabled(changed);
+}
+
+void TfmTollwardMain::acUpdateGateRecordExecute()
+{
+    if (!dmGate || !btnUpdateGateRecord->isVisible())
+        return;
+    dmGate->UpdateGateRecord(ledEditCarReg->text(), ledEditGateNotes->text());
+    acUpdateGateRecord->setEnabled(false);
+}
+
+void TfmTollwardMain::ReminderClick(int reminder)
+{
+    pullSignInEdits();
+    ToggleReminder(reminder < 0 ? m_signIn.Minor : m_signIn.Actions[size_t(reminder)]);
+    RenderSignIn();
+}
+
+void TfmTollwardMain::acEventMemberExecute()
+{
+    pullSignInEdits();
+    const SignInSettings settings = signInSettings();
+    const bool shift = ShiftDown;
+    if (shift)
+        m_services.prompter->information(SignInMessages::shiftNoFee());
+    const bool yes = m_services.prompter->question(SignInMessages::eventMembershipQuestion(settings.Australia));
+    EventMemberAnswered(m_signIn, shift, yes, settings);
+    ShiftDown = false;
+    RenderSignIn();
+}
+
+void TfmTollwardMain::acIndemnityExecute()
+{
+    pullSignInEdits();
+    IndemnityAnswered(m_signIn, m_services.prompter->question(SignInMessages::indemnityQuestion()));
+    RenderSignIn();
+}
+
+void TfmTollwardMain::acSaveExecute()
+{
+    if (!dmGate)
+        return;
+    pullSignInEdits();
+    if (!SaveCheck(m_signIn, dmGate).Enabled)
+        return;
+    TClientDataSet noMembers;
+    const TClientDataSet &members = dmMRVA ? dmMRVA->cdsMembers : noMembers;
+    // Kept so a record the store refuses leaves the person on screen, notes and all, to be noted by hand.
+    const SignInState before = m_signIn;
+    const SignInSaveResult result =
+        SaveSignIn(m_signIn, *dmGate, BookingLines, members, signInSettings(), m_services.clock->now());
+    if (!result.Stored) {
+        m_signIn = before;
+        RenderSignIn();
+        m_services.prompter->information(result.FailureMessage);
+        return;
+    }
+    RenderSignIn();
+    ClearFilter();
+}
+
+void TfmTollwardMain::RenderSignIn()
+{
+    const SignInState &s = m_signIn;
+    const bool selected = !s.NoSelection;
+
+    lblFilter->setStyleSheet(Filter->text().isEmpty() ? QString() : QStringLiteral("QLabel { background: lime; }"));
+    acCancel->setEnabled(selected || !Filter->text().isEmpty());
+    btnViewFullDetails->setEnabled(selected && m_detailsShown);
+    btnViewFullDetails->setText(s.FullDetails ? QStringLiteral("Summary") : QStringLiteral("Full Details"));
+
+    // The work area: reminders, identification, payment, the typed texts.
+    showReminder(stMinor, s.Minor);
+    for (size_t i = 0; i < s.Actions.size(); ++i)
+        showReminder(Action[i], s.Actions[i]);
+    showChoice(rgIDMethodItems, idMethods, s.IDMethod);
+    rgIDMethod->setTitle(markedCaption(QStringLiteral(" How was this person identified? "), s.IDMark));
+    const QString idColour = markColour(s.IDMark);
+    rgIDMethod->setStyleSheet(idColour.isEmpty() ? QString()
+                                                 : QStringLiteral("QGroupBox#rgIDMethod { color: %1; }").arg(idColour));
+    rgIDMethod->setAccessibleDescription(markDescription(s.IDMark));
+
+    showChoice(rgHowPaidItems, payMethods, s.HowPaid);
+    rgHowPaid->setTitle(s.PaymentBoxOpen ? markedCaption(s.PaymentCaption, s.PaymentMark) : QString());
+    const QString paidColour = s.PaymentMark == TaskMark::Done ? QStringLiteral("green") : QStringLiteral("red");
+    rgHowPaid->setStyleSheet(QStringLiteral("QGroupBox#rgHowPaid { color: %1; font-weight: bold; }").arg(paidColour));
+    rgHowPaid->setAccessibleDescription(s.PaymentBoxOpen ? markDescription(s.PaymentMark) : QString());
+    if (m_signInConnected) // until start-up collapses it, the box keeps its designed height
+        rgHowPaid->setFixedHeight(s.PaymentBoxOpen ? DesignedSize(46, font()) : 1);
+
+    setTextIfChanged(ledNumberplate, s.Numberplate);
+    setTextIfChanged(ledGateNotes, s.GateNotes);
+    setTextIfChanged(ledTransactionNumber, s.TransactionNumber);
+
+    // Membership.
+    showButtonMark(btnCasualBooking, s.WalkUpMark);
+    showButtonMark(btnEventMember, s.EventMemberMark);
+    showButtonMark(btnAffiliateMember, s.AffiliateMemberMark);
+    showButtonMark(btnIndemnity, s.IndemnityEnabled ? s.IndemnityMark : TaskMark::NotNeeded);
+    acEventMember->setEnabled(selected && s.EventMemberEnabled);
+    acAffiliateMember->setEnabled(selected && s.AffiliateMemberEnabled);
+    acIndemnity->setEnabled(selected && s.IndemnityEnabled);
+    if (!selected) {
+        stCasualBookingInfo->clear();
+        pnlOwedAmount->hide();
+        pnlEFTPOSTransaction->hide();
+    }
+
+    // The already-signed-in panel covers the whole work area.
+    pnlAlreadySignedIn->setVisible(selected && s.AlreadySignedIn);
+    if (pnlAlreadySignedIn->isVisible()) {
+        pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
+        pnlAlreadySignedIn->raise();
+    }
+
+    // The designed "$0" stays until a sign-in is saved.
+    if (s.GroupSum != 0 || s.LastAmount != 0)
+        lblGroupSum->setText(GroupSumText(s));
+    lblGroupSum->setStyleSheet(s.GroupSum != 0 ? QStringLiteral("color: green;") : QString());
+
+    lblTollward->setStyleSheet(GatePersonMissing(s) ? QStringLiteral("color: red;") : QString());
+    const SaveCheckResult check = SaveCheck(s, dmGate);
+    // The action keeps its caption "Save"; the button shows the check's (set after the
+    // enabled state, whose change makes the button take the action's caption again).
+    acSave->setEnabled(check.Enabled);
+    btnSaveSignin->setText(check.Caption);
+}

@@ -1,0 +1,507 @@
+// The Sign-in page driven end to end over fakes: a person found with the filter box,
+// their booking clicked, the tasks worked through and the sign-in saved into the gate
+// records file; a lapsed member signing in as an event member; a store that fails.
+#include "../SignInFixtures.h"
+#include "WindowFixture.h"
+#include "gate/dmTollward.h"
+#include "platform/Http.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
+#include "signin/SignInMessages.h"
+#include "table/DateTime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+using signinfixtures::Member;
+
+namespace {
+
+class NoHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &, const std::function<bool()> &) override { return {}; }
+};
+
+const QByteArray settings = "[TfmTollwardMain]\r\n"
+                            "edEventName=Midwinter\r\n"
+                            "edRawBookingsInfo=bookings.csv\r\n"
+                            "edTollward=JB\r\n"
+                            "cbAustralia=TRUE\r\n"
+                            "cbIDRequired=TRUE\r\n"
+                            "ledAdultEventMembershipFee=10.00\r\n"
+                            "ledChildEventMembershipFee=5.00\r\n"
+                            "[BookingGridFields]\r\n"
+                            "Mundane Name=First Name[+]Last Name\r\n"
+                            "MRV Name=Society Name\r\n"
+                            "Member Number=Member No\r\n"
+                            "Booking Type=Ticket\r\n"
+                            "Age Category=Age\r\n"
+                            "Email=E-mail\r\n"
+                            "Booking ID=Booking ID\r\n"
+                            "[ReminderFields]\r\n"
+                            "Ticket=Ticket\r\n"
+                            "[ActionFields]\r\n"
+                            "Action1=Ticket,Day,Bring lunch (%s)\r\n";
+
+const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+                            "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
+                            "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
+                            "B5,Jane,Roe,,55,Day,Adult,jane@example.org\r\n";
+
+struct SignInWindow {
+    WindowFixture f;
+    NoHttp http;
+    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
+    TdmGate gate{f.prompter, f.shell};
+    TdmMRVA registry{f.prompter, f.clock, http};
+
+    SignInWindow()
+    {
+        f.write(QStringLiteral("Tollward.INI"), settings);
+        f.write(QStringLiteral("bookings.csv"), bookings);
+        f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
+    }
+    ~SignInWindow()
+    {
+        if (f.window) {
+            f.window->SetGateModule(nullptr);
+            f.window->SetRegistryModules(nullptr, nullptr);
+        }
+    }
+    bool start()
+    {
+        f.create();
+        f.window->SetGateModule(&gate);
+        f.window->SetRegistryModules(&nzRegistry, &registry);
+        f.window->show();
+        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+            return false;
+        // Ann is a current member with a fresh indemnity, Bob's membership has lapsed.
+        const QDate today = f.clock.time.date();
+        signinfixtures::addMember(registry.cdsMembers, Member{4123, QStringLiteral("Smith"), QStringLiteral("Ann"),
+                                                              QString(), false, QDate(2099, 12, 1),
+                                                              DateTimeFromQDate(today.addDays(-30))});
+        signinfixtures::addMember(registry.cdsMembers, Member{77, QStringLiteral("Osmium"), QStringLiteral("Bob"),
+                                                              QString(), false, QDate(2020, 1, 1),
+                                                              DateTimeFromQDate(today.addDays(-30))});
+        // Quill has no booking.
+        signinfixtures::addMember(registry.cdsMembers, Member{55, QStringLiteral("Quill"), QStringLiteral("Di"),
+                                                              QString(), false, QDate(2099, 12, 1),
+                                                              DateTimeFromQDate(today)});
+        f.window->activateWindow();
+        return QTest::qWaitForWindowActive(f.window.get());
+    }
+    template <typename T> T *find(const char *name) { return f.window->findChild<T *>(QLatin1String(name)); }
+    // Types into the filter box and clicks the booking row it shows first.
+    void pick(const QString &filterText)
+    {
+        auto *filter = find<QLineEdit>("Filter");
+        filter->setFocus();
+        QTest::keyClicks(filter, filterText);
+        auto *grid = find<QTableView>("grBook");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    }
+    // A radio item reacts to its circle and caption only: click on its circle.
+    void click(const char *name)
+    {
+        QAbstractButton *button = find<QAbstractButton>(name);
+        const bool radio = qobject_cast<QRadioButton *>(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, radio ? QPoint(6, button->height() / 2) : button->rect().center());
+    }
+    // Nothing the user must answer or read beyond the start-up's note.
+    QStringList complaints()
+    {
+        return f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error)
+            + f.prompter.texts(FakePrompter::Question);
+    }
+    QString bookingGateId(const QString &bookingId)
+    {
+        return gate.cdsBookings.Locate(QStringLiteral("Booking ID"), {bookingId}) ? gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString() : QString();
+    }
+    // The gate records as the file on disk holds them.
+    QList<QStringList> storedRecords()
+    {
+        FakePrompter prompter;
+        FakeShell shell;
+        TdmGate reader(prompter, shell);
+        reader.LoadGateRecords(f.window->GateRecordsFileName());
+        QList<QStringList> records;
+        for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
+            QStringList values;
+            for (const char *field : {"Gate ID", "Booking ID", "Member Number", "MemberStatus", "EventMembershipFee",
+                                      "PaidRefunded", "HowPaid", "HowIDed", "GatePerson"})
+                values << reader.cdsGate.FieldByName(QLatin1String(field)).AsString();
+            records << values;
+        }
+        return records;
+    }
+};
+
+} // namespace
+
+class TestSignInPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void currentMemberIsSignedInEndToEnd();
+    void lapsedMemberSignsInAsEventMember();
+    void failedStoreKeepsThePerson();
+    void enterInTheBookingsGridPicksTheBooking();
+    void shiftOnAPaymentCorrectsTheAmount();
+    void signedInBookingOpensItsPanel();
+    void registryRowWithoutBookingNeedsAWalkUp();
+    void fullDetailsAndBackToTheSummary();
+    void numberOfAnotherNameIsQueried();
+    void clickOnAnotherBookingWarnsOnce();
+    void reminderClickMarksItDone();
+    void unsavedNoteSurvivesAnswerNo();
+    void eftposPaymentTakesItsTransactionNumber();
+};
+
+void TestSignInPage::currentMemberIsSignedInEndToEnd()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+
+    // The person's summary and tasks: only the identification is left to do.
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("Adult weekend"));
+    QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 4123); // the match
+    const QModelIndex matched = win.grReg->currentIndex();
+    QCOMPARE(matched.siblingAtColumn(3).data().toString(), QStringLiteral("4123")); // shown in the registry grid
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("TO DO - ")));
+    QVERIFY(!win.acEventMember->isEnabled()); // current: no membership decision
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QString());
+    QVERIFY(!win.acSave->isEnabled());
+    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Gate Record"));
+    QCOMPARE(win.rgHowPaid->height(), 1); // nothing owed
+    QVERIFY(win.acCancel->isEnabled());
+
+    w.click("rgIDMethod_0");
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("DONE - ")));
+    QVERIFY(win.acSave->isEnabled());
+    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Record # A001"));
+    QCOMPARE(w.complaints(), QStringList());
+
+    w.click("btnSaveSignin");
+    QCOMPARE(w.complaints(), QStringList());
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
+    QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+    // Idle again, ready for the next person.
+    QCOMPARE(win.Filter->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
+    QCOMPARE(win.lblMundaneName->text(), QString());
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 0);
+    QVERIFY(!win.acSave->isEnabled());
+    QVERIFY(!win.acCancel->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), win.Filter);
+}
+
+void TestSignInPage::lapsedMemberSignsInAsEventMember()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
+    QVERIFY(win.acEventMember->isEnabled());
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("to do"));
+
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question),
+             QStringList{QStringLiteral("EVENT MEMBERSHIP/INDEMNITY FORM REQUIRED\r\nAs a non-current member, the "
+                                        "attendee needs to complete an event membership/indemnity form\r\n\r\n- "
+                                        "is this underway?")});
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+    // The fee opens the payment box, to do.
+    QVERIFY(win.rgHowPaid->height() > 1);
+    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("to do"));
+
+    w.click("rgIDMethod_2");
+    QVERIFY(!win.acSave->isEnabled()); // still unpaid
+    w.click("rgHowPaid_0");
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(!win.acSave->isEnabled()); // the reminder is still to do
+    QTest::mouseClick(win.Action[0], Qt::LeftButton);
+    QVERIFY(win.acSave->isEnabled());
+    QTest::keyClick(&win, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
+    QCOMPARE(win.Filter->text(), QString());
+}
+
+void TestSignInPage::failedStoreKeepsThePerson()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    // Where the gate records file belongs stands a folder: the store cannot write it.
+    QFile::remove(win.GateRecordsFileName());
+    QVERIFY(QDir().mkpath(win.GateRecordsFileName()));
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
+    QVERIFY(win.acSave->isEnabled());
+
+    w.click("btnSaveSignin");
+    QStringList told = w.f.prompter.texts(FakePrompter::Information);
+    told.removeFirst(); // the start-up's note on the new registry file
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].startsWith(QLatin1String("Failed to save record - this means there is a problem")),
+             qPrintable(told[0]));
+    QCOMPARE(w.gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QString());
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    QCOMPARE(win.rgIDMethodItems->checkedId(), 0);
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0"));
+}
+
+void TestSignInPage::enterInTheBookingsGridPicksTheBooking()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("o"));
+    QCOMPARE(win.lblMundaneName->text(), QString()); // filtering only: nobody chosen yet
+    win.grBook->setFocus();
+    QTest::keyClick(win.grBook, Qt::Key_Down);
+    QTest::keyClick(win.grBook, Qt::Key_Return);
+    QCOMPARE(win.lblMundaneName->text(), w.gate.cdsBookings.FieldByName(QStringLiteral("Mundane Name")).AsString());
+    QVERIFY(!win.SignInScreen().NoSelection);
+    // Esc abandons the sign-in.
+    QTest::keyClick(win.grBook, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QString());
+    QCOMPARE(win.lblMundaneName->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
+}
+
+void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    QVERIFY(win.rgHowPaid->height() > 1);
+
+    win.ShiftDown = true;
+    w.click("rgHowPaid_0");
+    QVERIFY(win.pnlOwedAmount->isVisible());
+    QCOMPARE(win.ledOwedAmount->text(), QStringLiteral("0.00"));
+    QCOMPARE(win.rgHowPaidItems->checkedId(), -1); // still to do
+    QVERIFY(!win.btnOwedOK->isEnabled());
+    win.ledOwedAmount->selectAll();
+    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("abc"));
+    w.click("btnOwedOK");
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Warning),
+             QStringList{QStringLiteral("\"abc\" is not a valid amount - please try again.")});
+    QVERIFY(win.pnlOwedAmount->isVisible());
+    win.ledOwedAmount->selectAll();
+    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("5"));
+    w.click("btnOwedOK");
+    QVERIFY(!win.pnlOwedAmount->isVisible());
+    // The box shows what Save will record: the corrected amount and the fee.
+    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $15.00 - how paid?"));
+}
+
+void TestSignInPage::signedInBookingOpensItsPanel()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    win.ledNumberplate->setText(QStringLiteral("ABC123"));
+    w.click("btnSaveSignin");
+    QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+
+    w.pick(QStringLiteral("smith"));
+    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
+    QCOMPARE(win.ledEditCarReg->text(), QStringLiteral("ABC123"));
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    win.ledEditCarReg->setText(QStringLiteral("XYZ999"));
+    QVERIFY(win.acUpdateGateRecord->isEnabled());
+    win.ledEditCarReg->setText(QStringLiteral("ABC123"));
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    win.ledEditGateNotes->setText(QStringLiteral("Late arrival"));
+    w.click("btnUpdateGateRecord");
+    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    QCOMPARE(w.complaints(), QStringList());
+    FakePrompter prompter;
+    FakeShell shell;
+    TdmGate reader(prompter, shell);
+    reader.LoadGateRecords(win.GateRecordsFileName());
+    QVERIFY(reader.FindGateRecord(QStringLiteral("A001")));
+    QCOMPARE(reader.cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString(), QStringLiteral("Late arrival"));
+}
+
+void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
+    QCOMPARE(win.grBook->model()->rowCount(), 0);
+    QCOMPARE(win.grReg->model()->rowCount(), 1);
+    QTest::mouseClick(win.grReg->viewport(), Qt::LeftButton, {},
+                      win.grReg->visualRect(win.grReg->model()->index(0, 0)).center());
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInScreen().RegistryMatch);
+    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
+    w.click("rgIDMethod_0");
+    QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
+}
+
+void TestSignInPage::fullDetailsAndBackToTheSummary()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    QVERIFY(win.btnViewFullDetails->isEnabled());
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Summary"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 8); // every column of the booking file
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Booking ID"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("B12"));
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Full Details"));
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
+    QCOMPARE(win.rgIDMethodItems->checkedId(), -1); // the summary is built afresh
+    QCOMPARE(QApplication::focusWidget(), win.grBook);
+}
+
+void TestSignInPage::numberOfAnotherNameIsQueried()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("roe"));
+    win.grBook->setFocus();
+    QTest::keyClick(win.grBook, Qt::Key_Return);
+    QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 55); // taken by number all the same
+    const QStringList warnings = w.f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QLatin1String("The Registry name of Di Quill doesn't precisely match the\r\n"
+                                                  "Booking name of Jane Roe for membership number 55.")),
+             qPrintable(warnings[0]));
+}
+
+void TestSignInPage::clickOnAnotherBookingWarnsOnce()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    const auto clickRow = [&](const QString &name) {
+        for (int row = 0; row < win.grBook->model()->rowCount(); ++row)
+            if (win.grBook->model()->index(row, 0).data().toString() == name)
+                QTest::mouseClick(win.grBook->viewport(), Qt::LeftButton, {},
+                                  win.grBook->visualRect(win.grBook->model()->index(row, 0)).center());
+    };
+    clickRow(QStringLiteral("Ann Smith"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(w.complaints(), QStringList());
+    clickRow(QStringLiteral("Jane Roe"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Jane Roe"));
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Warning).size(), 1);
+}
+
+void TestSignInPage::reminderClickMarksItDone()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("osmium"));
+    QLabel *reminder = win.Action[0];
+    QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+    QCOMPARE(reminder->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(reminder->styleSheet().contains(QLatin1String("red")));
+    QTest::mouseClick(reminder, Qt::LeftButton);
+    QCOMPARE(reminder->text(), QStringLiteral("DONE - Bring lunch (Day)"));
+    QCOMPARE(reminder->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(reminder->styleSheet().contains(QLatin1String("green")));
+    QTest::mouseClick(reminder, Qt::LeftButton);
+    QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+}
+
+void TestSignInPage::unsavedNoteSurvivesAnswerNo()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
+
+    // No to the question: the hide box goes back, the filter and the person stay.
+    w.f.prompter.answers = {false};
+    QTest::mouseClick(win.cbHideSignIns, Qt::LeftButton, {}, QPoint(6, win.cbHideSignIns->height() / 2));
+    QVERIFY(!win.cbHideSignIns->isChecked());
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question), QStringList{SignInMessages::unsavedDataQuestion()});
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+
+    // Esc, answered No: nothing changes either; answered Yes: the note goes with the sign-in.
+    w.f.prompter.answers = {false};
+    QTest::keyClick(win.Filter, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
+    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    w.f.prompter.answers = {true};
+    QTest::keyClick(win.Filter, Qt::Key_Escape);
+    QCOMPARE(win.Filter->text(), QString());
+    QCOMPARE(win.ledGateNotes->text(), QString());
+    QVERIFY(win.SignInScreen().NoSelection);
+}
+
+void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.cbEFTPOSTransactionRequired->setChecked(true);
+    w.pick(QStringLiteral("osmium"));
+    w.f.prompter.answers = {true};
+    w.click("btnEventMember");
+    w.click("rgIDMethod_0");
+    QTest::mouseClick(win.Action[0], Qt::LeftButton);
+    w.click("rgHowPaid_1");
+    QVERIFY(win.pnlEFTPOSTransaction->isVisible());
+    QCOMPARE(win.pnlEFTPOSTransaction->geometry().top(), win.rgHowPaid->geometry().top());
+    QCOMPARE(QApplication::focusWidget(), win.ledTransactionNumber);
+    QVERIFY(!win.btnTransactionOK->isEnabled());
+    QTest::keyClicks(win.ledTransactionNumber, QStringLiteral("123456"));
+    QVERIFY(win.btnTransactionOK->isEnabled());
+    w.click("btnTransactionOK");
+    QVERIFY(!win.pnlEFTPOSTransaction->isVisible());
+    w.click("btnSaveSignin");
+    QCOMPARE(w.storedRecords(), (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "EFTPOS 123456",
+                                                     "Card or other ID", "JB"}}));
+}
+
+QTEST_MAIN(TestSignInPage)
+#include "tst_signinpage.moc"
