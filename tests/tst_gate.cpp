@@ -7,6 +7,7 @@
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -216,6 +217,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TollwardError, gate.SaveGateRecords(gateFile()));
         QCOMPARE(fileBytes(gateFile()), garbage);
         QCOMPARE(prompter.count(), 1);
+    }
+
+    void aRecordThatCouldNotBeWrittenIsNotKept()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("event/Tollward.dat"));
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("event"))));
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(file);
+        gate.AppendGateRecord(gateLine(QStringLiteral("05/03/2025 09:15"), QStringLiteral("B1"), QStringLiteral("Ann")));
+        QVERIFY(QDir(folder.filePath(QStringLiteral("event"))).removeRecursively()); // the disk went away
+
+        QVERIFY_THROWS_EXCEPTION(TollwardError, gate.AppendGateRecord(gateLine("05/03/2025 09:20", "B2", "Bob")));
+        QCOMPARE(gate.cdsGate.RecordCount(), 1);
+        QCOMPARE(gate.NextGateID(), QStringLiteral("A002"));
+
+        // Once the disk is back, the next record takes that identifier and only the two
+        // records reported as stored are in the file.
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("event"))));
+        QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 09:25", "B3", "Cat")), QStringLiteral("A002"));
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(file);
+        QCOMPARE(reread.cdsGate.RecordCount(), 2);
+        QVERIFY(!reread.FindGateRecord(QStringLiteral("A003")));
+        QVERIFY(reread.FindGateRecord(QStringLiteral("A002")));
+        QCOMPARE(reread.cdsGate.FieldByName("Mundane Name").AsString(), QStringLiteral("Cat"));
     }
 
     void exportListsRecordsInIdentifierOrder()

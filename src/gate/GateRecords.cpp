@@ -130,7 +130,15 @@ QString TdmGate::AppendGateRecord(const QString &line)
         throw;
     }
     const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
-    SaveGateRecords(m_gateFileName);
+    try {
+        SaveGateRecords(m_gateFileName);
+    } catch (...) {
+        // A record the file does not hold was not stored: the next save must not write it
+        // behind the user's back, nor may it take up its identifier.
+        if (FindGateRecord(id))
+            cdsGate.Delete();
+        throw;
+    }
     return id;
 }
 
