@@ -1,6 +1,7 @@
 // The registry grid and the registry fetch: grReg over the Australian module's
-// members, the filter box narrowing it, the Fetch button with its blinking, the
-// registry opened at start-up and written at close after a fetch that brought records.
+// members, its title-click sorting, the filter box narrowing it, the Fetch button with
+// its blinking, the registry opened at start-up and written at close after a fetch that
+// brought records.
 #include "app/frmTollwardMain.h"
 
 #include "app/BusyCursor.h"
@@ -8,6 +9,7 @@
 #include "app/InputGate.h"
 #include "app/TDataSetModel.h"
 #include "app/frmTollwardMainWidgets.h"
+#include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
@@ -28,6 +30,13 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+
+namespace {
+
+const QColor ascendingTitle(0x00, 0x80, 0x00);  // green
+const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
+
+} // namespace
 
 void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry)
 {
@@ -62,7 +71,22 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         columns.append({fields[i], title, int(i) < widths.size() ? widths[i] : 64});
     }
     m_registryModel = new TDataSetModel(registry->cdsMembers, columns, grReg);
-    m_registryModel->HeaderForeground = [](int) { return QColor(Qt::darkBlue); };
+    // The title of the column that orders the registry shows the order, whoever set it: a
+    // title click, or the match, which orders by last name for itself.
+    m_registryModel->HeaderForeground = [this](int column) -> QColor {
+        if (!m_regSorted)
+            return QColor(Qt::darkBlue); // navy until the registry is first sorted
+        const QStringList fields = RegistryGridFieldNames();
+        const QString index = dmMRVA ? dmMRVA->cdsMembers.IndexName() : QString();
+        if (column < 0 || column >= fields.size())
+            return QColor(Qt::black);
+        const QString ascending = QStringLiteral("i") + fields[column];
+        if (index == ascending)
+            return ascendingTitle;
+        if (index == ascending + QStringLiteral("Descending"))
+            return descendingTitle;
+        return QColor(Qt::black);
+    };
     QAbstractItemModel *old = grReg->model();
     grReg->setModel(m_registryModel);
     if (old && old != m_registryModel && old->parent() == grReg)
@@ -82,9 +106,28 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         connect(btnFetch, &QPushButton::clicked, this,
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
+        grReg->horizontalHeader()->setSectionsClickable(true);
+        connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+            RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
+        });
     }
     if (FetchBlinking)
         FetchBlinkTimer->start();
+}
+
+void TfmTollwardMain::grRegTitleClick(int column)
+{
+    if (!dmMRVA || !dmMRVA->cdsMembers.Active())
+        return;
+    const QStringList fields = RegistryGridFieldNames();
+    if (column < 0 || column >= fields.size())
+        return;
+    // A column without an index leaves the order, and so its titles, as they were.
+    TdmGate::ToggleSortIndex(dmMRVA->cdsMembers, fields[column]);
+    m_regSorted = true;
+    grReg->horizontalHeader()->viewport()->update();
+    if (grReg->currentIndex().isValid())
+        grReg->scrollTo(grReg->currentIndex());
 }
 
 void TfmTollwardMain::buildFetchProgress()
