@@ -1,5 +1,5 @@
 // The registry grid and the registry fetch: grReg over the Australian module's
-// members, its title-click sorting, the filter box narrowing it, the Fetch button with
+// members, its title-click sorting and cell colours, the filter box narrowing it, the Fetch button with
 // its blinking, the registry opened at start-up and written at close after a fetch that
 // brought records.
 #include "app/frmTollwardMain.h"
@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
@@ -35,6 +36,61 @@ namespace {
 
 const QColor ascendingTitle(0x00, 0x80, 0x00);  // green
 const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
+const QColor warningText(0xFF, 0x00, 0x00);      // red
+const QColor acceptedText(0x00, 0x80, 0x00);     // green
+const QColor acceptedBackground(0xC0, 0xC0, 0xC0); // silver
+
+// What a registry cell warns of, and what the current row says about the sign-in.
+struct RegistryCellMarks {
+    bool expired = false;     // Mem # or Expiry of a membership that has run out
+    bool minor = false;       // Minor of a member under 18
+    bool warningColumn = false; // one of those three columns
+    bool signingIn = false;   // the current row while a person is being signed in
+    bool accepted = false;    // ... and it is accepted as that person's record
+};
+
+RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int column, const SignInState &state,
+                                    TDateTime now)
+{
+    RegistryCellMarks marks;
+    const TField *field = model.columnField(column);
+    if (!field)
+        return marks;
+    const QString &name = field->FieldName();
+    if (name == QLatin1String("Member Number") || name == QLatin1String("Expiry Month")) {
+        // An empty expiry reads as 30/12/1899: long past.
+        const TField *expiry = model.table().FindField(QStringLiteral("Expiry Month"));
+        marks.expired = expiry && now > expiry->AsDateTime();
+        marks.warningColumn = true;
+    } else if (name == QLatin1String("Under 18")) {
+        marks.minor = field->AsBoolean();
+        marks.warningColumn = true;
+    }
+    marks.signingIn = !state.NoSelection && row == model.currentRow();
+    marks.accepted = marks.signingIn && state.RegistryMatch;
+    return marks;
+}
+
+// The current row shows the sign-in in its own colours: a cell's model colours win over
+// the selection's.
+class RegistryCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant text = index.data(Qt::ForegroundRole);
+        if (text.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, text.value<QBrush>());
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::Highlight, background.value<QBrush>());
+    }
+};
 
 } // namespace
 
@@ -87,6 +143,33 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
             return descendingTitle;
         return QColor(Qt::black);
     };
+    const auto marksOf = [this](int row, int column) {
+        return registryCellMarks(*m_registryModel, row, column, m_signIn,
+                                 DateTimeFromQDateTime(m_services.clock->now()));
+    };
+    m_registryModel->CellForeground = [marksOf](int row, int column) -> QColor {
+        const RegistryCellMarks marks = marksOf(row, column);
+        if (marks.expired || marks.minor)
+            return warningText;
+        if (marks.signingIn && !marks.warningColumn)
+            return marks.accepted ? acceptedText : warningText;
+        return QColor();
+    };
+    m_registryModel->CellBackground = [marksOf](int row, int column) -> QColor {
+        return marksOf(row, column).accepted ? acceptedBackground : QColor();
+    };
+    m_registryModel->CellDescription = [marksOf](int row, int column) {
+        const RegistryCellMarks marks = marksOf(row, column);
+        QStringList words;
+        if (marks.expired)
+            words << QStringLiteral("expired");
+        if (marks.minor)
+            words << QStringLiteral("minor");
+        if (marks.signingIn)
+            words << (marks.accepted ? QStringLiteral("accepted for this sign-in")
+                                     : QStringLiteral("not accepted for this sign-in"));
+        return words.join(QStringLiteral(", "));
+    };
     QAbstractItemModel *old = grReg->model();
     grReg->setModel(m_registryModel);
     if (old && old != m_registryModel && old->parent() == grReg)
@@ -106,6 +189,7 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         connect(btnFetch, &QPushButton::clicked, this,
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
+        grReg->setItemDelegate(new RegistryCellDelegate(grReg));
         grReg->horizontalHeader()->setSectionsClickable(true);
         connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
             RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
@@ -128,6 +212,12 @@ void TfmTollwardMain::grRegTitleClick(int column)
     grReg->horizontalHeader()->viewport()->update();
     if (grReg->currentIndex().isValid())
         grReg->scrollTo(grReg->currentIndex());
+}
+
+void TfmTollwardMain::refreshRegistryCurrentRow()
+{
+    if (m_registryModel)
+        m_registryModel->refreshColours(m_registryModel->currentRow());
 }
 
 void TfmTollwardMain::buildFetchProgress()

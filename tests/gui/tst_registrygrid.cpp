@@ -45,6 +45,10 @@ private slots:
     void startUpSortsByLastName();
     void titleClicksToggleTheOrder_data();
     void titleClicksToggleTheOrder();
+    void expiryAndMinorShowInEveryRow_data();
+    void expiryAndMinorShowInEveryRow();
+    void currentRowShowsTheSignIn_data();
+    void currentRowShowsTheSignIn();
 };
 
 void TestRegistryGrid::startUp_data()
@@ -406,6 +410,121 @@ void TestRegistryGrid::titleClicksToggleTheOrder()
     QCOMPARE(australian, order);
     for (int column = 0; column < 9; ++column)
         QCOMPARE(w.titleColour(column), column == expiry ? title : QColor(Qt::black));
+    w.close();
+}
+
+namespace {
+
+QColor cellColour(QTableView *grid, int row, int column, int role)
+{
+    return grid->model()->index(row, column).data(role).value<QBrush>().color();
+}
+
+} // namespace
+
+void TestRegistryGrid::expiryAndMinorShowInEveryRow_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QTime>("now"); // on 14/6/2025
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<bool>("minor");
+    QTest::newRow("expired yesterday, a minor") << "101" << QTime(9, 5) << true << true;
+    QTest::newRow("expires today, once the day has begun") << "103" << QTime(0, 0, 1) << true << false;
+    QTest::newRow("expires today, at midnight") << "103" << QTime(0, 0) << false << false;
+    QTest::newRow("expires next year") << "102" << QTime(9, 5) << false << false;
+    QTest::newRow("no expiry date") << "501" << QTime(9, 5) << true << false;
+}
+
+void TestRegistryGrid::expiryAndMinorShowInEveryRow()
+{
+    QFETCH(QString, member);
+    QFETCH(QTime, now);
+    QFETCH(bool, expired);
+    QFETCH(bool, minor);
+    RegistryWindow w;
+    w.http.auBody = membersWithExpiries();
+    QVERIFY(w.start({"FETCH"}));
+    w.f.clock.time = QDateTime(QDate(2025, 6, 14), now);
+    QTableView *grid = w.grid();
+    const int row = w.rowOf(member);
+    QVERIFY(row >= 0);
+    // Whether the row is the current one or not.
+    for (const int current : {row, row == 0 ? 1 : 0}) {
+        grid->selectRow(current);
+        for (const int column : {3, 4}) { // Mem #, Expiry
+            QCOMPARE(cellColour(grid, row, column, Qt::ForegroundRole), expired ? red : QColor(Qt::black));
+            QCOMPARE(grid->model()->index(row, column).data(Qt::AccessibleDescriptionRole).toString(),
+                     expired ? QStringLiteral("expired") : QString());
+        }
+        QCOMPARE(cellColour(grid, row, 5, Qt::ForegroundRole), minor ? red : QColor(Qt::black));
+        QCOMPARE(grid->model()->index(row, 5).data(Qt::ToolTipRole).toString(),
+                 minor ? QStringLiteral("minor") : QString());
+        // Nobody is being signed in: the other columns keep the grid's colours.
+        QCOMPARE(grid->model()->index(row, 0).data(Qt::ForegroundRole), QVariant());
+        QCOMPARE(grid->model()->index(row, 0).data(Qt::BackgroundRole), QVariant());
+    }
+    w.close();
+}
+
+void TestRegistryGrid::currentRowShowsTheSignIn_data()
+{
+    QTest::addColumn<QString>("booking");  // clicked in the bookings grid
+    QTest::addColumn<QString>("member");   // then clicked in the registry grid, if any
+    QTest::addColumn<bool>("emptyFilter"); // then the filter box emptied
+    QTest::addColumn<QString>("current");  // the registry's current member
+    QTest::addColumn<QColor>("text");      // of its Last Name; invalid: the grid's own
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("words");
+    const QString accepted = QStringLiteral("accepted for this sign-in");
+    QTest::newRow("a booking matched by member number: green on silver")
+        << "Ann Smith" << QString() << false << "101" << green << silver << accepted;
+    QTest::newRow("a booking without a registry record: red")
+        << "Bob Osmium" << QString() << false << "" << red << QColor() << "not accepted for this sign-in";
+    QTest::newRow("a clicked registry row is accepted")
+        << "Bob Osmium" << "102" << false << "102" << green << silver << accepted;
+    QTest::newRow("the filter box emptied: the usual selection colours")
+        << "Ann Smith" << QString() << true << "" << QColor() << QColor() << QString();
+}
+
+void TestRegistryGrid::currentRowShowsTheSignIn()
+{
+    QFETCH(QString, booking);
+    QFETCH(QString, member);
+    QFETCH(bool, emptyFilter);
+    QFETCH(QString, current);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(QString, words);
+    RegistryWindow w(true);
+    w.http.auBody = membersWithExpiries();
+    QVERIFY(w.start({"FETCH"}));
+    TfmTollwardMain &window = *w.f.window;
+    QTableView *grid = w.grid();
+    QTest::keyClicks(window.Filter, "s"); // every booking stays in view
+    w.clickCell(window.grBook, int(w.column(window.grBook, 0).indexOf(booking)));
+    if (!member.isEmpty())
+        w.clickCell(grid, w.rowOf(member));
+    if (emptyFilter)
+        window.Filter->clear();
+    const int row = grid->currentIndex().row();
+    if (!current.isEmpty())
+        QCOMPARE(grid->model()->index(row, 3).data().toString(), current);
+    QCOMPARE(window.SignInScreen().NoSelection, emptyFilter);
+    const QModelIndex lastName = grid->model()->index(row, 0);
+    QCOMPARE(lastName.data(Qt::ForegroundRole).value<QBrush>().color(), text.isValid() ? text : QColor(Qt::black));
+    QCOMPARE(lastName.data(Qt::BackgroundRole).isValid(), background.isValid());
+    if (background.isValid()) {
+        QCOMPARE(cellColour(grid, row, 0, Qt::BackgroundRole), background);
+        // The whole row is silver; an expired member's Mem # stays red on it.
+        QCOMPARE(cellColour(grid, row, 3, Qt::BackgroundRole), background);
+        if (current == QLatin1String("101"))
+            QCOMPARE(cellColour(grid, row, 3, Qt::ForegroundRole), red);
+        // As painted: the row's colours, not the selection's.
+        const QRect cell = grid->visualRect(lastName);
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(cell.right() - 2, cell.center().y())), background);
+    }
+    QCOMPARE(lastName.data(Qt::AccessibleDescriptionRole).toString(), words);
     w.close();
 }
 
