@@ -1,5 +1,5 @@
 // The registry grid and the registry fetch: grReg over the Australian module's
-// members, its title-click sorting and cell colours, the filter box narrowing it, the Fetch button with
+// members, its title-click sorting, cell colours and contact copy, the filter box narrowing it, the Fetch button with
 // its blinking, the registry opened at start-up and written at close after a fetch that
 // brought records.
 #include "app/frmTollwardMain.h"
@@ -10,6 +10,7 @@
 #include "app/TDataSetModel.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "gate/dmTollward.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
@@ -190,6 +191,8 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
         grReg->setItemDelegate(new RegistryCellDelegate(grReg));
+        connect(grReg, &QTableView::doubleClicked, this,
+                [this] { RunGuarded(*m_services.prompter, [this] { grRegDblClick(); }); });
         grReg->horizontalHeader()->setSectionsClickable(true);
         connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
             RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
@@ -212,6 +215,19 @@ void TfmTollwardMain::grRegTitleClick(int column)
     grReg->horizontalHeader()->viewport()->update();
     if (grReg->currentIndex().isValid())
         grReg->scrollTo(grReg->currentIndex());
+}
+
+void TfmTollwardMain::grRegDblClick()
+{
+    if (!REGCOPY || !dmMRVA || !dmMRVA->cdsMembers.Active() || dmMRVA->cdsMembers.RecNo() == 0)
+        return;
+    static const char *const contactFields[] = {"First Name", "Last Name", "MRV Name", "Mobile",
+                                                "Email",      "Address 1", "Suburb",   "Postcode"};
+    QStringList parts;
+    for (const char *name : contactFields)
+        parts << dmMRVA->cdsMembers.FieldByName(QLatin1String(name)).AsString();
+    m_services.clipboard->setText(parts.join(u' '));
+    m_services.clipboard->beep();
 }
 
 void TfmTollwardMain::refreshRegistryCurrentRow()

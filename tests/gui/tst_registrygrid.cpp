@@ -49,6 +49,8 @@ private slots:
     void expiryAndMinorShowInEveryRow();
     void currentRowShowsTheSignIn_data();
     void currentRowShowsTheSignIn();
+    void doubleClickCopiesTheContactWithRegcopy_data();
+    void doubleClickCopiesTheContactWithRegcopy();
 };
 
 void TestRegistryGrid::startUp_data()
@@ -525,6 +527,35 @@ void TestRegistryGrid::currentRowShowsTheSignIn()
         QCOMPARE(QColor(image.pixel(cell.right() - 2, cell.center().y())), background);
     }
     QCOMPARE(lastName.data(Qt::AccessibleDescriptionRole).toString(), words);
+    w.close();
+}
+
+void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("without REGCOPY nothing happens") << QStringList{"FETCH"} << QString();
+    // No mobile number: two spaces between the society name and the e-mail.
+    QTest::newRow("with REGCOPY the contact, each field followed by a space")
+        << QStringList{"FETCH", "REGCOPY"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
+}
+
+void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, copied);
+    RegistryWindow w;
+    w.http.auBody = au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {4, "Lady Ann"}, {5, "1 High St"}, {6, "Flat 2"},
+                        {7, "Suburbia"}, {9, "2000"}, {11, "02 9999 0000"}, {13, "ann@example.org"}});
+    QVERIFY(w.start(arguments));
+    w.f.clipboard.text = QStringLiteral("before");
+    QTableView *grid = w.grid();
+    // A double click, as the window system delivers it: a click, then the second press.
+    const QPoint at = grid->visualRect(grid->model()->index(w.rowOf(QStringLiteral("101")), 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w.f.clipboard.text, copied.isEmpty() ? QStringLiteral("before") : copied);
+    QCOMPARE(w.f.clipboard.beeps, copied.isEmpty() ? 0 : 1);
     w.close();
 }
 
