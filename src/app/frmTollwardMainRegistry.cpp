@@ -1,5 +1,5 @@
 // The registry grid and the registry fetch: grReg over the Australian module's
-// members, its title-click sorting, cell colours and contact copy, the filter box narrowing it, the Fetch button with
+// members, its title-click sorting, cell colours, contact copy and export, the filter box narrowing it, the Fetch button with
 // its blinking, the registry opened at start-up and written at close after a fetch that
 // brought records.
 #include "app/frmTollwardMain.h"
@@ -12,9 +12,11 @@
 #include "gate/dmTollward.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "registry/RegistryDownload.h"
+#include "registry/RegistryExport.h"
 #include "registry/RegistryFetch.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -228,6 +231,40 @@ void TfmTollwardMain::grRegDblClick()
         parts << dmMRVA->cdsMembers.FieldByName(QLatin1String(name)).AsString();
     m_services.clipboard->setText(parts.join(u' '));
     m_services.clipboard->beep();
+}
+
+void TfmTollwardMain::btnExportClick()
+{
+    if (!dmMRVA)
+        return;
+    if (!dmMRVA->cdsMembers.Active() || dmMRVA->cdsMembers.RecordCount() == 0) {
+        m_services.prompter->information(
+            QStringLiteral("There are no visible members to export, please change the filters!"));
+        return;
+    }
+    const QString folder = ReportsFolder();
+    const QString fileName = m_services.fileDialogs->getSaveFileName(
+        QStringLiteral("Export to comma-delimited file..."), QFileInfo(folder).isDir() ? folder : QString(),
+        QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+    if (fileName.isEmpty())
+        return;
+    ExportRegistry(fileName);
+    OpenWithShell(*m_services.shell, fileName);
+}
+
+void TfmTollwardMain::ExportRegistry(const QString &fileName)
+{
+    TClientDataSet &members = dmMRVA->cdsMembers;
+    BusyCursor busy;
+    QStringList lines;
+    {
+        // The grid stays still while the export walks the table; the dates take the export's
+        // format there alone, the rest of the program keeps its own.
+        TControlsDisabler still(members);
+        lines = RegistryExportLines(members, dmMRVA->ExportDateFormat());
+        WriteTextFileLines(fileName, lines); // member data: the owner's alone
+    }
+    SetStatusText(QStringLiteral("Exported %1 records to %2").arg(lines.size() - 1).arg(fileName));
 }
 
 void TfmTollwardMain::refreshRegistryCurrentRow()

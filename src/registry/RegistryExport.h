@@ -1,0 +1,12 @@
+#pragma once
+// The registry's visible members as comma-delimited lines, for a spreadsheet: a header of
+// the stored fields' names, then one line per visible record in the table's current order.
+#include "table/TClientDataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+// Every value in double quotes, a double quote inside it doubled (line breaks stay inside the
+// quotes); dates in dateFormat, date-times in dateFormat and the time. The process-wide short
+// date format is left alone. Walks the table from its first visible record and leaves it there.
+QStringList RegistryExportLines(TClientDataSet &members, const QString &dateFormat);
