@@ -254,16 +254,11 @@ void TfmTollwardMain::btnExportClick()
 
 void TfmTollwardMain::ExportRegistry(const QString &fileName)
 {
-    TClientDataSet &members = dmMRVA->cdsMembers;
     BusyCursor busy;
-    QStringList lines;
-    {
-        // The grid stays still while the export walks the table; the dates take the export's
-        // format there alone, the rest of the program keeps its own.
-        TControlsDisabler still(members);
-        lines = RegistryExportLines(members, dmMRVA->ExportDateFormat());
-        WriteTextFileLines(fileName, lines); // member data: the owner's alone
-    }
+    // The records are read where they stand, so the current one (and a sign-in's accepted
+    // record) stays; the dates take the export's format there alone.
+    const QStringList lines = RegistryExportLines(dmMRVA->cdsMembers, dmMRVA->ExportDateFormat());
+    WriteTextFileLines(fileName, lines); // member data: the owner's alone
     SetStatusText(QStringLiteral("Exported %1 records to %2").arg(lines.size() - 1).arg(fileName));
 }
 

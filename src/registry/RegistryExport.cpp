@@ -36,14 +36,14 @@ QStringList RegistryExportLines(TClientDataSet &members, const QString &dateForm
         header << quoted(members.FieldDefs()[i].Name);
     QStringList lines{header.join(u',')};
     const std::vector<TField *> &fields = members.Fields();
-    members.First();
-    while (!members.Eof()) {
+    const int records = members.RecordCount();
+    for (int row = 0; row < records; ++row) {
         QStringList values;
-        for (int i = 0; i < count && i < int(fields.size()); ++i)
-            values << quoted(exportText(*fields[size_t(i)], dateFormat));
+        members.WithRecordAt(row, [&] {
+            for (int i = 0; i < count && i < int(fields.size()); ++i)
+                values << quoted(exportText(*fields[size_t(i)], dateFormat));
+        });
         lines << values.join(u',');
-        members.Next();
     }
-    members.First();
     return lines;
 }

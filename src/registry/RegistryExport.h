@@ -8,5 +8,6 @@
 
 // Every value in double quotes, a double quote inside it doubled (line breaks stay inside the
 // quotes); dates in dateFormat, date-times in dateFormat and the time. The process-wide short
-// date format is left alone. Walks the table from its first visible record and leaves it there.
+// date format is left alone. The current record stays where it is: a sign-in in progress keeps
+// the record it has accepted.
 QStringList RegistryExportLines(TClientDataSet &members, const QString &dateFormat);

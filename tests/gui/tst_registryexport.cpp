@@ -52,7 +52,7 @@ QList<QStringList> readCsv(const QString &text, bool *wellFormed)
 }
 
 struct ExportWindow : RegistryWindow {
-    ExportWindow()
+    explicit ExportWindow(bool bookingsToo = false) : RegistryWindow(bookingsToo)
     {
         http.auBody = QStringList{au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {16, "31/12/2026"}, {18, "True"},
                                       {20, "1/6/2025"}}),
@@ -98,6 +98,7 @@ private slots:
     void valuesReadBackAsWritten();
     void failureOrCancelPutsEverythingBack_data();
     void failureOrCancelPutsEverythingBack();
+    void signInKeepsItsRecord();
 };
 
 void TestRegistryExport::exportsTheVisibleMembers()
@@ -141,7 +142,6 @@ void TestRegistryExport::exportsTheVisibleMembers()
     // Members' addresses and telephone numbers: for the owner's eyes only.
     QCOMPARE(QFile::permissions(fileName) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     QCOMPARE(w.rows(), 3);
-    QCOMPARE(w.grid()->currentIndex().row(), 0); // back on the first visible member
     w.close();
 }
 
@@ -239,6 +239,26 @@ void TestRegistryExport::failureOrCancelPutsEverythingBack()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
     QCOMPARE(w.rows(), 6); // the grid shows the registry again
+    w.close();
+}
+
+void TestRegistryExport::signInKeepsItsRecord()
+{
+    ExportWindow w(true);
+    QVERIFY(w.start({"FETCH"}));
+    TfmTollwardMain &window = *w.f.window;
+    w.clickCell(window.grBook, int(w.column(window.grBook, 0).indexOf(QStringLiteral("Ann Smith"))));
+    const auto current = [&w] { return w.grid()->currentIndex().siblingAtColumn(3).data().toString(); };
+    QCOMPARE(current(), QStringLiteral("101"));
+    QVERIFY(window.SignInScreen().RegistryMatch);
+    const QString fileName = w.reports() + QStringLiteral("all.csv");
+    w.f.fileDialogs.answers = QStringList{fileName};
+    w.pressExportKeys();
+    QCOMPARE(w.exported(fileName).size(), 1 + w.rows());
+    // The person is still matched to their own record, not to the first one exported.
+    QCOMPARE(current(), QStringLiteral("101"));
+    QCOMPARE(w.registry.cdsMembers.FieldByName(QStringLiteral("Member Number")).AsInteger(), 101);
+    QVERIFY(window.SignInScreen().RegistryMatch);
     w.close();
 }
 
