@@ -38,19 +38,19 @@
 
 namespace {
 
-const QColor ascendingTitle(0x00, 0x80, 0x00);  // green
-const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
-const QColor warningText(0xFF, 0x00, 0x00);      // red
-const QColor acceptedText(0x00, 0x80, 0x00);     // green
+const QColor ascendingTitle(0x00, 0x80, 0x00);     // green
+const QColor descendingTitle(0x80, 0x00, 0x00);    // maroon
+const QColor warningText(0xFF, 0x00, 0x00);        // red
+const QColor acceptedText(0x00, 0x80, 0x00);       // green
 const QColor acceptedBackground(0xC0, 0xC0, 0xC0); // silver
 
 // What a registry cell warns of, and what the current row says about the sign-in.
 struct RegistryCellMarks {
-    bool expired = false;     // Mem # or Expiry of a membership that has run out
-    bool minor = false;       // Minor of a member under 18
+    bool expired = false;       // Mem # or Expiry of a membership that has run out
+    bool minor = false;         // Minor of a member under 18
     bool warningColumn = false; // one of those three columns
-    bool signingIn = false;   // the current row while a person is being signed in
-    bool accepted = false;    // ... and it is accepted as that person's record
+    bool signingIn = false;     // the current row while a person is being signed in
+    bool accepted = false;      // ... and it is accepted as that person's record
 };
 
 RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int column, const SignInState &state,
@@ -254,6 +254,8 @@ void TfmTollwardMain::btnExportClick()
 
 void TfmTollwardMain::ExportRegistry(const QString &fileName)
 {
+    if (!dmMRVA)
+        return;
     BusyCursor busy;
     // The records are read where they stand, so the current one (and a sign-in's accepted
     // record) stays; the dates take the export's format there alone.
