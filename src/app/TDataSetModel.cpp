@@ -107,6 +107,14 @@ QColor TDataSetModel::colourFor(int row, int column, bool foreground) const
     return colour;
 }
 
+QString TDataSetModel::descriptionFor(int row, int column) const
+{
+    QString text;
+    if (CellDescription)
+        m_table.WithRecordAt(row, [&] { text = CellDescription(row, column); });
+    return text;
+}
+
 QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
@@ -117,9 +125,11 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: kept = 1; break;
     case Qt::ForegroundRole: kept = 2; break;
     case Qt::BackgroundRole: kept = 3; break;
+    case Qt::ToolTipRole: kept = 4; break;
+    case Qt::AccessibleDescriptionRole: kept = 5; break;
     default: return liveData(index, role);
     }
-    const quint64 key = (quint64(index.row()) << 16) | (quint64(index.column()) << 2) | quint64(kept);
+    const quint64 key = (quint64(index.row()) << 20) | (quint64(index.column()) << 4) | quint64(kept);
     if (m_table.ControlsDisabled()) {
         const auto it = m_shown.constFind(key);
         return it != m_shown.constEnd() ? *it : m_shownBefore.value(key);
@@ -145,6 +155,11 @@ QVariant TDataSetModel::liveData(const QModelIndex &index, int role) const
     case Qt::BackgroundRole: {
         const QColor colour = colourFor(index.row(), index.column(), role == Qt::ForegroundRole);
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        const QString text = descriptionFor(index.row(), index.column());
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::TextAlignmentRole: {
         const TField *f = columnField(index.column());
@@ -246,11 +261,14 @@ void TDataSetModel::moveSelection(int row)
     m_syncing = false;
 }
 
-void TDataSetModel::refreshColours()
+void TDataSetModel::refreshColours(int row)
 {
-    if (m_rowCount > 0 && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1),
-                         {Qt::ForegroundRole, Qt::BackgroundRole});
+    if (m_rowCount == 0 || m_columns.isEmpty() || row >= m_rowCount)
+        return;
+    const int first = row < 0 ? 0 : row;
+    const int last = row < 0 ? m_rowCount - 1 : row;
+    emit dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1),
+                     {Qt::ForegroundRole, Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void TDataSetModel::reset()

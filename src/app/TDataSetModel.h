@@ -64,9 +64,12 @@ public:
     std::function<QColor(int row, int column)> CellForeground;
     std::function<QColor(int row, int column)> CellBackground;
     std::function<QColor(int column)> HeaderForeground;
+    // What a cell's colours say, in words: its tooltip and accessible description, so the
+    // state never shows by colour alone. Runs with the row's record in view; empty: none.
+    std::function<QString(int row, int column)> CellDescription;
 
-    // Repaints every row, e.g. after the state a colour hook reads has changed.
-    void refreshColours();
+    // Repaints a row (-1: every row), e.g. after the state a colour hook reads has changed.
+    void refreshColours(int row = -1);
 
 signals:
     void currentRowChanged(int row);
@@ -77,6 +80,7 @@ private:
     void reset();
     void moveSelection(int row);
     QColor colourFor(int row, int column, bool foreground) const;
+    QString descriptionFor(int row, int column) const;
     QVariant liveData(const QModelIndex &index, int role) const;
 
     TClientDataSet &m_table;

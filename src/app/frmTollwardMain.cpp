@@ -609,7 +609,7 @@ void TfmTollwardMain::PageControlChange(int index)
 void TfmTollwardMain::acHelpExecute()
 {
     if (ShiftDown && CtrlDown) {
-        // The registry grid export joins here with the registry grid's own work.
+        RunGuarded(*m_services.prompter, [this] { btnExportClick(); });
         return;
     }
     // "Tollward.rtf" in the program folder, that folder being the working folder.

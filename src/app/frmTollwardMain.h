@@ -228,6 +228,12 @@ public:
     void FetchBlinkTimerTimer();
     void ApplyRegistryFilter();
     bool FetchBlinking = true; // the Fetch button blinks until the first fetch starts
+    // The registry grid (frmTollwardMainRegistry.cpp): title-click sorting, the contact copy
+    // of REGCOPY and the export of the visible members.
+    void grRegTitleClick(int column);
+    void grRegDblClick();
+    void btnExportClick();
+    void ExportRegistry(const QString &fileName);
 
     // Handlers, named after their control and event.
     void acHelpExecute();
@@ -337,6 +343,8 @@ private:
     bool m_fetching = false;
     bool m_fetchCancelRequested = false;
     bool m_closeAfterFetch = false; // a close request that came while a fetch ran
+    bool m_regSorted = false;       // a title click (or the start-up sort) has ordered the registry
+    void refreshRegistryCurrentRow(); // its colours follow the sign-in state
     TDataSetModel *m_bookingsModel = nullptr;
     bool m_bookingsWired = false;
     int m_bookSortColumn = -1;

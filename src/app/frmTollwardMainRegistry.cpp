@@ -1,6 +1,7 @@
 // The registry grid and the registry fetch: grReg over the Australian module's
-// members, the filter box narrowing it, the Fetch button with its blinking, the
-// registry opened at start-up and written at close after a fetch that brought records.
+// members, its title-click sorting, cell colours, contact copy and export, the filter box narrowing it, the Fetch button with
+// its blinking, the registry opened at start-up and written at close after a fetch that
+// brought records.
 #include "app/frmTollwardMain.h"
 
 #include "app/BusyCursor.h"
@@ -8,10 +9,14 @@
 #include "app/InputGate.h"
 #include "app/TDataSetModel.h"
 #include "app/frmTollwardMainWidgets.h"
+#include "gate/dmTollward.h"
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "registry/RegistryDownload.h"
+#include "registry/RegistryExport.h"
 #include "registry/RegistryFetch.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
@@ -20,14 +25,78 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+
+namespace {
+
+const QColor ascendingTitle(0x00, 0x80, 0x00);     // green
+const QColor descendingTitle(0x80, 0x00, 0x00);    // maroon
+const QColor warningText(0xFF, 0x00, 0x00);        // red
+const QColor acceptedText(0x00, 0x80, 0x00);       // green
+const QColor acceptedBackground(0xC0, 0xC0, 0xC0); // silver
+
+// What a registry cell warns of, and what the current row says about the sign-in.
+struct RegistryCellMarks {
+    bool expired = false;       // Mem # or Expiry of a membership that has run out
+    bool minor = false;         // Minor of a member under 18
+    bool warningColumn = false; // one of those three columns
+    bool signingIn = false;     // the current row while a person is being signed in
+    bool accepted = false;      // ... and it is accepted as that person's record
+};
+
+RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int column, const SignInState &state,
+                                    TDateTime now)
+{
+    RegistryCellMarks marks;
+    const TField *field = model.columnField(column);
+    if (!field)
+        return marks;
+    const QString &name = field->FieldName();
+    if (name == QLatin1String("Member Number") || name == QLatin1String("Expiry Month")) {
+        // An empty expiry reads as 30/12/1899: long past.
+        const TField *expiry = model.table().FindField(QStringLiteral("Expiry Month"));
+        marks.expired = expiry && now > expiry->AsDateTime();
+        marks.warningColumn = true;
+    } else if (name == QLatin1String("Under 18")) {
+        marks.minor = field->AsBoolean();
+        marks.warningColumn = true;
+    }
+    marks.signingIn = !state.NoSelection && row == model.currentRow();
+    marks.accepted = marks.signingIn && state.RegistryMatch;
+    return marks;
+}
+
+// The current row shows the sign-in in its own colours: a cell's model colours win over
+// the selection's.
+class RegistryCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        const QVariant text = index.data(Qt::ForegroundRole);
+        if (text.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, text.value<QBrush>());
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::Highlight, background.value<QBrush>());
+    }
+};
+
+} // namespace
 
 void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry)
 {
@@ -62,7 +131,49 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         columns.append({fields[i], title, int(i) < widths.size() ? widths[i] : 64});
     }
     m_registryModel = new TDataSetModel(registry->cdsMembers, columns, grReg);
-    m_registryModel->HeaderForeground = [](int) { return QColor(Qt::darkBlue); };
+    // The title of the column that orders the registry shows the order, whoever set it: a
+    // title click, or the match, which orders by last name for itself.
+    m_registryModel->HeaderForeground = [this](int column) -> QColor {
+        if (!m_regSorted)
+            return QColor(Qt::darkBlue); // navy until the registry is first sorted
+        const QStringList fields = RegistryGridFieldNames();
+        const QString index = dmMRVA ? dmMRVA->cdsMembers.IndexName() : QString();
+        if (column < 0 || column >= fields.size())
+            return QColor(Qt::black);
+        const QString ascending = QStringLiteral("i") + fields[column];
+        if (index == ascending)
+            return ascendingTitle;
+        if (index == ascending + QStringLiteral("Descending"))
+            return descendingTitle;
+        return QColor(Qt::black);
+    };
+    const auto marksOf = [this](int row, int column) {
+        return registryCellMarks(*m_registryModel, row, column, m_signIn,
+                                 DateTimeFromQDateTime(m_services.clock->now()));
+    };
+    m_registryModel->CellForeground = [marksOf](int row, int column) -> QColor {
+        const RegistryCellMarks marks = marksOf(row, column);
+        if (marks.expired || marks.minor)
+            return warningText;
+        if (marks.signingIn && !marks.warningColumn)
+            return marks.accepted ? acceptedText : warningText;
+        return QColor();
+    };
+    m_registryModel->CellBackground = [marksOf](int row, int column) -> QColor {
+        return marksOf(row, column).accepted ? acceptedBackground : QColor();
+    };
+    m_registryModel->CellDescription = [marksOf](int row, int column) {
+        const RegistryCellMarks marks = marksOf(row, column);
+        QStringList words;
+        if (marks.expired)
+            words << QStringLiteral("expired");
+        if (marks.minor)
+            words << QStringLiteral("minor");
+        if (marks.signingIn)
+            words << (marks.accepted ? QStringLiteral("accepted for this sign-in")
+                                     : QStringLiteral("not accepted for this sign-in"));
+        return words.join(QStringLiteral(", "));
+    };
     QAbstractItemModel *old = grReg->model();
     grReg->setModel(m_registryModel);
     if (old && old != m_registryModel && old->parent() == grReg)
@@ -82,9 +193,81 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         connect(btnFetch, &QPushButton::clicked, this,
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
+        grReg->setItemDelegate(new RegistryCellDelegate(grReg));
+        connect(grReg, &QTableView::doubleClicked, this,
+                [this] { RunGuarded(*m_services.prompter, [this] { grRegDblClick(); }); });
+        grReg->horizontalHeader()->setSectionsClickable(true);
+        connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+            RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
+        });
     }
     if (FetchBlinking)
         FetchBlinkTimer->start();
+}
+
+void TfmTollwardMain::grRegTitleClick(int column)
+{
+    if (!dmMRVA || !dmMRVA->cdsMembers.Active())
+        return;
+    const QStringList fields = RegistryGridFieldNames();
+    if (column < 0 || column >= fields.size())
+        return;
+    // A column without an index leaves the order, and so its titles, as they were.
+    TdmGate::ToggleSortIndex(dmMRVA->cdsMembers, fields[column]);
+    m_regSorted = true;
+    grReg->horizontalHeader()->viewport()->update();
+    if (grReg->currentIndex().isValid())
+        grReg->scrollTo(grReg->currentIndex());
+}
+
+void TfmTollwardMain::grRegDblClick()
+{
+    if (!REGCOPY || !dmMRVA || !dmMRVA->cdsMembers.Active() || dmMRVA->cdsMembers.RecNo() == 0)
+        return;
+    static const char *const contactFields[] = {"First Name", "Last Name", "MRV Name", "Mobile",
+                                                "Email",      "Address 1", "Suburb",   "Postcode"};
+    QStringList parts;
+    for (const char *name : contactFields)
+        parts << dmMRVA->cdsMembers.FieldByName(QLatin1String(name)).AsString();
+    m_services.clipboard->setText(parts.join(u' '));
+    m_services.clipboard->beep();
+}
+
+void TfmTollwardMain::btnExportClick()
+{
+    if (!dmMRVA)
+        return;
+    if (!dmMRVA->cdsMembers.Active() || dmMRVA->cdsMembers.RecordCount() == 0) {
+        m_services.prompter->information(
+            QStringLiteral("There are no visible members to export, please change the filters!"));
+        return;
+    }
+    const QString folder = ReportsFolder();
+    const QString fileName = m_services.fileDialogs->getSaveFileName(
+        QStringLiteral("Export to comma-delimited file..."), QFileInfo(folder).isDir() ? folder : QString(),
+        QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+    if (fileName.isEmpty())
+        return;
+    ExportRegistry(fileName);
+    OpenWithShell(*m_services.shell, fileName);
+}
+
+void TfmTollwardMain::ExportRegistry(const QString &fileName)
+{
+    if (!dmMRVA)
+        return;
+    BusyCursor busy;
+    // The records are read where they stand, so the current one (and a sign-in's accepted
+    // record) stays; the dates take the export's format there alone.
+    const QStringList lines = RegistryExportLines(dmMRVA->cdsMembers, dmMRVA->ExportDateFormat());
+    WriteTextFileLines(fileName, lines); // member data: the owner's alone
+    SetStatusText(QStringLiteral("Exported %1 records to %2").arg(lines.size() - 1).arg(fileName));
+}
+
+void TfmTollwardMain::refreshRegistryCurrentRow()
+{
+    if (m_registryModel)
+        m_registryModel->refreshColours(m_registryModel->currentRow());
 }
 
 void TfmTollwardMain::buildFetchProgress()

@@ -562,6 +562,7 @@ void TfmTollwardMain::RenderSignIn()
 {
     const SignInState &s = m_signIn;
     const bool selected = !s.NoSelection;
+    refreshRegistryCurrentRow(); // its colours say whether a sign-in runs and its record is accepted
 
     lblFilter->setStyleSheet(Filter->text().isEmpty() ? QString() : QStringLiteral("QLabel { background: lime; }"));
     acCancel->setEnabled(selected || !Filter->text().isEmpty());

@@ -234,6 +234,7 @@ void TfmTollwardMain::RunStartupSequence()
     }
 
     // 16. Sort the registry grid by its first column, as a click on its title would.
+    grRegTitleClick(0);
 
     // 17. The already-signed-in panel: hidden, over the whole work area.
     pnlAlreadySignedIn->hide();

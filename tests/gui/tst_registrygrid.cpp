@@ -4,8 +4,7 @@
 // fetch's status line with its Cancel (and nothing else) reaching the window, the grid
 // keeping its rows during a fetch, the filter cleared for both grids, and unexpected
 // errors shown once.
-#include "RegistryLines.h"
-#include "WindowFixture.h"
+#include "RegistryWindow.h"
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
 #include "gate/dmTollward.h"
@@ -27,128 +26,6 @@
 using registrylines::au;
 using registrylines::nz;
 
-namespace {
-
-// Answers by host: the Australian and New Zealand data sets, or a failure.
-class FakeHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &request, const std::function<bool()> &whileWaiting) override
-    {
-        requests.append(request);
-        if (whileWaiting)
-            whileWaiting();
-        if (duringGet)
-            duringGet();
-        HttpResponse response;
-        if (whileWaiting && !whileWaiting()) {
-            response.failure = HttpFailure::Cancelled;
-            return response;
-        }
-        if (thrown)
-            std::rethrow_exception(thrown);
-        const bool australian = request.url.startsWith(QLatin1String("https://au.test/"));
-        if (!australian && failNz) {
-            response.errorCode = 7;
-            response.errorText = QStringLiteral("Failed to connect");
-            return response;
-        }
-        response.ok = true;
-        response.status = 200;
-        response.body = (australian ? auBody : nzBody).toUtf8();
-        return response;
-    }
-    QList<HttpRequest> requests;
-    QString auBody = QStringList{au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {18, "True"}}),
-                                 au({{1, "102"}, {2, "SMITHERS"}, {3, "Bob"}}),
-                                 au({{1, "103"}, {2, "Jones"}, {3, "Cy"}})}
-                         .join(QStringLiteral("\r\n"));
-    QString nzBody = QStringList{nz({{1, "501"}, {2, "Tane"}}), nz({{1, "502"}, {2, "Wiremu"}})}.join(
-        QStringLiteral("\r\n"));
-    bool failNz = false;
-    std::function<void()> duringGet;
-    std::exception_ptr thrown; // what a download throws, as running out of memory would
-};
-
-const QByteArray settings = "[TfmTollwardMain]\r\n"
-                            "edEventName=Midwinter\r\n"
-                            "[MiscSettings]\r\n"
-                            "RegistryHostAU=au.test\r\n"
-                            "RegistryHostNZ=nz.test\r\n"
-                            "FetchUser=gate\r\n"
-                            "[RegistryColumns]\r\n"
-                            "Col0=133\r\n";
-
-// Bookings for the filter case: the grid shows the booking columns named here.
-const QByteArray bookingSettings = "edRawBookingsInfo=bookings.csv\r\n"
-                                   "[BookingGridFields]\r\n"
-                                   "Mundane Name=First Name[+]Last Name\r\n"
-                                   "MRV Name=Society Name\r\n"
-                                   "Member Number=Member No\r\n"
-                                   "Booking Type=Ticket\r\n"
-                                   "Age Category=Age\r\n"
-                                   "Email=E-mail\r\n"
-                                   "Booking ID=Booking ID\r\n";
-const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
-                            "B1,Ann,Smith,Lady Ann,101,Adult weekend,Adult,ann@example.org\r\n"
-                            "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
-                            "B3,Cy,Jones,,103,Child weekend,Child,cy@example.org\r\n";
-
-struct RegistryWindow {
-    WindowFixture f;
-    FakeHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
-    bool withBookings = false;
-
-    explicit RegistryWindow(bool bookingsToo = false) : withBookings(bookingsToo)
-    {
-        QByteArray ini = settings;
-        if (withBookings) {
-            ini.replace("edEventName=Midwinter\r\n", "edEventName=Midwinter\r\n" + bookingSettings);
-            f.write(QStringLiteral("bookings.csv"), bookings);
-            f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
-        }
-        f.write(QStringLiteral("Tollward.INI"), ini);
-    }
-    ~RegistryWindow()
-    {
-        if (f.window) {
-            f.window->SetRegistryModules(nullptr, nullptr);
-            f.window->SetGateModule(nullptr);
-        }
-    }
-    bool start(const QStringList &arguments)
-    {
-        f.create(arguments);
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        if (withBookings)
-            f.window->SetGateModule(&gate);
-        f.window->show();
-        return QTest::qWaitFor([this] { return f.window->Started(); }, 5000);
-    }
-    QStringList column(QTableView *view, int column)
-    {
-        QStringList texts;
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            texts << view->model()->index(row, column).data().toString();
-        return texts;
-    }
-    QTableView *grid() { return f.window->findChild<QTableView *>(QStringLiteral("grReg")); }
-    int rows() { return grid()->model()->rowCount(); }
-    QString registryFile() { return f.programFolder() + QStringLiteral("MembersTollward.dat"); }
-    QColor caption() { return f.window->btnFetch->palette().color(QPalette::ButtonText); }
-    // As main ends: the window closes (the registry written there), then the grid lets go.
-    void close()
-    {
-        f.window->close();
-        f.window->SetRegistryModules(nullptr, nullptr);
-        f.window.reset();
-    }
-};
-
-} // namespace
-
 class TestRegistryGrid : public QObject {
     Q_OBJECT
 
@@ -165,6 +42,15 @@ private slots:
     void fetchClearsTheFilterOfBothGrids();
     void unexpectedErrorIsShownOnce_data();
     void unexpectedErrorIsShownOnce();
+    void startUpSortsByLastName();
+    void titleClicksToggleTheOrder_data();
+    void titleClicksToggleTheOrder();
+    void expiryAndMinorShowInEveryRow_data();
+    void expiryAndMinorShowInEveryRow();
+    void currentRowShowsTheSignIn_data();
+    void currentRowShowsTheSignIn();
+    void doubleClickCopiesTheContactWithRegcopy_data();
+    void doubleClickCopiesTheContactWithRegcopy();
 };
 
 void TestRegistryGrid::startUp_data()
@@ -455,6 +341,221 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce()
     w.http.thrown = nullptr;
     w.f.window->btnFetch->click();
     QCOMPARE(w.rows(), 5);
+    w.close();
+}
+
+namespace {
+
+const QColor green(0, 128, 0);
+const QColor maroon(128, 0, 0);
+const QColor red(255, 0, 0);
+const QColor silver(192, 192, 192);
+
+// Australian members with expiries around the fixed clock's day (14/6/2025, 09:05).
+QString membersWithExpiries()
+{
+    return QStringList{au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {16, "13/6/2025"}, {18, "True"}}),
+                       au({{1, "102"}, {2, "SMITHERS"}, {3, "Bob"}, {16, "31/12/2026"}}),
+                       au({{1, "103"}, {2, "Jones"}, {3, "Cy"}, {16, "14/6/2025"}})}
+        .join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+void TestRegistryGrid::startUpSortsByLastName()
+{
+    RegistryWindow w;
+    QVERIFY(w.start({"FETCH"}));
+    QCOMPARE(w.registry.cdsMembers.IndexName(), QStringLiteral("iLast Name"));
+    QCOMPARE(w.column(w.grid(), 0), (QStringList{"Jones", "Smith", "SMITHERS", "Tane", "Wiremu"}));
+    QCOMPARE(w.titleColour(0), green);
+    for (int column = 1; column < 9; ++column)
+        QCOMPARE(w.titleColour(column), QColor(Qt::black));
+    // The match orders by last name for itself: the titles still say so after another order.
+    w.clickTitle(3);
+    QCOMPARE(w.titleColour(0), QColor(Qt::black));
+    w.registry.cdsMembers.SetIndexName(QStringLiteral("iLast Name"));
+    QCOMPARE(w.titleColour(0), green);
+    QCOMPARE(w.titleColour(3), QColor(Qt::black));
+    w.close();
+}
+
+void TestRegistryGrid::titleClicksToggleTheOrder_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("order"); // of the Australian members
+    QTest::addColumn<QColor>("title");
+    QTest::newRow("one click: ascending") << 1 << "iExpiry Month" << QStringList{"101", "103", "102"} << green;
+    QTest::newRow("two clicks: descending")
+        << 2 << "iExpiry MonthDescending" << QStringList{"102", "103", "101"} << maroon;
+    QTest::newRow("three clicks: ascending again") << 3 << "iExpiry Month" << QStringList{"101", "103", "102"} << green;
+}
+
+void TestRegistryGrid::titleClicksToggleTheOrder()
+{
+    QFETCH(int, clicks);
+    QFETCH(QString, index);
+    QFETCH(QStringList, order);
+    QFETCH(QColor, title);
+    RegistryWindow w;
+    w.http.auBody = membersWithExpiries();
+    QVERIFY(w.start({"FETCH"}));
+    constexpr int expiry = 4;
+    for (int i = 0; i < clicks; ++i)
+        w.clickTitle(expiry);
+    QCOMPARE(w.registry.cdsMembers.IndexName(), index);
+    QStringList australian;
+    for (const QString &number : w.column(w.grid(), 3))
+        if (number.startsWith(u'1'))
+            australian << number;
+    QCOMPARE(australian, order);
+    for (int column = 0; column < 9; ++column)
+        QCOMPARE(w.titleColour(column), column == expiry ? title : QColor(Qt::black));
+    w.close();
+}
+
+namespace {
+
+QColor cellColour(QTableView *grid, int row, int column, int role)
+{
+    return grid->model()->index(row, column).data(role).value<QBrush>().color();
+}
+
+} // namespace
+
+void TestRegistryGrid::expiryAndMinorShowInEveryRow_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QTime>("now"); // on 14/6/2025
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<bool>("minor");
+    QTest::newRow("expired yesterday, a minor") << "101" << QTime(9, 5) << true << true;
+    QTest::newRow("expires today, once the day has begun") << "103" << QTime(0, 0, 1) << true << false;
+    QTest::newRow("expires today, at midnight") << "103" << QTime(0, 0) << false << false;
+    QTest::newRow("expires next year") << "102" << QTime(9, 5) << false << false;
+    QTest::newRow("no expiry date") << "501" << QTime(9, 5) << true << false;
+}
+
+void TestRegistryGrid::expiryAndMinorShowInEveryRow()
+{
+    QFETCH(QString, member);
+    QFETCH(QTime, now);
+    QFETCH(bool, expired);
+    QFETCH(bool, minor);
+    RegistryWindow w;
+    w.http.auBody = membersWithExpiries();
+    QVERIFY(w.start({"FETCH"}));
+    w.f.clock.time = QDateTime(QDate(2025, 6, 14), now);
+    QTableView *grid = w.grid();
+    const int row = w.rowOf(member);
+    QVERIFY(row >= 0);
+    // Whether the row is the current one or not.
+    for (const int current : {row, row == 0 ? 1 : 0}) {
+        grid->selectRow(current);
+        for (const int column : {3, 4}) { // Mem #, Expiry
+            QCOMPARE(cellColour(grid, row, column, Qt::ForegroundRole), expired ? red : QColor(Qt::black));
+            QCOMPARE(grid->model()->index(row, column).data(Qt::AccessibleDescriptionRole).toString(),
+                     expired ? QStringLiteral("expired") : QString());
+        }
+        QCOMPARE(cellColour(grid, row, 5, Qt::ForegroundRole), minor ? red : QColor(Qt::black));
+        QCOMPARE(grid->model()->index(row, 5).data(Qt::ToolTipRole).toString(),
+                 minor ? QStringLiteral("minor") : QString());
+        // Nobody is being signed in: the other columns keep the grid's colours.
+        QCOMPARE(grid->model()->index(row, 0).data(Qt::ForegroundRole), QVariant());
+        QCOMPARE(grid->model()->index(row, 0).data(Qt::BackgroundRole), QVariant());
+    }
+    w.close();
+}
+
+void TestRegistryGrid::currentRowShowsTheSignIn_data()
+{
+    QTest::addColumn<QString>("booking");  // clicked in the bookings grid
+    QTest::addColumn<QString>("member");   // then clicked in the registry grid, if any
+    QTest::addColumn<bool>("emptyFilter"); // then the filter box emptied
+    QTest::addColumn<QString>("current");  // the registry's current member
+    QTest::addColumn<QColor>("text");      // of its Last Name; invalid: the grid's own
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("words");
+    const QString accepted = QStringLiteral("accepted for this sign-in");
+    QTest::newRow("a booking matched by member number: green on silver")
+        << "Ann Smith" << QString() << false << "101" << green << silver << accepted;
+    QTest::newRow("a booking without a registry record: red")
+        << "Bob Osmium" << QString() << false << "" << red << QColor() << "not accepted for this sign-in";
+    QTest::newRow("a clicked registry row is accepted")
+        << "Bob Osmium" << "102" << false << "102" << green << silver << accepted;
+    QTest::newRow("the filter box emptied: the usual selection colours")
+        << "Ann Smith" << QString() << true << "" << QColor() << QColor() << QString();
+}
+
+void TestRegistryGrid::currentRowShowsTheSignIn()
+{
+    QFETCH(QString, booking);
+    QFETCH(QString, member);
+    QFETCH(bool, emptyFilter);
+    QFETCH(QString, current);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(QString, words);
+    RegistryWindow w(true);
+    w.http.auBody = membersWithExpiries();
+    QVERIFY(w.start({"FETCH"}));
+    TfmTollwardMain &window = *w.f.window;
+    QTableView *grid = w.grid();
+    QTest::keyClicks(window.Filter, "s"); // every booking stays in view
+    w.clickCell(window.grBook, int(w.column(window.grBook, 0).indexOf(booking)));
+    if (!member.isEmpty())
+        w.clickCell(grid, w.rowOf(member));
+    if (emptyFilter)
+        window.Filter->clear();
+    const int row = grid->currentIndex().row();
+    if (!current.isEmpty())
+        QCOMPARE(grid->model()->index(row, 3).data().toString(), current);
+    QCOMPARE(window.SignInScreen().NoSelection, emptyFilter);
+    const QModelIndex lastName = grid->model()->index(row, 0);
+    QCOMPARE(lastName.data(Qt::ForegroundRole).value<QBrush>().color(), text.isValid() ? text : QColor(Qt::black));
+    QCOMPARE(lastName.data(Qt::BackgroundRole).isValid(), background.isValid());
+    if (background.isValid()) {
+        QCOMPARE(cellColour(grid, row, 0, Qt::BackgroundRole), background);
+        // The whole row is silver; an expired member's Mem # stays red on it.
+        QCOMPARE(cellColour(grid, row, 3, Qt::BackgroundRole), background);
+        if (current == QLatin1String("101"))
+            QCOMPARE(cellColour(grid, row, 3, Qt::ForegroundRole), red);
+        // As painted: the row's colours, not the selection's.
+        const QRect cell = grid->visualRect(lastName);
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(cell.right() - 2, cell.center().y())), background);
+    }
+    QCOMPARE(lastName.data(Qt::AccessibleDescriptionRole).toString(), words);
+    w.close();
+}
+
+void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("without REGCOPY nothing happens") << QStringList{"FETCH"} << QString();
+    // No mobile number: two spaces between the society name and the e-mail.
+    QTest::newRow("with REGCOPY the contact, each field followed by a space")
+        << QStringList{"FETCH", "REGCOPY"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
+}
+
+void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, copied);
+    RegistryWindow w;
+    w.http.auBody = au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {4, "Lady Ann"}, {5, "1 High St"}, {6, "Flat 2"},
+                        {7, "Suburbia"}, {9, "2000"}, {11, "02 9999 0000"}, {13, "ann@example.org"}});
+    QVERIFY(w.start(arguments));
+    w.f.clipboard.text = QStringLiteral("before");
+    QTableView *grid = w.grid();
+    // A double click, as the window system delivers it: a click, then the second press.
+    const QPoint at = grid->visualRect(grid->model()->index(w.rowOf(QStringLiteral("101")), 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w.f.clipboard.text, copied.isEmpty() ? QStringLiteral("before") : copied);
+    QCOMPARE(w.f.clipboard.beeps, copied.isEmpty() ? 0 : 1);
     w.close();
 }
 

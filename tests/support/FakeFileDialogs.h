@@ -10,17 +10,19 @@ public:
     {
         asked.append(title);
         folders.append(folder);
-        Q_UNUSED(filter);
+        filters.append(filter);
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     QString getSaveFileName(const QString &title, const QString &folder, const QString &filter,
                             const QString &defaultSuffix) override
     {
-        Q_UNUSED(defaultSuffix);
+        suffixes.append(defaultSuffix);
         return getOpenFileName(title, folder, filter);
     }
 
     QStringList answers; // consumed in order; none left means cancelled
     QStringList asked;   // dialog titles
     QStringList folders;
+    QStringList filters;
+    QStringList suffixes; // of save dialogs
 };

@@ -1,0 +1,154 @@
+#pragma once
+// A main window over the registry modules and a fake download: the registry grid's tests
+// start it with FETCH (or without) and read the grid as the user sees it.
+#include "RegistryLines.h"
+#include "WindowFixture.h"
+#include "gate/dmTollward.h"
+#include "platform/Http.h"
+#include "registry/dmMRVAReg.h"
+#include "registry/dmMRVNZREG.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <exception>
+#include <functional>
+
+// Answers by host: the Australian and New Zealand data sets, or a failure.
+class FakeHttp : public Http {
+public:
+    HttpResponse get(const HttpRequest &request, const std::function<bool()> &whileWaiting) override
+    {
+        requests.append(request);
+        if (whileWaiting)
+            whileWaiting();
+        if (duringGet)
+            duringGet();
+        HttpResponse response;
+        if (whileWaiting && !whileWaiting()) {
+            response.failure = HttpFailure::Cancelled;
+            return response;
+        }
+        if (thrown)
+            std::rethrow_exception(thrown);
+        const bool australian = request.url.startsWith(QLatin1String("https://au.test/"));
+        if (!australian && failNz) {
+            response.errorCode = 7;
+            response.errorText = QStringLiteral("Failed to connect");
+            return response;
+        }
+        response.ok = true;
+        response.status = 200;
+        response.body = (australian ? auBody : nzBody).toUtf8();
+        return response;
+    }
+    QList<HttpRequest> requests;
+    QString auBody = QStringList{registrylines::au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {18, "True"}}),
+                                 registrylines::au({{1, "102"}, {2, "SMITHERS"}, {3, "Bob"}}),
+                                 registrylines::au({{1, "103"}, {2, "Jones"}, {3, "Cy"}})}
+                         .join(QStringLiteral("\r\n"));
+    QString nzBody = QStringList{registrylines::nz({{1, "501"}, {2, "Tane"}}), registrylines::nz({{1, "502"}, {2, "Wiremu"}})}.join(
+        QStringLiteral("\r\n"));
+    bool failNz = false;
+    std::function<void()> duringGet;
+    std::exception_ptr thrown; // what a download throws, as running out of memory would
+};
+
+inline const QByteArray registrySettings = "[TfmTollwardMain]\r\n"
+                            "edEventName=Midwinter\r\n"
+                            "[MiscSettings]\r\n"
+                            "RegistryHostAU=au.test\r\n"
+                            "RegistryHostNZ=nz.test\r\n"
+                            "FetchUser=gate\r\n"
+                            "[RegistryColumns]\r\n"
+                            "Col0=133\r\n";
+
+// Bookings for the filter case: the grid shows the booking columns named here.
+inline const QByteArray registryBookingSettings = "edRawBookingsInfo=bookings.csv\r\n"
+                                   "[BookingGridFields]\r\n"
+                                   "Mundane Name=First Name[+]Last Name\r\n"
+                                   "MRV Name=Society Name\r\n"
+                                   "Member Number=Member No\r\n"
+                                   "Booking Type=Ticket\r\n"
+                                   "Age Category=Age\r\n"
+                                   "Email=E-mail\r\n"
+                                   "Booking ID=Booking ID\r\n";
+inline const QByteArray registryBookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+                            "B1,Ann,Smith,Lady Ann,101,Adult weekend,Adult,ann@example.org\r\n"
+                            "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
+                            "B3,Cy,Jones,,103,Child weekend,Child,cy@example.org\r\n";
+
+struct RegistryWindow {
+    WindowFixture f;
+    FakeHttp http;
+    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
+    TdmGate gate{f.prompter, f.shell};
+    TdmMRVA registry{f.prompter, f.clock, http};
+    bool withBookings = false;
+
+    explicit RegistryWindow(bool bookingsToo = false) : withBookings(bookingsToo)
+    {
+        QByteArray ini = registrySettings;
+        if (withBookings) {
+            ini.replace("edEventName=Midwinter\r\n", "edEventName=Midwinter\r\n" + registryBookingSettings);
+            f.write(QStringLiteral("bookings.csv"), registryBookings);
+            f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
+        }
+        f.write(QStringLiteral("Tollward.INI"), ini);
+    }
+    ~RegistryWindow()
+    {
+        if (f.window) {
+            f.window->SetRegistryModules(nullptr, nullptr);
+            f.window->SetGateModule(nullptr);
+        }
+    }
+    bool start(const QStringList &arguments)
+    {
+        f.create(arguments);
+        f.window->SetRegistryModules(&nzRegistry, &registry);
+        if (withBookings)
+            f.window->SetGateModule(&gate);
+        f.window->show();
+        return QTest::qWaitFor([this] { return f.window->Started(); }, 5000);
+    }
+    QStringList column(QTableView *view, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            texts << view->model()->index(row, column).data().toString();
+        return texts;
+    }
+    QTableView *grid() { return f.window->findChild<QTableView *>(QStringLiteral("grReg")); }
+    // The grid's row of a member number, -1 when it does not show it.
+    int rowOf(const QString &memberNumber)
+    {
+        return int(column(grid(), 3).indexOf(memberNumber));
+    }
+    QColor titleColour(int column)
+    {
+        return grid()->model()->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color();
+    }
+    // A real click on a column title, or on a cell.
+    void clickTitle(int column)
+    {
+        QHeaderView *header = grid()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    void clickCell(QTableView *view, int row, int column = 0)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, column)).center());
+    }
+    int rows() { return grid()->model()->rowCount(); }
+    QString registryFile() { return f.programFolder() + QStringLiteral("MembersTollward.dat"); }
+    QColor caption() { return f.window->btnFetch->palette().color(QPalette::ButtonText); }
+    // As main ends: the window closes (the registry written there), then the grid lets go.
+    void close()
+    {
+        f.window->close();
+        f.window->SetRegistryModules(nullptr, nullptr);
+        f.window.reset();
+    }
+};
