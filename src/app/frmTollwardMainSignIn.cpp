@@ -5,6 +5,7 @@
 
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
+#include "app/TClickLabel.h"
 #include "app/TDataSetModel.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
@@ -80,9 +81,10 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
 }
 
 // A reminder text: its mark is in the text already ("TO DO - ", "DONE - ").
-void showReminder(QLabel *label, const Reminder &reminder)
+void showReminder(TClickLabel *label, const Reminder &reminder)
 {
     label->setText(reminder.Text);
+    label->setChecked(reminder.Mark == TaskMark::Done);
     const QString colour = markColour(reminder.Text.trimmed().isEmpty() ? TaskMark::NotNeeded : reminder.Mark);
     label->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
     label->setAccessibleDescription(markDescription(reminder.Mark));
@@ -149,14 +151,19 @@ void TfmTollwardMain::wireSignInPage()
     // The two small panels float over the payment box rather than taking room below it.
     pnlSpecial->layout()->removeWidget(pnlOwedAmount);
     pnlSpecial->layout()->removeWidget(pnlEFTPOSTransaction);
-    lblFilter->setCursor(Qt::PointingHandCursor);
-    lblGroupSum->setCursor(Qt::PointingHandCursor);
+    connect(lblFilter, &TClickLabel::clicked, this, [this] { RunGuarded(*m_services.prompter, [this] { ClearFilter(); }); });
+    connect(lblGroupSum, &TClickLabel::clicked, this, guarded(&TfmTollwardMain::lblGroupSumClick));
+    connect(stMinor, &TClickLabel::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { ReminderClick(-1); }); });
+    for (int i = 0; i < 6; ++i)
+        connect(Action[i], &TClickLabel::clicked, this,
+                [this, i] { RunGuarded(*m_services.prompter, [this, i] { ReminderClick(i); }); });
     connect(rgIDMethodItems, &QButtonGroup::idClicked, this,
             [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgIDMethodClick(id); }); });
     connect(rgHowPaidItems, &QButtonGroup::idClicked, this,
             [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgHowPaidClick(id); }); });
-    // The clicks on stMinor, Action1 to Action6 and ledGateNotes arrive through the
-    // window's event filter, which sees every event of the application.
+    // A click in ledGateNotes arrives through the window's event filter, which sees every
+    // event of the application.
     ResetScreen(m_signIn, signInSettings());
     RenderSignIn();
 }
@@ -180,35 +187,14 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
         pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
         return false;
     }
-    if (event->type() == QEvent::MouseButtonRelease && (watched == lblFilter || watched == lblGroupSum)) {
-        RunGuarded(*m_services.prompter, [this, watched] {
-            if (watched == lblFilter)
-                ClearFilter();
-            else
-                lblGroupSumClick();
-        });
-        return true;
-    }
-    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress)
-        return false;
     if (watched == ledGateNotes && event->type() == QEvent::MouseButtonPress) {
         // Typing a note does not run the Save check; a click in the box does.
         RunGuarded(*m_services.prompter, [this] {
             pullSignInEdits();
             RenderSignIn();
         });
-        return false;
     }
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    int reminder = watched == stMinor ? -1 : -2;
-    for (int i = 0; i < 6; ++i)
-        if (watched == Action[i])
-            reminder = i;
-    if (reminder == -2)
-        return false;
-    RunGuarded(*m_services.prompter, [this, reminder] { ReminderClick(reminder); });
-    return true;
+    return false;
 }
 
 SignInSettings TfmTollwardMain::signInSettings() const
