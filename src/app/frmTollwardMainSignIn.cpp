@@ -170,6 +170,24 @@ void TfmTollwardMain::wireSignInPage()
 
 bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == Filter) {
+        // From the filter box the keyboard works the bookings grid: Up and Down move its
+        // current row, Enter picks that row as a click does.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(grBook, &move);
+            return true;
+        }
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (grBook->model()->rowCount() > 0) {
+            // The focus goes to the grid first, so the match judges the name as for a click.
+            grBook->setFocus(Qt::OtherFocusReason);
+            RunGuarded(*m_services.prompter, [this] { grBookCellClick(); });
+        }
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && (watched == grBook || watched == grReg)) {
         // Enter picks the grid's current row, as a click does, for those who work without a mouse.
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -166,6 +166,8 @@ private slots:
     void reminderClickMarksItDone();
     void unsavedNoteSurvivesAnswerNo();
     void eftposPaymentTakesItsTransactionNumber();
+    void personIsSignedInWithTheKeyboardAlone();
+    void upDownAndEnterInTheFilterWorkTheBookingsGrid();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -501,6 +503,91 @@ void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
     w.click("btnSaveSignin");
     QCOMPARE(w.storedRecords(), (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "EFTPOS 123456",
                                                      "Card or other ID", "JB"}}));
+}
+
+namespace {
+
+QString focusName()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<none>");
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+void TestSignInPage::personIsSignedInWithTheKeyboardAlone()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.Filter->setFocus();
+    QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("osmium"));
+    press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("grBook"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
+    w.f.prompter.answers = {true};
+    press(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+
+    // Tab leads through the work area top to bottom; Space works each task.
+    for (int i = 0; i < 10 && focusName() != QLatin1String("rgIDMethod_0"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("rgIDMethod_0"));
+    press(Qt::Key_Space);
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("rgHowPaid_0"));
+    press(Qt::Key_Space);
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Action1"));
+    QVERIFY(!win.acSave->isEnabled());
+    press(Qt::Key_Space);
+    QCOMPARE(win.Action[0]->text(), QStringLiteral("DONE - Bring lunch (Day)"));
+    QCOMPARE(win.Action[0]->accessibleDescription(), QStringLiteral("done"));
+    press(Qt::Key_Space); // and back
+    QCOMPARE(win.Action[0]->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+    press(Qt::Key_Space);
+    QVERIFY(win.acSave->isEnabled());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("ledGateNotes"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("btnSaveSignin"));
+    press(Qt::Key_Space);
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Card or other ID", "JB"}}));
+    QCOMPARE(focusName(), QStringLiteral("Filter"));
+    QCOMPARE(w.complaints(), QStringList{SignInMessages::eventMembershipQuestion(true)});
+}
+
+void TestSignInPage::upDownAndEnterInTheFilterWorkTheBookingsGrid()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.Filter->setFocus();
+    QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
+    QTest::keyClicks(win.Filter, QStringLiteral("o"));
+    QVERIFY(win.grBook->model()->rowCount() >= 2);
+    const int first = win.grBook->currentIndex().row();
+    press(Qt::Key_Down);
+    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    QCOMPARE(focusName(), QStringLiteral("Filter"));
+    QCOMPARE(win.Filter->text(), QStringLiteral("o"));
+    QCOMPARE(win.lblMundaneName->text(), QString()); // moving chooses nobody
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    press(Qt::Key_Enter);
+    QCOMPARE(focusName(), QStringLiteral("grBook"));
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QCOMPARE(win.lblMundaneName->text(), win.grBook->currentIndex().siblingAtColumn(0).data().toString());
 }
 
 QTEST_MAIN(TestSignInPage)
