@@ -367,6 +367,7 @@ QWidget *TfmTollwardMain::buildTopBar()
     lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
     edTollward = makeEdit(bar, "edTollward", gateHint);
     edTollward->setMaximumWidth(120);
+    edTollward->setPlaceholderText(QStringLiteral("required"));
     // The boxes are named by their labels, for screen readers too.
     lblFilter->setBuddy(Filter);
     lblTollward->setBuddy(edTollward);

@@ -621,7 +621,10 @@ void TfmTollwardMain::RenderSignIn()
         lblGroupSum->setText(GroupSumText(s));
     lblGroupSum->setStyleSheet(s.GroupSum != 0 ? QStringLiteral("color: green;") : QString());
 
-    lblTollward->setStyleSheet(GatePersonMissing(s) ? QStringLiteral("color: red;") : QString());
+    // A missing gate person: a red caption, and in words in the box and for screen readers.
+    const bool gatePersonMissing = GatePersonMissing(s);
+    lblTollward->setStyleSheet(gatePersonMissing ? QStringLiteral("color: red;") : QString());
+    edTollward->setAccessibleDescription(gatePersonMissing ? markDescription(TaskMark::ToDo) : QString());
     const SaveCheckResult check = SaveCheck(s, dmGate);
     // The action keeps its caption "Save"; the button shows the check's (set after the
     // enabled state, whose change makes the button take the action's caption again).

@@ -131,6 +131,8 @@ private slots:
     void enterOrSpaceOnThePrivacyLinkFollowsIt();
     void gridsListsAndBoxesHaveAccessibleNames_data();
     void gridsListsAndBoxesHaveAccessibleNames();
+    void everyEditBoxHasAnAccessibleName();
+    void aMissingGatePersonIsSaidInWords();
     void clickableCaptionsAreControls_data();
     void clickableCaptionsAreControls();
     void enterOnTheFilterLabelClearsTheFilterAndTheFocusIsFramed();
@@ -277,6 +279,40 @@ void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestKeyboard::everyEditBoxHasAnAccessibleName()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    // Boxes that only carry values and are never shown.
+    const QStringList neverShown{"FromName",  "FromAddress", "MailServer",    "edMailUser",     "edMailPassword",
+                                 "edFTPHost", "edFTPUser",   "edFTPPassword", "edClipboardCopy"};
+    QStringList unnamed;
+    for (QLineEdit *edit : f.window->findChildren<QLineEdit *>()) {
+        // qt_: the parts of other controls (a combo box's edit).
+        if (edit->objectName().startsWith(QLatin1String("qt_")) || neverShown.contains(edit->objectName()))
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << edit->objectName();
+    }
+    QCOMPARE(unnamed.join(u','), QString());
+}
+
+void TestKeyboard::aMissingGatePersonIsSaidInWords()
+{
+    KeyboardWindow k;
+    QVERIFY(k.start());
+    TfmTollwardMain &w = *k.f.window;
+    QCOMPARE(w.edTollward->accessibleDescription(), QString());
+    w.edTollward->setText(QStringLiteral("  "));
+    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
+    w.edTollward->clear();
+    QCOMPARE(w.edTollward->placeholderText(), QStringLiteral("required"));
+    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
+    w.edTollward->setText(QStringLiteral("JB"));
+    QCOMPARE(w.edTollward->accessibleDescription(), QString());
 }
 
 void TestKeyboard::clickableCaptionsAreControls_data()

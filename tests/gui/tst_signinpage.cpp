@@ -10,6 +10,7 @@
 #include "signin/SignInMessages.h"
 #include "table/DateTime.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -551,7 +552,9 @@ void TestSignInPage::personIsSignedInWithTheKeyboardAlone()
     press(Qt::Key_Space);
     QCOMPARE(win.Action[0]->text(), QStringLiteral("DONE - Bring lunch (Day)"));
     QCOMPARE(win.Action[0]->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
     press(Qt::Key_Space); // and back
+    QVERIFY(!QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
     QCOMPARE(win.Action[0]->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
     press(Qt::Key_Space);
     QVERIFY(win.acSave->isEnabled());
