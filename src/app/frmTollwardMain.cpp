@@ -527,6 +527,9 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL->setMinimumWidth(120);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
+    lblSignInCount = makeLabel(bar, "lblSignInCount", QString());
+    row->addSpacing(20);
+    row->addWidget(lblSignInCount);
     row->addSpacing(20);
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
     connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);

@@ -162,6 +162,7 @@ public:
     QPushButton *btnSaveSignin = nullptr;
     QPushButton *btnCancel = nullptr;
     TClickLabel *PrivacyURL = nullptr;
+    QLabel *lblSignInCount = nullptr; // "Signed in: N of M bookings (K today)"
 
     QLineEdit *edEventName = nullptr;
     QLineEdit *edRawBookingsInfo = nullptr;
@@ -271,6 +272,9 @@ public:
     void acIndemnityExecute();
     void acSaveExecute();
     void RenderSignIn();
+    // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
+    // the bookings calls it (Save, an updated record, a booking import, the records editor).
+    void RefreshSignInCount();
     const SignInState &SignInScreen() const { return m_signIn; }
 
 protected:

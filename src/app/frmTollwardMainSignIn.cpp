@@ -13,6 +13,7 @@
 #include "registry/dmMRVAReg.h"
 #include "signin/GateRecordLine.h"
 #include "signin/Matching.h"
+#include "signin/SignInCount.h"
 #include "signin/Membership.h"
 #include "signin/SignInMessages.h"
 #include "signin/SignInScreen.h"
@@ -510,6 +511,18 @@ void TfmTollwardMain::acUpdateGateRecordExecute()
         return;
     dmGate->UpdateGateRecord(ledEditCarReg->text(), ledEditGateNotes->text());
     acUpdateGateRecord->setEnabled(false);
+    RefreshSignInCount();
+}
+
+void TfmTollwardMain::RefreshSignInCount()
+{
+    if (!dmGate) {
+        lblSignInCount->clear();
+        return;
+    }
+    const SignInCount count =
+        CountSignIns(dmGate->cdsBookings, dmGate->cdsGate, DateTimeFromQDateTime(m_services.clock->now()));
+    lblSignInCount->setText(SignInCountText(count));
 }
 
 void TfmTollwardMain::ReminderClick(int reminder)
@@ -559,6 +572,7 @@ void TfmTollwardMain::acSaveExecute()
         return;
     }
     RenderSignIn();
+    RefreshSignInCount();
     ClearFilter();
 }
 

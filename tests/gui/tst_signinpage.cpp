@@ -176,6 +176,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
     w.pick(QStringLiteral("smith"));
 
     // The person's summary and tasks: only the identification is left to do.
@@ -207,6 +208,11 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QCOMPARE(w.storedRecords(),
              (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
     QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+    // Counted over all bookings, not the one the filter showed at Save.
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today)"));
+    w.f.clock.time = w.f.clock.time.addDays(1);
+    win.RefreshSignInCount();
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today)"));
     // Idle again, ready for the next person.
     QCOMPARE(win.Filter->text(), QString());
     QVERIFY(win.SignInScreen().NoSelection);
