@@ -109,25 +109,18 @@ void TClickLabel::setChecked(bool checked)
 void TClickLabel::setCollapsesWhenEmpty(bool collapses)
 {
     m_collapses = collapses;
-    updateGeometry();
-}
-
-QSize TClickLabel::sizeHint() const
-{
-    return m_collapses && text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint();
-}
-
-QSize TClickLabel::minimumSizeHint() const
-{
-    return m_collapses && text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint();
+    followText();
 }
 
 void TClickLabel::followText()
 {
     const bool reachable = !text().isEmpty();
-    setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
     if (!reachable && hasFocus())
         focusNextChild();
+    setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
+    // Hidden, an empty reminder takes no room and is no empty box to a screen reader.
+    if (m_collapses)
+        setVisible(reachable);
 }
 
 void TClickLabel::mousePressEvent(QMouseEvent *event)

@@ -20,12 +20,9 @@ public:
     // A check's state, for screen readers.
     bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
-    // Grows to its content and takes no room while it has none, so the work area's
-    // reminders leave no gaps when a booking has fewer of them.
+    // Hidden while it has no text, so the work area's reminders leave no gaps when a
+    // booking has fewer of them.
     void setCollapsesWhenEmpty(bool collapses);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 signals:
     void clicked();
