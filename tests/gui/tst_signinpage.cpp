@@ -161,6 +161,7 @@ private slots:
     void shiftOnAPaymentCorrectsTheAmount();
     void signedInBookingOpensItsPanel();
     void registryRowWithoutBookingNeedsAWalkUp();
+    void enterInTheRegistryGridPicksTheRow();
     void fullDetailsAndBackToTheSummary();
     void numberOfAnotherNameIsQueried();
     void clickOnAnotherBookingWarnsOnce();
@@ -257,6 +258,11 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
              (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
     QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
     QCOMPARE(win.Filter->text(), QString());
+    // The group sum is cleared from the keyboard as by a click.
+    win.lblGroupSum->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), win.lblGroupSum);
+    QTest::keyClick(win.lblGroupSum, Qt::Key_Space);
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0.00"));
 }
 
 void TestSignInPage::failedStoreKeepsThePerson()
@@ -383,6 +389,20 @@ void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
     QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
     w.click("rgIDMethod_0");
     QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
+}
+
+void TestSignInPage::enterInTheRegistryGridPicksTheRow()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
+    win.grReg->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), win.grReg);
+    QTest::keyClick(win.grReg, Qt::Key_Return);
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInScreen().RegistryMatch);
+    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
 }
 
 void TestSignInPage::fullDetailsAndBackToTheSummary()
