@@ -355,8 +355,8 @@ QWidget *TfmTollwardMain::buildTopBar()
     QFont large = bar->font();
     large.setPointSizeF(large.pointSizeF() * 1.5);
 
-    lblFilter = makeLabel(bar, "lblFilter", QStringLiteral("Filter:"), false,
-                          QStringLiteral("Click on this label to CLEAR ALL FILTERS"));
+    lblFilter = makeClickLabel(bar, "lblFilter", QStringLiteral("Filter:"), TClickLabel::Kind::Button,
+                               QStringLiteral("Click on this label to CLEAR ALL FILTERS"));
     lblFilter->setFont(large);
     lblFilter->setAutoFillBackground(true);
     Filter = makeEdit(bar, "Filter", QStringLiteral("Text of membership #, name, MRV name, email etc. "));
@@ -367,12 +367,17 @@ QWidget *TfmTollwardMain::buildTopBar()
     lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
     edTollward = makeEdit(bar, "edTollward", gateHint);
     edTollward->setMaximumWidth(120);
+    edTollward->setPlaceholderText(QStringLiteral("required"));
     // The boxes are named by their labels, for screen readers too.
     lblFilter->setBuddy(Filter);
     lblTollward->setBuddy(edTollward);
     auto *label12 = makeLabel(bar, "Label12", QStringLiteral("Group sum: "));
-    lblGroupSum = makeLabel(bar, "lblGroupSum", QStringLiteral("$0"), true,
-                            QStringLiteral("Click once to clear group sum, again to set to amount due for last person checked in "));
+    lblGroupSum = makeClickLabel(
+        bar, "lblGroupSum", QStringLiteral("$0"), TClickLabel::Kind::Button,
+        QStringLiteral("Click once to clear group sum, again to set to amount due for last person checked in "));
+    QFont bold = lblGroupSum->font();
+    bold.setBold(true);
+    lblGroupSum->setFont(bold);
     btnEventInfo = makeButton(bar, "btnEventInfo", QStringLiteral("&Event info"),
                               QStringLiteral("Show event-specific documentation"));
     btnEventInfo->setVisible(false);
@@ -511,23 +516,23 @@ QWidget *TfmTollwardMain::buildBottomBar()
     bindButtonToAction(btnSaveSignin, acSave);
     btnCancel = makeButton(bar, "btnCancel", QString());
     bindButtonToAction(btnCancel, acCancel);
-    PrivacyURL = makeLabel(bar, "PrivacyURL",
-                           QStringLiteral("Registry and booking information is controlled by the Privacy Act - CLICK "
-                                          "FOR EXPLANATION"));
-    PrivacyURL->setStyleSheet(QStringLiteral("QLabel { color: navy; text-decoration: underline; "
-                                             "border: 1px solid transparent; } "
-                                             "QLabel:focus { border: 1px dotted navy; }"));
-    // A pointing hand over the link, the default pointer elsewhere. Tab reaches it too, and
-    // Enter or Space follows it as a click does.
-    PrivacyURL->setCursor(Qt::PointingHandCursor);
-    PrivacyURL->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches the link too, and Enter or Space follows it as a click does.
+    PrivacyURL = makeClickLabel(bar, "PrivacyURL",
+                                QStringLiteral("Registry and booking information is controlled by the Privacy Act - "
+                                               "CLICK FOR EXPLANATION"),
+                                TClickLabel::Kind::Link);
+    PrivacyURL->setStyleSheet(QStringLiteral("QLabel { color: navy; text-decoration: underline; }"));
     // On a narrow window the notice is cut rather than holding the window wide.
     PrivacyURL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     PrivacyURL->setMinimumWidth(120);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
+    lblSignInCount = makeLabel(bar, "lblSignInCount", QString());
+    row->addSpacing(20);
+    row->addWidget(lblSignInCount);
     row->addSpacing(20);
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
+    connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
     return bar;
 }
 
@@ -563,16 +568,7 @@ bool TfmTollwardMain::eventFilter(QObject *watched, QEvent *event)
             CtrlDown = mods.testFlag(Qt::ControlModifier);
             if (press && ShiftDown && CtrlDown)
                 PageControl->setTabVisible(PageControl->indexOf(Setup), true);
-            const bool follow =
-                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-            if (press && watched == PrivacyURL && follow && !key->isAutoRepeat()) {
-                PrivacyURLClick();
-                return true;
-            }
         }
-    } else if (watched == PrivacyURL && type == QEvent::MouseButtonRelease) {
-        PrivacyURLClick();
-        return true;
     } else if (watched == edEventName && type == QEvent::FocusIn) {
         // Coming back from another program or a message box is not entering the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

@@ -4,6 +4,7 @@
 // frmTollwardMainSetup.cpp builds the Setup page and holds its handlers,
 // frmTollwardMainSettings.cpp reads and writes the settings file, and
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
+#include "app/TClickLabel.h"
 #include "app/TollwardServices.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
@@ -116,11 +117,11 @@ public:
     QTableView *grReg = nullptr;
     QTreeWidget *lvDetails = nullptr;
     QLineEdit *Filter = nullptr;
-    QLabel *lblFilter = nullptr;
+    TClickLabel *lblFilter = nullptr;
     QCheckBox *cbHideSignIns = nullptr;
     QLabel *lblTollward = nullptr;
     QLineEdit *edTollward = nullptr;
-    QLabel *lblGroupSum = nullptr;
+    TClickLabel *lblGroupSum = nullptr;
     QPushButton *btnEventInfo = nullptr;
     QPushButton *btnHelp = nullptr;
     QLineEdit *edClipboardCopy = nullptr;
@@ -146,8 +147,8 @@ public:
     QButtonGroup *rgIDMethodItems = nullptr;
     QGroupBox *rgHowPaid = nullptr;
     QButtonGroup *rgHowPaidItems = nullptr;
-    QLabel *stMinor = nullptr;
-    QLabel *Action[6] = {}; // Action1 to Action6
+    TClickLabel *stMinor = nullptr;
+    TClickLabel *Action[6] = {}; // Action1 to Action6
     QLineEdit *ledNumberplate = nullptr;
     QLineEdit *ledGateNotes = nullptr;
     QFrame *pnlOwedAmount = nullptr;
@@ -160,7 +161,8 @@ public:
     QPushButton *btnUpdateGateRecord = nullptr;
     QPushButton *btnSaveSignin = nullptr;
     QPushButton *btnCancel = nullptr;
-    QLabel *PrivacyURL = nullptr;
+    TClickLabel *PrivacyURL = nullptr;
+    QLabel *lblSignInCount = nullptr; // "Signed in: N of M bookings (K today)"
 
     QLineEdit *edEventName = nullptr;
     QLineEdit *edRawBookingsInfo = nullptr;
@@ -276,6 +278,9 @@ public:
     void acIndemnityExecute();
     void acSaveExecute();
     void RenderSignIn();
+    // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
+    // the bookings calls it (Save, an updated record, a booking import, the records editor).
+    void RefreshSignInCount();
     const SignInState &SignInScreen() const { return m_signIn; }
 
 protected:

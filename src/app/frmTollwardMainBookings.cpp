@@ -119,6 +119,7 @@ void TfmTollwardMain::btnBrowseClick()
     if (!name.isEmpty()) {
         try {
             LoadBookingFile(name);
+            RefreshSignInCount();
             const QString folder = DataFolder();
             edRawBookingsInfo->setText(StartsWithNoCase(name, folder) ? name.mid(folder.size()) : name);
         } catch (const TollwardError &e) {

@@ -5,6 +5,7 @@
 
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
+#include "app/TClickLabel.h"
 #include "app/TDataSetModel.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "registry/dmMRVAReg.h"
 #include "signin/GateRecordLine.h"
 #include "signin/Matching.h"
+#include "signin/SignInCount.h"
 #include "signin/Membership.h"
 #include "signin/SignInMessages.h"
 #include "signin/SignInScreen.h"
@@ -80,9 +82,10 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
 }
 
 // A reminder text: its mark is in the text already ("TO DO - ", "DONE - ").
-void showReminder(QLabel *label, const Reminder &reminder)
+void showReminder(TClickLabel *label, const Reminder &reminder)
 {
     label->setText(reminder.Text);
+    label->setChecked(reminder.Mark == TaskMark::Done);
     const QString colour = markColour(reminder.Text.trimmed().isEmpty() ? TaskMark::NotNeeded : reminder.Mark);
     label->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
     label->setAccessibleDescription(markDescription(reminder.Mark));
@@ -149,20 +152,43 @@ void TfmTollwardMain::wireSignInPage()
     // The two small panels float over the payment box rather than taking room below it.
     pnlSpecial->layout()->removeWidget(pnlOwedAmount);
     pnlSpecial->layout()->removeWidget(pnlEFTPOSTransaction);
-    lblFilter->setCursor(Qt::PointingHandCursor);
-    lblGroupSum->setCursor(Qt::PointingHandCursor);
+    connect(lblFilter, &TClickLabel::clicked, this, [this] { RunGuarded(*m_services.prompter, [this] { ClearFilter(); }); });
+    connect(lblGroupSum, &TClickLabel::clicked, this, guarded(&TfmTollwardMain::lblGroupSumClick));
+    connect(stMinor, &TClickLabel::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { ReminderClick(-1); }); });
+    for (int i = 0; i < 6; ++i)
+        connect(Action[i], &TClickLabel::clicked, this,
+                [this, i] { RunGuarded(*m_services.prompter, [this, i] { ReminderClick(i); }); });
     connect(rgIDMethodItems, &QButtonGroup::idClicked, this,
             [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgIDMethodClick(id); }); });
     connect(rgHowPaidItems, &QButtonGroup::idClicked, this,
             [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgHowPaidClick(id); }); });
-    // The clicks on stMinor, Action1 to Action6 and ledGateNotes arrive through the
-    // window's event filter, which sees every event of the application.
+    // A click in ledGateNotes arrives through the window's event filter, which sees every
+    // event of the application.
     ResetScreen(m_signIn, signInSettings());
     RenderSignIn();
 }
 
 bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == Filter) {
+        // From the filter box the keyboard works the bookings grid: Up and Down move its
+        // current row, Enter picks that row as a click does.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(grBook, &move);
+            return true;
+        }
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (grBook->model()->rowCount() > 0) {
+            // The focus goes to the grid first, so the match judges the name as for a click.
+            grBook->setFocus(Qt::OtherFocusReason);
+            RunGuarded(*m_services.prompter, [this] { grBookCellClick(); });
+        }
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && (watched == grBook || watched == grReg)) {
         // Enter picks the grid's current row, as a click does, for those who work without a mouse.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -180,35 +206,14 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
         pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
         return false;
     }
-    if (event->type() == QEvent::MouseButtonRelease && (watched == lblFilter || watched == lblGroupSum)) {
-        RunGuarded(*m_services.prompter, [this, watched] {
-            if (watched == lblFilter)
-                ClearFilter();
-            else
-                lblGroupSumClick();
-        });
-        return true;
-    }
-    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress)
-        return false;
     if (watched == ledGateNotes && event->type() == QEvent::MouseButtonPress) {
         // Typing a note does not run the Save check; a click in the box does.
         RunGuarded(*m_services.prompter, [this] {
             pullSignInEdits();
             RenderSignIn();
         });
-        return false;
     }
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    int reminder = watched == stMinor ? -1 : -2;
-    for (int i = 0; i < 6; ++i)
-        if (watched == Action[i])
-            reminder = i;
-    if (reminder == -2)
-        return false;
-    RunGuarded(*m_services.prompter, [this, reminder] { ReminderClick(reminder); });
-    return true;
+    return false;
 }
 
 SignInSettings TfmTollwardMain::signInSettings() const
@@ -506,6 +511,18 @@ void TfmTollwardMain::acUpdateGateRecordExecute()
         return;
     dmGate->UpdateGateRecord(ledEditCarReg->text(), ledEditGateNotes->text());
     acUpdateGateRecord->setEnabled(false);
+    RefreshSignInCount();
+}
+
+void TfmTollwardMain::RefreshSignInCount()
+{
+    if (!dmGate) {
+        lblSignInCount->clear();
+        return;
+    }
+    const SignInCount count =
+        CountSignIns(dmGate->cdsBookings, dmGate->cdsGate, DateTimeFromQDateTime(m_services.clock->now()));
+    lblSignInCount->setText(SignInCountText(count));
 }
 
 void TfmTollwardMain::ReminderClick(int reminder)
@@ -555,6 +572,7 @@ void TfmTollwardMain::acSaveExecute()
         return;
     }
     RenderSignIn();
+    RefreshSignInCount();
     ClearFilter();
 }
 
@@ -618,7 +636,10 @@ void TfmTollwardMain::RenderSignIn()
         lblGroupSum->setText(GroupSumText(s));
     lblGroupSum->setStyleSheet(s.GroupSum != 0 ? QStringLiteral("color: green;") : QString());
 
-    lblTollward->setStyleSheet(GatePersonMissing(s) ? QStringLiteral("color: red;") : QString());
+    // A missing gate person: a red caption, and in words in the box and for screen readers.
+    const bool gatePersonMissing = GatePersonMissing(s);
+    lblTollward->setStyleSheet(gatePersonMissing ? QStringLiteral("color: red;") : QString());
+    edTollward->setAccessibleDescription(gatePersonMissing ? markDescription(TaskMark::ToDo) : QString());
     const SaveCheckResult check = SaveCheck(s, dmGate);
     // The action keeps its caption "Save"; the button shows the check's (set after the
     // enabled state, whose change makes the button take the action's caption again).

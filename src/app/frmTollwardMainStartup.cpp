@@ -243,6 +243,7 @@ void TfmTollwardMain::RunStartupSequence()
 
     // 18. The title, now with the booking count.
     RefreshTitle();
+    RefreshSignInCount();
 }
 
 void TfmTollwardMain::FormCloseQuery()

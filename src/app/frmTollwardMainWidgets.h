@@ -1,6 +1,8 @@
 #pragma once
 // Small builders for the main window's controls: each control is named after its
 // control name, so tests and later code find it by objectName.
+#include "app/TClickLabel.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,23 +29,27 @@ inline QLabel *makeLabel(QWidget *parent, const char *name, const QString &text,
     return label;
 }
 
-// A text that grows to its content and takes no room while it has none, so the
-// work area's reminders leave no gaps when a booking has fewer of them.
-class TStaticText : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize sizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::sizeHint(); }
-    QSize minimumSizeHint() const override { return text().isEmpty() ? QSize(0, 0) : QLabel::minimumSizeHint(); }
-};
-
-inline QLabel *makeStaticText(QWidget *parent, const char *name)
+// A caption that is clicked (or given Space or Enter) to act; see TClickLabel.
+inline TClickLabel *makeClickLabel(QWidget *parent, const char *name, const QString &text, TClickLabel::Kind kind,
+                                   const QString &hint = {})
 {
-    auto *label = new TStaticText(parent);
+    auto *label = new TClickLabel(text, kind, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setToolTip(hint);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+// A reminder of the work area: a bold check-like caption that takes no room while empty.
+inline TClickLabel *makeStaticText(QWidget *parent, const char *name)
+{
+    auto *label = new TClickLabel(TClickLabel::Kind::Check, parent);
     label->setObjectName(QLatin1String(name));
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
     label->setWordWrap(true);
+    label->setCollapsesWhenEmpty(true);
     return label;
 }
 

@@ -229,6 +229,9 @@ public:
     QString CellText(int row, int fieldIndex, bool displayText = true);
     // Runs fn with the record at row (from 0) in view, without moving the current record.
     void WithRecordAt(int row, const std::function<void()> &fn);
+    // Runs fn with each record in view in turn, those the filter hides too, without moving
+    // the current record. fn only reads.
+    void ForEachRecord(const std::function<void()> &fn);
 
     struct Impl;
 

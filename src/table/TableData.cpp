@@ -671,6 +671,22 @@ void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
     fn();
 }
 
+void TClientDataSet::ForEachRecord(const std::function<void()> &fn)
+{
+    if (!Active())
+        return;
+    for (Rec *rec : d->order) {
+        if (rec->deleted)
+            continue;
+        if (m_state == TDataSetState::dsEdit && rec == d->editRec && !d->overriding) {
+            fn(); // the record being edited shows its pending values
+            continue;
+        }
+        OverrideScope scope(*d, rec);
+        fn();
+    }
+}
+
 QString TClientDataSet::CellText(int row, int fieldIndex, bool displayText)
 {
     if (fieldIndex < 0 || fieldIndex >= int(m_fieldList.size()))

@@ -131,16 +131,21 @@ private slots:
     void enterOrSpaceOnThePrivacyLinkFollowsIt();
     void gridsListsAndBoxesHaveAccessibleNames_data();
     void gridsListsAndBoxesHaveAccessibleNames();
+    void everyEditBoxHasAnAccessibleName();
+    void aMissingGatePersonIsSaidInWords();
+    void clickableCaptionsAreControls_data();
+    void clickableCaptionsAreControls();
+    void enterOnTheFilterLabelClearsTheFilterAndTheFocusIsFramed();
 };
 
 namespace {
 
-// Reading order of the Sign-in page at start, from the filter box: disabled buttons
-// are passed over, each grid is one stop, the page's tab comes last.
-const QStringList signInOrder{"cbHideSignIns",   "edTollward",   "btnEventInfo",   "btnHelp",
-                              "grBook",          "btnCasualBooking", "grReg",      "lvDetails",
-                              "rgIDMethod_0",    "ledNumberplate", "ledGateNotes", "PrivacyURL",
-                              "qt_tabwidget_tabbar"};
+// Reading order of the Sign-in page at start, from the filter box: disabled buttons and
+// empty reminders are passed over, each grid is one stop, the clickable captions are
+// stops, the page's tab comes before the filter's label.
+const QStringList signInOrder{"cbHideSignIns",    "edTollward", "lblGroupSum",    "btnEventInfo", "btnHelp",
+                              "grBook",           "btnCasualBooking", "grReg",    "lvDetails",    "rgIDMethod_0",
+                              "ledNumberplate",   "ledGateNotes", "PrivacyURL", "qt_tabwidget_tabbar", "lblFilter"};
 
 } // namespace
 
@@ -274,6 +279,85 @@ void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestKeyboard::everyEditBoxHasAnAccessibleName()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    // Boxes that only carry values and are never shown.
+    const QStringList neverShown{"FromName",  "FromAddress", "MailServer",    "edMailUser",     "edMailPassword",
+                                 "edFTPHost", "edFTPUser",   "edFTPPassword", "edClipboardCopy"};
+    QStringList unnamed;
+    for (QLineEdit *edit : f.window->findChildren<QLineEdit *>()) {
+        // qt_: the parts of other controls (a combo box's edit).
+        if (edit->objectName().startsWith(QLatin1String("qt_")) || neverShown.contains(edit->objectName()))
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << edit->objectName();
+    }
+    QCOMPARE(unnamed.join(u','), QString());
+}
+
+void TestKeyboard::aMissingGatePersonIsSaidInWords()
+{
+    KeyboardWindow k;
+    QVERIFY(k.start());
+    TfmTollwardMain &w = *k.f.window;
+    QCOMPARE(w.edTollward->accessibleDescription(), QString());
+    w.edTollward->setText(QStringLiteral("  "));
+    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
+    w.edTollward->clear();
+    QCOMPARE(w.edTollward->placeholderText(), QStringLiteral("required"));
+    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
+    w.edTollward->setText(QStringLiteral("JB"));
+    QCOMPARE(w.edTollward->accessibleDescription(), QString());
+}
+
+void TestKeyboard::clickableCaptionsAreControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the filter label clears the filter") << "lblFilter" << int(QAccessible::Button) << "Filter:";
+    QTest::newRow("the group sum") << "lblGroupSum" << int(QAccessible::Button) << "$0";
+    QTest::newRow("the privacy notice") << "PrivacyURL" << int(QAccessible::Link)
+                                        << "Registry and booking information is controlled by the Privacy Act - "
+                                           "CLICK FOR EXPLANATION";
+}
+
+void TestKeyboard::clickableCaptionsAreControls()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    WindowFixture f;
+    QVERIFY(f.start());
+    auto *widget = f.window->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(!accessible->actionInterface()->actionNames().isEmpty());
+}
+
+void TestKeyboard::enterOnTheFilterLabelClearsTheFilterAndTheFocusIsFramed()
+{
+    KeyboardWindow k;
+    QVERIFY(k.start());
+    TfmTollwardMain &w = *k.f.window;
+    QTest::keyClicks(w.Filter, QStringLiteral("smith"));
+    const QImage unfocused = w.lblFilter->grab().toImage();
+    QTest::keyClick(w.Filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focusName(), QStringLiteral("lblFilter"));
+    QVERIFY(w.lblFilter->grab().toImage() != unfocused);
+    QTest::keyClick(w.lblFilter, Qt::Key_Return);
+    QCOMPARE(w.Filter->text(), QString());
+    QCOMPARE(focusName(), QStringLiteral("Filter"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -10,6 +10,7 @@
 #include "signin/SignInMessages.h"
 #include "table/DateTime.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -160,12 +161,15 @@ private slots:
     void shiftOnAPaymentCorrectsTheAmount();
     void signedInBookingOpensItsPanel();
     void registryRowWithoutBookingNeedsAWalkUp();
+    void enterInTheRegistryGridPicksTheRow();
     void fullDetailsAndBackToTheSummary();
     void numberOfAnotherNameIsQueried();
     void clickOnAnotherBookingWarnsOnce();
     void reminderClickMarksItDone();
     void unsavedNoteSurvivesAnswerNo();
     void eftposPaymentTakesItsTransactionNumber();
+    void personIsSignedInWithTheKeyboardAlone();
+    void upDownAndEnterInTheFilterWorkTheBookingsGrid();
 };
 
 void TestSignInPage::currentMemberIsSignedInEndToEnd()
@@ -173,6 +177,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
     w.pick(QStringLiteral("smith"));
 
     // The person's summary and tasks: only the identification is left to do.
@@ -204,6 +209,11 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QCOMPARE(w.storedRecords(),
              (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
     QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+    // Counted over all bookings, not the one the filter showed at Save.
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today)"));
+    w.f.clock.time = w.f.clock.time.addDays(1);
+    win.RefreshSignInCount();
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today)"));
     // Idle again, ready for the next person.
     QCOMPARE(win.Filter->text(), QString());
     QVERIFY(win.SignInScreen().NoSelection);
@@ -248,6 +258,11 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
              (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
     QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
     QCOMPARE(win.Filter->text(), QString());
+    // The group sum is cleared from the keyboard as by a click.
+    win.lblGroupSum->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), win.lblGroupSum);
+    QTest::keyClick(win.lblGroupSum, Qt::Key_Space);
+    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0.00"));
 }
 
 void TestSignInPage::failedStoreKeepsThePerson()
@@ -376,6 +391,20 @@ void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
     QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
 }
 
+void TestSignInPage::enterInTheRegistryGridPicksTheRow()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
+    win.grReg->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), win.grReg);
+    QTest::keyClick(win.grReg, Qt::Key_Return);
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInScreen().RegistryMatch);
+    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
+}
+
 void TestSignInPage::fullDetailsAndBackToTheSummary()
 {
     SignInWindow w;
@@ -501,6 +530,93 @@ void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
     w.click("btnSaveSignin");
     QCOMPARE(w.storedRecords(), (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "EFTPOS 123456",
                                                      "Card or other ID", "JB"}}));
+}
+
+namespace {
+
+QString focusName()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<none>");
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+void TestSignInPage::personIsSignedInWithTheKeyboardAlone()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.Filter->setFocus();
+    QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("osmium"));
+    press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("grBook"));
+    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
+    w.f.prompter.answers = {true};
+    press(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+
+    // Tab leads through the work area top to bottom; Space works each task.
+    for (int i = 0; i < 10 && focusName() != QLatin1String("rgIDMethod_0"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("rgIDMethod_0"));
+    press(Qt::Key_Space);
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("rgHowPaid_0"));
+    press(Qt::Key_Space);
+    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Action1"));
+    QVERIFY(!win.acSave->isEnabled());
+    press(Qt::Key_Space);
+    QCOMPARE(win.Action[0]->text(), QStringLiteral("DONE - Bring lunch (Day)"));
+    QCOMPARE(win.Action[0]->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
+    press(Qt::Key_Space); // and back
+    QVERIFY(!QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
+    QCOMPARE(win.Action[0]->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+    press(Qt::Key_Space);
+    QVERIFY(win.acSave->isEnabled());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("ledGateNotes"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("btnSaveSignin"));
+    press(Qt::Key_Space);
+    QCOMPARE(w.storedRecords(),
+             (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Card or other ID", "JB"}}));
+    QCOMPARE(focusName(), QStringLiteral("Filter"));
+    QCOMPARE(w.complaints(), QStringList{SignInMessages::eventMembershipQuestion(true)});
+}
+
+void TestSignInPage::upDownAndEnterInTheFilterWorkTheBookingsGrid()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.Filter->setFocus();
+    QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
+    QTest::keyClicks(win.Filter, QStringLiteral("o"));
+    QVERIFY(win.grBook->model()->rowCount() >= 2);
+    const int first = win.grBook->currentIndex().row();
+    press(Qt::Key_Down);
+    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    QCOMPARE(focusName(), QStringLiteral("Filter"));
+    QCOMPARE(win.Filter->text(), QStringLiteral("o"));
+    QCOMPARE(win.lblMundaneName->text(), QString()); // moving chooses nobody
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    press(Qt::Key_Enter);
+    QCOMPARE(focusName(), QStringLiteral("grBook"));
+    QVERIFY(!win.SignInScreen().NoSelection);
+    QCOMPARE(win.lblMundaneName->text(), win.grBook->currentIndex().siblingAtColumn(0).data().toString());
 }
 
 QTEST_MAIN(TestSignInPage)
