@@ -143,6 +143,14 @@ QStringList TfmTollwardMain::RegistryGridFieldNames()
     return names;
 }
 
+QString TfmTollwardMain::AlreadySignedInText()
+{
+    return QStringLiteral("\r\nThis person is already signed in. If you need to edit their Car Reg or Gate Notes, use "
+                          "the fields below.\r\n\r\nIf you need to edit different information, ask the Gate steward "
+                          "to use the Gate Records button. If the steward is not around, add the info to the Gate "
+                          "Notes field for now, and remember to tell them later!");
+}
+
 TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString &executablePath,
                                  const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_executablePath(executablePath), m_arguments(arguments)
@@ -484,12 +492,7 @@ QWidget *TfmTollwardMain::buildWorkArea()
     // Floats over the whole work area when the chosen person is already signed in.
     pnlAlreadySignedIn = makePanel(pnlSpecial, "pnlAlreadySignedIn");
     auto *signedIn = new QVBoxLayout(pnlAlreadySignedIn);
-    auto *signedInText = makeLabel(
-        pnlAlreadySignedIn, "lblAlreadySignedIn",
-        QStringLiteral("\r\nThis person is already signed in. If you need to edit their Car Reg or Gate Notes, use the "
-                       "fields below.\r\n\r\nIf you need to edit different information, ask the Gate steward to use "
-                       "the Gate Records button. If the steward is not around, add the info to the Gate Notes field "
-                       "for now, and remember to tell them later!"));
+    auto *signedInText = makeLabel(pnlAlreadySignedIn, "lblAlreadySignedIn", AlreadySignedInText());
     signedInText->setWordWrap(true);
     signedInText->setStyleSheet(QStringLiteral("color: green;"));
     signedIn->addWidget(signedInText);

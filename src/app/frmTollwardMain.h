@@ -108,6 +108,8 @@ public:
     // The grids' column titles, in column order, and their designed widths.
     static QStringList BookingGridFieldNames();
     static QStringList RegistryGridFieldNames();
+    // The already-signed-in panel's text.
+    static QString AlreadySignedInText();
 
     // The controls that later parts of the program wire up.
     QTabWidget *PageControl = nullptr;

@@ -338,8 +338,15 @@ void TfmTollwardMain::showSummary()
         const bool found = dmGate->cdsGate.Active() && dmGate->FindGateRecord(summary.SignedInGateID);
         acUpdateGateRecord->setEnabled(false);
         acUpdateGateRecord->setText(QStringLiteral("Update Gate Record ") + summary.SignedInGateID);
-        // No record of that Gate ID (deleted in the editor): nothing to update, so no other record is offered.
+        // No record of that Gate ID (deleted in the editor): nothing to update, so no other record is offered,
+        // and the panel says why.
         btnUpdateGateRecord->setVisible(found);
+        ledEditCarReg->parentWidget()->setVisible(found);
+        ledEditGateNotes->parentWidget()->setVisible(found);
+        findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))
+            ->setText(found ? AlreadySignedInText()
+                            : QStringLiteral("\r\nThe gate record ") + summary.SignedInGateID
+                                  + QStringLiteral(" of this booking no longer exists - ask the Gate steward."));
         ledEditCarReg->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString() : QString());
         ledEditGateNotes->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString()
                                         : QString());

@@ -160,6 +160,7 @@ private slots:
     void enterInTheBookingsGridPicksTheBooking();
     void shiftOnAPaymentCorrectsTheAmount();
     void signedInBookingOpensItsPanel();
+    void signedInBookingWhoseRecordWasDeleted();
     void registryRowWithoutBookingNeedsAWalkUp();
     void enterInTheRegistryGridPicksTheRow();
     void fullDetailsAndBackToTheSummary();
@@ -356,6 +357,8 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     QVERIFY(win.pnlAlreadySignedIn->isVisible());
     QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
+    QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
+             TfmTollwardMain::AlreadySignedInText());
     QCOMPARE(win.ledEditCarReg->text(), QStringLiteral("ABC123"));
     QVERIFY(!win.acUpdateGateRecord->isEnabled());
     win.ledEditCarReg->setText(QStringLiteral("XYZ999"));
@@ -372,6 +375,27 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     reader.LoadGateRecords(win.GateRecordsFileName());
     QVERIFY(reader.FindGateRecord(QStringLiteral("A001")));
     QCOMPARE(reader.cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString(), QStringLiteral("Late arrival"));
+}
+
+void TestSignInPage::signedInBookingWhoseRecordWasDeleted()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    w.pick(QStringLiteral("smith"));
+    w.click("rgIDMethod_0");
+    w.click("btnSaveSignin");
+    QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+    QVERIFY(w.gate.FindGateRecord(QStringLiteral("A001")));
+    w.gate.cdsGate.Delete(); // as the records editor would
+
+    w.pick(QStringLiteral("smith"));
+    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    const auto *text = win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"));
+    QCOMPARE(text->text(), QStringLiteral("\r\nThe gate record A001 of this booking no longer exists - ask the Gate "
+                                          "steward."));
+    QVERIFY(!win.btnUpdateGateRecord->isVisible());
+    QVERIFY(!win.ledEditCarReg->isVisible());
 }
 
 void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
