@@ -837,16 +837,20 @@ void TestRegistry::recentRenewals()
 void TestRegistry::recentRenewalsWhateverTheOrder_data()
 {
     QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("filter");
 
-    QTest::newRow("newest transaction first, as the registry opens") << "iTransaction DateDescending";
-    QTest::newRow("sorted by expiry, earliest first") << "iExpiry Month";
-    QTest::newRow("sorted by expiry, latest first") << "iExpiry MonthDescending";
-    QTest::newRow("sorted by last name") << "iLast Name";
+    QTest::newRow("newest transaction first, as the registry opens") << "iTransaction DateDescending" << "";
+    QTest::newRow("sorted by expiry, earliest first") << "iExpiry Month" << "";
+    QTest::newRow("sorted by expiry, latest first") << "iExpiry MonthDescending" << "";
+    QTest::newRow("sorted by last name") << "iLast Name" << "";
+    QTest::newRow("a filter that shows one of them") << "iLast Name" << "Renewer3";
+    QTest::newRow("a filter that shows none of them") << "iLast Name" << "nobody";
 }
 
 void TestRegistry::recentRenewalsWhateverTheOrder()
 {
     QFETCH(QString, index);
+    QFETCH(QString, filter);
     Registry r;
     TdmMRVNZ nz(r.prompter, r.clock, r.http);
     // Six members whose memberships ran out on the first six days of June, all renewed on
@@ -857,9 +861,13 @@ void TestRegistry::recentRenewalsWhateverTheOrder()
                      {16, QStringLiteral("%1/6/2025").arg(day)}, {20, "10/6/2025"}, {29, "1/6/2025"}});
     QCOMPARE(r.import(lines), 6);
     r.module.cdsMembers.SetIndexName(index);
+    r.module.SetRegistryFilter(filter);
+    const int visible = r.module.cdsMembers.RecordCount();
     RegistryFetch fetch(r.module, nz, r.prompter, r.clock);
     QCOMPARE(fetch.ExtendRecentRenewals(), 6);
     QCOMPARE(r.module.cdsMembers.IndexName(), index);
+    QCOMPARE(r.module.cdsMembers.RecordCount(), visible); // the filter holds as it was
+    r.module.SetRegistryFilter(QString());
     for (int day = 1; day <= 6; ++day) {
         QVERIFY(r.locate(day));
         QCOMPARE(QDateFromDateTime(r.field("Expiry Month").AsDateTime()), QDate(2025, 7, 14));

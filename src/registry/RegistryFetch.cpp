@@ -145,17 +145,24 @@ int RegistryFetch::ExtendRecentRenewals()
 {
     TClientDataSet &table = m_registry.cdsMembers;
     TControlsDisabler still(table);
-    // Walk the records in stored order: under an index on Expiry Month an extended record
-    // would move behind the cursor's path, and the records it jumped over would be missed.
+    // Walk every record in stored order: under an index on Expiry Month an extended record
+    // would move behind the cursor's path, and the records it jumped over would be missed;
+    // a filter typed by the user must not keep a member from being extended.
     struct StoredOrder {
         TClientDataSet &table;
         const QString index = table.IndexName();
-        explicit StoredOrder(TClientDataSet &t) : table(t) { table.SetIndexName(QString()); }
+        const bool filtered = table.Filtered();
+        explicit StoredOrder(TClientDataSet &t) : table(t)
+        {
+            table.SetFiltered(false);
+            table.SetIndexName(QString());
+        }
         ~StoredOrder()
         {
             if (table.State() == TDataSetState::dsEdit)
                 table.Cancel(); // a post that failed
             table.SetIndexName(index);
+            table.SetFiltered(filtered);
             table.First();
         }
     } storedOrder(table);
