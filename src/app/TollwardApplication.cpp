@@ -1,5 +1,6 @@
 #include "app/TollwardApplication.h"
 
+#include "app/Guarded.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 
@@ -80,6 +81,12 @@ bool TollwardApplication::notify(QObject *receiver, QEvent *event)
         else
             qWarning("%s", qPrintable(e.message()));
     } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        // The last stop for a handler that let something else through: said once, never a crash.
+        if (m_prompter)
+            m_prompter->error(UnexpectedErrorText(e));
+        else
+            qWarning("%s", e.what());
     }
     return false;
 }

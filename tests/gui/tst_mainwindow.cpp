@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <stdexcept>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -550,12 +551,15 @@ namespace {
 class Thrower : public QObject {
 public:
     bool silent = false;
+    bool unexpected = false;
     bool event(QEvent *e) override
     {
         if (e->type() != QEvent::User)
             return QObject::event(e);
         if (silent)
             throw SilentAbort();
+        if (unexpected)
+            throw std::length_error("vector too long");
         throw TollwardError(QStringLiteral("The booking file lacks the column \"Email\"."));
     }
 };
@@ -575,6 +579,12 @@ void TestMainWindow::eventLoopShowsErrorsAndIgnoresSilentAborts()
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QTest::qWait(20);
     QCOMPARE(prompter.count(), 1);
+    // Anything else a handler lets through is said once too, and the program goes on.
+    thrower.silent = false;
+    thrower.unexpected = true;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTRY_COMPARE(prompter.count(), 2);
+    QVERIFY(prompter.texts(FakePrompter::Error).last().contains(QStringLiteral("vector too long")));
     app->setPrompter(nullptr);
 }
 
