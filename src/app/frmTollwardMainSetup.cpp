@@ -5,7 +5,8 @@
 
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
-#include "util/Money.h"
+#include "signin/Membership.h"
+#include "signin/SignInMoney.h"
 #include "util/mrvnzUtils.h"
 
 #include <QComboBox>
@@ -39,20 +40,6 @@ QPushButton *largeButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
-struct CountryFees {
-    double adult;
-    double child;
-};
-
-CountryFees defaultFees(bool australia)
-{
-    return australia ? CountryFees{10.00, 5.00} : CountryFees{2.00, 0.00};
-}
-
-QString feeText(double fee)
-{
-    return QString::asprintf("%0.2f", fee);
-}
 
 } // namespace
 
@@ -231,17 +218,16 @@ QString TfmTollwardMain::UniquePrefix() const
 
 bool TfmTollwardMain::IsValidAmount(const QString &text)
 {
-    const std::optional<double> value = ReadMoneyText(text);
-    return value && *value >= 0.0;
+    return IsValidFeeAmount(text);
 }
 
 void TfmTollwardMain::RepairFees()
 {
-    const CountryFees fees = defaultFees(cbAustralia->isChecked());
+    const EventFees fees = CountryFeeDefaults(cbAustralia->isChecked());
     if (!IsValidAmount(ledAdultEventMembershipFee->text()))
-        ledAdultEventMembershipFee->setText(feeText(fees.adult));
+        ledAdultEventMembershipFee->setText(FormatPlainAmount(fees.Adult));
     if (!IsValidAmount(ledChildEventMembershipFee->text()))
-        ledChildEventMembershipFee->setText(feeText(fees.child));
+        ledChildEventMembershipFee->setText(FormatPlainAmount(fees.Child));
 }
 
 void TfmTollwardMain::feeBoxLeft(QLineEdit *box)
@@ -265,9 +251,9 @@ void TfmTollwardMain::cbAustraliaClick()
         return;
     const bool australia = cbAustralia->isChecked();
     cbIDRequired->setChecked(australia);
-    const CountryFees fees = defaultFees(australia);
-    ledAdultEventMembershipFee->setText(feeText(fees.adult));
-    ledChildEventMembershipFee->setText(feeText(fees.child));
+    const EventFees fees = CountryFeeDefaults(australia);
+    ledAdultEventMembershipFee->setText(FormatPlainAmount(fees.Adult));
+    ledChildEventMembershipFee->setText(FormatPlainAmount(fees.Child));
 }
 
 void TfmTollwardMain::cbIDRequiredClick()
