@@ -558,8 +558,10 @@ void TClientDataSet::SetIndexName(const QString &name)
                 throw TollwardError(QStringLiteral("%1: index '%2' names no stored field").arg(Name, name));
         }
     }
+    // Every change keeps the order of the index in force: naming it again moves nothing.
+    const bool inForce = name == m_indexName;
     m_indexName = name;
-    if (!Active())
+    if (!Active() || inForce)
         return;
     Rec *keep = d->current();
     d->resolveIndex();
