@@ -505,7 +505,27 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
     const bool partial = options & loPartialKey;
     auto &r = d->rows();
     QString scratch;
+    // A stored value is read from the record itself; a calculated one through its field.
+    const auto valueOf = [this, &scratch](const TField &f, Rec *rec) {
+        if (f.FieldKind() == TFieldKind::fkData && f.m_slot >= 0 && f.m_slot < int(d->types.size()))
+            return refOf(*rec, f.m_slot, d->types[size_t(f.m_slot)]);
+        Ref v;
+        v.null = f.IsNull();
+        if (!v.null) {
+            if (isText(f.DataType()))
+                v.s = f.TextView(scratch);
+            else
+                v.f = f.AsFloat();
+        }
+        return v;
+    };
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < r.size(); ++i) {
+        // Records lie scattered over the heap: fetch a few ahead.
+        if (i + kAhead < r.size())
+            __builtin_prefetch(r[i + kAhead]);
+        if (i + kAhead / 2 < r.size())
+            __builtin_prefetch(r[i + kAhead / 2]->cells.get());
         Rec *rec = r[i];
         if (rec->deleted)
             continue;
@@ -513,13 +533,13 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
         {
             OverrideScope scope(*d, rec);
             for (const Key &key : keys) {
-                TField &f = *key.field;
+                const Ref v = valueOf(*key.field, rec);
                 if (key.wantNull) {
-                    match = f.IsNull();
+                    match = v.null;
                 } else if (key.numeric) {
-                    match = !f.IsNull() && f.AsFloat() == key.number;
+                    match = !v.null && v.f == key.number;
                 } else {
-                    const QStringView text = f.TextView(scratch);
+                    const QStringView text = v.null ? QStringView() : v.s;
                     if (text.isEmpty()) {
                         match = false;
                     } else if (partial) {
