@@ -176,10 +176,11 @@ void TClientDataSet::Impl::applyFilter()
     // Records are scattered over the heap; fetching a few ahead hides most of the wait.
     constexpr size_t kAhead = 16;
     const size_t n = order.size();
+    const bool values = q->FilterReadsValues;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             __builtin_prefetch(order[i + kAhead]);
-        if (i + kAhead / 2 < n) {
+        if (values && i + kAhead / 2 < n) {
             const Rec *soon = order[i + kAhead / 2];
             const char *cells = reinterpret_cast<const char *>(soon->cells.get());
             const char *text = reinterpret_cast<const char *>(soon->text.constData());
@@ -190,7 +191,7 @@ void TClientDataSet::Impl::applyFilter()
             __builtin_prefetch(text + 64);
             __builtin_prefetch(text + 128);
             __builtin_prefetch(text + 192);
-            // A registry record's searched fields reach past its first 256 bytes of text.
+            // A wide record's values reach past its first 256 bytes of text.
             __builtin_prefetch(text + 256);
             __builtin_prefetch(text + 320);
         }
@@ -674,6 +675,16 @@ void TClientDataSet::AddObserver(TDataSetObserver *observer)
 void TClientDataSet::RemoveObserver(TDataSetObserver *observer)
 {
     d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer), d->observers.end());
+}
+
+quint64 TClientDataSet::RecordStamp() const
+{
+    if (d->overriding)
+        return d->overrideRec ? d->overrideRec->stamp : 0;
+    if (d->editing())
+        return 0;
+    const Rec *rec = d->current();
+    return rec ? rec->stamp : 0;
 }
 
 void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
