@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-class RegistrySearchText {
+class RegistrySearchText
+{
 public:
     // Starts a filter pass for a pattern folded as the filter folds it: finds it in every
     // entry held. A pattern with a character beyond ASCII is not looked for here: no entry
@@ -39,18 +40,18 @@ private:
     bool searchEntries(int first, int last); // marks m_found; true when one was found
     void markRange(int first, int last);
 
-    std::string m_text;              // the entries end to end, each text ended by kStop
-    std::vector<uint32_t> m_start;   // where each entry starts in m_text
-    std::vector<int32_t> m_dateOf;   // per entry
-    std::vector<double> m_dates;     // distinct dates
+    std::string m_text; // the entries end to end, each text ended by kStop
+    std::vector<uint32_t> m_start; // where each entry starts in m_text
+    std::vector<int32_t> m_dateOf; // per entry
+    std::vector<double> m_dates; // distinct dates
     QHash<quint64, int> m_dateIndex; // a date's bits to its number
-    std::vector<int32_t> m_entryOf;  // per stamp from m_base: entry, or -1
+    std::vector<int32_t> m_entryOf; // per stamp from m_base: entry, or -1
     quint64 m_base = 0;
 
-    std::string m_pattern;           // this pass's, in the entries' bytes
+    std::string m_pattern; // this pass's, in the entries' bytes
     bool m_patternScannable = false;
-    std::vector<uint8_t> m_found;    // per entry, for this pass
-    int m_scanned = 0;               // entries this pass scanned: those held when it started
+    std::vector<uint8_t> m_found; // per entry, for this pass
+    int m_scanned = 0; // entries this pass scanned: those held when it started
 
     // What the last pass saw, to drop the entries of records that are gone.
     int m_seen = 0;
