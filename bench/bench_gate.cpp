@@ -4,6 +4,8 @@
 #include "platform/NullServices.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "registry/RegistrySchema.h"
+#include "signin/GateRecordLine.h"
 #include "util/mrvaUtils.h"
 
 #include <QDir>
@@ -115,6 +117,53 @@ void BM_AppendGateRecord(benchmark::State &state)
     state.counters["items"] = 1;
 }
 BENCHMARK(BM_AppendGateRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Save of a booked person at the 9,999th gate record: the booking row read, the line
+// composed, stored (the whole file written and flushed) and the Gate ID given to the booking.
+void BM_SaveSignIn(benchmark::State &state)
+{
+    GateFixture fixture(gateCount - 1);
+    QStringList lines = bookingCsv();
+    fixture.gate.ImportBookings(lines, benchRules(), false, true);
+    TClientDataSet members;
+    DeclareRegistryFields(members, true);
+    members.CreateDataSet();
+    SignInSettings settings;
+    settings.AdultFeeText = QStringLiteral("10.00");
+    settings.ChildFeeText = QStringLiteral("5.00");
+    TClientDataSet &bookings = fixture.gate.cdsBookings;
+    const TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
+    // A booking not signed in yet.
+    bookings.Last();
+    while (!bookings.Bof() && !gateId.AsString().isEmpty())
+        bookings.Prior();
+    const int row = bookings.RecNo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SignInState s;
+        s.NoSelection = false;
+        s.HowPaid = QStringLiteral("Cash");
+        s.IDMethod = QStringLiteral("Card or other ID");
+        s.GatePerson = QStringLiteral("JB");
+        s.GateNotes = QStringLiteral("Camp 4, north");
+        state.ResumeTiming();
+        const SignInSaveResult result =
+            SaveSignIn(s, fixture.gate, lines, members, settings, QDateTime::currentDateTime());
+        state.PauseTiming();
+        if (!result.Stored)
+            state.SkipWithError("the record was not stored");
+        fixture.gate.cdsGate.Last();
+        fixture.gate.cdsGate.Delete();
+        bookings.SetRecNo(row);
+        bookings.Edit();
+        bookings.FieldByName(QStringLiteral("Gate ID")).Clear();
+        bookings.Post();
+        bookings.SetRecNo(row);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = 1;
+}
+BENCHMARK(BM_SaveSignIn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_FilterBookings(benchmark::State &state)
 {

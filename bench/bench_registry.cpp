@@ -1,6 +1,7 @@
 // The registry at the size a large event reaches: importing 100,000 Australian registry
 // lines (well formed, and unquoted ones that never complete a record), one filter
-// keystroke over 100,000 members, and opening a 100,000-member registry file.
+// keystroke over 100,000 members, a booking matched against them, and opening a
+// 100,000-member registry file.
 #include "BenchData.h"
 #include "platform/NullServices.h"
 #include "platform/Clock.h"
@@ -8,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "registry/RegistryImport.h"
 #include "registry/dmMRVAReg.h"
+#include "signin/Matching.h"
 #include "util/mrvnzUtils.h"
 
 #include <QDir>
@@ -138,6 +140,69 @@ void BM_RegistryFilter(benchmark::State &state)
 // Argument 0: records in stored order; 1: in the grid's order (newest transaction first),
 // where the records lie scattered in memory.
 BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A typed name narrows the registry letter by letter; each keystroke's filter text
+// holds the previous one.
+void BM_RegistryFilterTyping(benchmark::State &state)
+{
+    Module m;
+    m.registry.cdsMembers.CreateDataSet();
+    importInto(m);
+    DefineRegistryIndexes(m.registry.cdsMembers, true);
+    m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+    const QString typed = QStringLiteral("belson");
+    for (auto _ : state) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            m.registry.SetRegistryFilter(typed.left(n));
+            benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+        }
+        state.PauseTiming();
+        m.registry.SetRegistryFilter(QString());
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(typed.size());
+}
+BENCHMARK(BM_RegistryFilterTyping)->Unit(benchmark::kMillisecond);
+
+// A booking clicked after its person was typed into the filter box: the registry filter
+// lifted, the table ordered by last name, the member found by number and the membership
+// judged from the record.
+void BM_MatchBooking(benchmark::State &state)
+{
+    Module m;
+    m.registry.cdsMembers.CreateDataSet();
+    importInto(m);
+    DefineRegistryIndexes(m.registry.cdsMembers, true);
+    m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+    const int number = 100000 + kMembers * 2 / 3;
+    m.registry.cdsMembers.Locate(QStringLiteral("Member Number"), {number});
+    BookingKeys booking;
+    booking.MemberNumber = number;
+    booking.MundaneName = m.registry.cdsMembers.FieldByName(QStringLiteral("First Name")).AsString() + u' '
+        + m.registry.cdsMembers.FieldByName(QStringLiteral("Last Name")).AsString();
+    const QString typed = booking.MundaneName.left(4);
+    SignInSettings settings;
+    settings.AdultFeeText = QStringLiteral("10.00");
+    settings.ChildFeeText = QStringLiteral("5.00");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0))
+            m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+        m.registry.SetRegistryFilter(typed);
+        SignInState s;
+        s.NoSelection = false;
+        s.Booking = booking;
+        state.ResumeTiming();
+        const MatchOutcome outcome = MatchBooking(s, m.registry.cdsMembers, false, now, settings);
+        if (!outcome.Matched)
+            state.SkipWithError("the booking's member was not found");
+    }
+    state.counters["items"] = 1;
+}
+// Argument 0: the table still in the last name order of the previous match; 1: in the
+// grid's order of newest transaction first, as after a click on that column's title.
+BENCHMARK(BM_MatchBooking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenRegistry(benchmark::State &state)
 {

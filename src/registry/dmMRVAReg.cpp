@@ -90,6 +90,7 @@ TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prom
     cdsMembers.AfterInsert = [this](TClientDataSet &t) { cdsMembersAfterInsert(t); };
     cdsMembers.BeforePost = [this](TClientDataSet &t) { tbTNRegBeforePost(t); };
     cdsMembers.OnFilterRecord = [this](TClientDataSet &t, bool &accept) { tbTNRegFilterRecord(t, accept); };
+    cdsMembers.FilterReadsValues = false; // it reads the search text kept for each record stamp
     bindFieldPointers();
 }
 
@@ -285,50 +286,81 @@ void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
     f.fetched->Clear();
 }
 
-bool TdmMRVA::expiryMatches(const TField &field)
+bool TdmMRVA::textMatches(QStringView number, const QStringView *texts, int count) const
 {
-    // Few distinct expiry dates among many members: each date's answer is worked out once
-    // per filter text.
-    const qint64 key = qint64(std::llround(field.AsDateTime() * 1440.0));
-    auto it = m_expiryMatches.constFind(key);
-    if (it == m_expiryMatches.constEnd())
-        it = m_expiryMatches.insert(key, m_matcher.contains(field.AsString()));
-    return *it;
+    for (int k = 0; k < count; ++k)
+        if (m_matcher.contains(texts[k]))
+            return true;
+    // A number's text holds only digits and a minus sign: other filter texts cannot match it.
+    return m_filterCouldBeNumber && m_matcher.contains(number);
 }
 
-void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &, bool &accept)
+void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
 {
     if (m_filterText.isEmpty()) {
         accept = true;
         return;
     }
-    QString scratch;
-    TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
-    for (TField *field : searched) {
-        if (field && m_matcher.contains(field->TextView(scratch))) {
+    const quint64 stamp = table.RecordStamp();
+    int entry = stamp != 0 ? m_search.Lookup(stamp) : -1;
+    if (m_search.Scanned(entry)) {
+        if (m_search.Found(entry)) {
             accept = true;
             return;
         }
-    }
-    // A number's text holds only digits and a minus sign: other filter texts cannot match it.
-    if (m_filterCouldBeNumber && f.memberNumber && !f.memberNumber->IsNull()) {
+    } else {
+        QString scratch;
+        TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
+        constexpr int kTexts = int(std::size(searched));
+        QStringView texts[kTexts + 1];
+        int count = 0;
+        for (TField *field : searched)
+            if (field)
+                texts[count++] = field->TextView(scratch); // text fields: a view of the record, no copy
         char16_t digits[24];
-        qint64 value = f.memberNumber->AsInteger();
-        const bool negative = value < 0;
-        quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-        int at = 24;
-        do {
-            digits[--at] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (negative)
-            digits[--at] = u'-';
-        if (m_matcher.contains(QStringView(digits + at, 24 - at))) {
+        QStringView number;
+        if (f.memberNumber && !f.memberNumber->IsNull()) {
+            qint64 value = f.memberNumber->AsInteger();
+            const bool negative = value < 0;
+            quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+            int at = 24;
+            do {
+                digits[--at] = char16_t(u'0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (negative)
+                digits[--at] = u'-';
+            number = QStringView(digits + at, 24 - at);
+        }
+        const bool found = textMatches(number, texts, count);
+        if (stamp != 0 && entry < 0) {
+            // The number goes with the texts: only a filter text that could be a number
+            // matches within it.
+            texts[count] = number;
+            const bool dated = f.expiryMonth && !f.expiryMonth->IsNull();
+            entry = m_search.Add(stamp, texts, count + 1, dated ? f.expiryMonth->AsDateTime() : std::nan(""));
+        }
+        if (found) {
             accept = true;
             return;
         }
     }
-    accept = f.expiryMonth && !f.expiryMonth->IsNull() && expiryMatches(*f.expiryMonth);
+    if (entry < 0) {
+        accept = f.expiryMonth && !f.expiryMonth->IsNull() && m_matcher.contains(f.expiryMonth->AsString());
+        return;
+    }
+    // Few distinct expiry dates among many members: each date's text is tested once per
+    // filter text.
+    const int date = m_search.DateOf(entry);
+    if (date < 0) {
+        accept = false; // no expiry date
+        return;
+    }
+    if (size_t(date) >= m_expiryMatches.size())
+        m_expiryMatches.resize(size_t(m_search.DateCount()), -1);
+    if (m_expiryMatches[size_t(date)] < 0)
+        m_expiryMatches[size_t(date)] = m_matcher.contains(f.expiryMonth->AsString()) ? 1 : 0;
+    accept = m_expiryMatches[size_t(date)] != 0;
 }
 
 void TdmMRVA::SetRegistryFilter(const QString &filterText)
@@ -336,11 +368,13 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     TControlsDisabler still(cdsMembers);
     cdsMembers.SetFiltered(false);
     m_filterText = filterText;
-    m_expiryMatches.clear();
     m_matcher.setPattern(filterText);
     m_filterCouldBeNumber = !filterText.isEmpty()
         && std::all_of(filterText.cbegin(), filterText.cend(),
                        [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+    m_expiryMatches.assign(size_t(m_search.DateCount()), -1);
+    if (!filterText.isEmpty())
+        m_search.StartPass(m_matcher.folded);
     cdsMembers.SetFiltered(true);
     cdsMembers.First();
 }

@@ -4,6 +4,7 @@
 // New Zealand members (Indemnity Date -1.0).
 #include "RegistryImport.h"
 #include "RegistrySchema.h"
+#include "RegistrySearch.h"
 #include "table/TClientDataSet.h"
 
 #include <QHash>
@@ -68,7 +69,7 @@ public:
 private:
     void buildOfficerList();
     void bindFieldPointers();
-    bool expiryMatches(const TField &field);
+    bool textMatches(QStringView number, const QStringView *texts, int count) const;
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -94,8 +95,10 @@ private:
         TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
     } f{};
 
-    // Whether the filter text is found in an expiry date's text, by date, for this filter text.
-    QHash<qint64, bool> m_expiryMatches;
+    // The searched texts of the members, and per date of it whether the filter text is in
+    // the expiry date's text (-1: not worked out yet), for this filter text.
+    RegistrySearchText m_search;
+    std::vector<int8_t> m_expiryMatches;
     bool m_filterCouldBeNumber = false;
     struct FilterMatcher {
         std::u16string folded;

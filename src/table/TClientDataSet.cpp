@@ -4,6 +4,9 @@
 #include "platform/TollwardError.h"
 
 #include <QLocale>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
 
 using namespace table;
 
@@ -108,8 +111,73 @@ const QCollator &tableCollator()
     return collator;
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordSlabs = false; // the sanitizer watches each record on its own
+#else
+constexpr bool kRecordSlabs = true;
+#endif
+
+struct RecordSlabs {
+    static constexpr size_t kPerSlab = 1024;
+    std::mutex lock;
+    void *free = nullptr; // freed records, each holding the next
+    std::vector<std::unique_ptr<std::byte[]>> slabs;
+};
+
+RecordSlabs &recordSlabs()
+{
+    // Never destroyed: tables with static storage may end after it would.
+    static RecordSlabs *slabs = new RecordSlabs;
+    return *slabs;
+}
+
+} // namespace
+
+void *Rec::operator new(size_t size)
+{
+    if (!kRecordSlabs || size != sizeof(Rec))
+        return ::operator new(size);
+    RecordSlabs &s = recordSlabs();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.free) {
+        auto slab = std::make_unique<std::byte[]>(sizeof(Rec) * RecordSlabs::kPerSlab);
+        for (size_t i = RecordSlabs::kPerSlab; i-- > 0;) {
+            void *p = slab.get() + i * sizeof(Rec);
+            *static_cast<void **>(p) = s.free;
+            s.free = p;
+        }
+        s.slabs.push_back(std::move(slab));
+    }
+    void *p = s.free;
+    s.free = *static_cast<void **>(p);
+    return p;
+}
+
+void Rec::operator delete(void *p, size_t size)
+{
+    if (!p)
+        return;
+    if (!kRecordSlabs || size != sizeof(Rec)) {
+        ::operator delete(p);
+        return;
+    }
+    RecordSlabs &s = recordSlabs();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    *static_cast<void **>(p) = s.free;
+    s.free = p;
+}
+
+quint64 newStamp()
+{
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TFieldType> &types)
 {
+    rec.stamp = newStamp();
     const size_t n = types.size();
     qsizetype total = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -159,6 +227,7 @@ std::unique_ptr<Rec> copyRecord(const Rec &rec, int cellCount)
     copy->cells.reset(new Cell[size_t(cellCount)]);
     std::copy(rec.cells.get(), rec.cells.get() + cellCount, copy->cells.get());
     copy->seq = rec.seq;
+    copy->stamp = newStamp();
     return copy;
 }
 

@@ -205,6 +205,9 @@ public:
     bool Filtered() const { return m_filtered; }
     void SetFiltered(bool filtered);
     std::function<void(TClientDataSet &, bool &accept)> OnFilterRecord;
+    // Whether OnFilterRecord reads the stored values of most records, so the filter pass
+    // fetches them ahead; false for a filter that works from RecordStamp alone.
+    bool FilterReadsValues = true;
 
     // Events.
     std::function<void(TClientDataSet &)> AfterInsert;
@@ -232,6 +235,11 @@ public:
     // Runs fn with each record in view in turn, those the filter hides too, without moving
     // the current record. fn only reads.
     void ForEachRecord(const std::function<void()> &fn);
+    // A number that stands for the record in view with its stored values, so a filter can
+    // keep what it derived from them: a record gets a new one whenever its stored values
+    // change, and no two records ever share one. 0 while the values are pending (being
+    // edited or inserted) or no record is in view.
+    quint64 RecordStamp() const;
 
     struct Impl;
 

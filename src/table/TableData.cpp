@@ -176,10 +176,11 @@ void TClientDataSet::Impl::applyFilter()
     // Records are scattered over the heap; fetching a few ahead hides most of the wait.
     constexpr size_t kAhead = 16;
     const size_t n = order.size();
+    const bool values = q->FilterReadsValues;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             __builtin_prefetch(order[i + kAhead]);
-        if (i + kAhead / 2 < n) {
+        if (values && i + kAhead / 2 < n) {
             const Rec *soon = order[i + kAhead / 2];
             const char *cells = reinterpret_cast<const char *>(soon->cells.get());
             const char *text = reinterpret_cast<const char *>(soon->text.constData());
@@ -190,7 +191,7 @@ void TClientDataSet::Impl::applyFilter()
             __builtin_prefetch(text + 64);
             __builtin_prefetch(text + 128);
             __builtin_prefetch(text + 192);
-            // A registry record's searched fields reach past its first 256 bytes of text.
+            // A wide record's values reach past its first 256 bytes of text.
             __builtin_prefetch(text + 256);
             __builtin_prefetch(text + 320);
         }
@@ -505,7 +506,27 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
     const bool partial = options & loPartialKey;
     auto &r = d->rows();
     QString scratch;
+    // A stored value is read from the record itself; a calculated one through its field.
+    const auto valueOf = [this, &scratch](const TField &f, Rec *rec) {
+        if (f.FieldKind() == TFieldKind::fkData && f.m_slot >= 0 && f.m_slot < int(d->types.size()))
+            return refOf(*rec, f.m_slot, d->types[size_t(f.m_slot)]);
+        Ref v;
+        v.null = f.IsNull();
+        if (!v.null) {
+            if (isText(f.DataType()))
+                v.s = f.TextView(scratch);
+            else
+                v.f = f.AsFloat();
+        }
+        return v;
+    };
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < r.size(); ++i) {
+        // Records lie scattered over the heap: fetch a few ahead.
+        if (i + kAhead < r.size())
+            __builtin_prefetch(r[i + kAhead]);
+        if (i + kAhead / 2 < r.size())
+            __builtin_prefetch(r[i + kAhead / 2]->cells.get());
         Rec *rec = r[i];
         if (rec->deleted)
             continue;
@@ -513,13 +534,13 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
         {
             OverrideScope scope(*d, rec);
             for (const Key &key : keys) {
-                TField &f = *key.field;
+                const Ref v = valueOf(*key.field, rec);
                 if (key.wantNull) {
-                    match = f.IsNull();
+                    match = v.null;
                 } else if (key.numeric) {
-                    match = !f.IsNull() && f.AsFloat() == key.number;
+                    match = !v.null && v.f == key.number;
                 } else {
-                    const QStringView text = f.TextView(scratch);
+                    const QStringView text = v.null ? QStringView() : v.s;
                     if (text.isEmpty()) {
                         match = false;
                     } else if (partial) {
@@ -558,8 +579,10 @@ void TClientDataSet::SetIndexName(const QString &name)
                 throw TollwardError(QStringLiteral("%1: index '%2' names no stored field").arg(Name, name));
         }
     }
+    // Every change keeps the order of the index in force: naming it again moves nothing.
+    const bool inForce = name == m_indexName;
     m_indexName = name;
-    if (!Active())
+    if (!Active() || inForce)
         return;
     Rec *keep = d->current();
     d->resolveIndex();
@@ -652,6 +675,16 @@ void TClientDataSet::AddObserver(TDataSetObserver *observer)
 void TClientDataSet::RemoveObserver(TDataSetObserver *observer)
 {
     d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer), d->observers.end());
+}
+
+quint64 TClientDataSet::RecordStamp() const
+{
+    if (d->overriding)
+        return d->overrideRec ? d->overrideRec->stamp : 0;
+    if (d->editing())
+        return 0;
+    const Rec *rec = d->current();
+    return rec ? rec->stamp : 0;
 }
 
 void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)

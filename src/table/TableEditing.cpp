@@ -304,6 +304,7 @@ void TClientDataSet::CancelUpdates()
         case LogEntry::Modified:
             std::swap(rec->text, it->before->text);
             std::swap(rec->cells, it->before->cells);
+            rec->stamp = newStamp();
             break;
         }
         rec->logRefs = 0;

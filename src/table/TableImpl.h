@@ -35,9 +35,15 @@ struct Rec {
     QString text;
     std::unique_ptr<Cell[]> cells;
     quint64 seq = 0;     // natural order
+    quint64 stamp = 0;   // new whenever the stored values change (RecordStamp)
     bool deleted = false;
     bool mark = false;   // scratch for passes over the lists; false between them
     int logRefs = 0;     // change log entries that point here
+
+    // Records come from slabs of many side by side: a filter pass reads a little of every
+    // record, and 100,000 records spread over the heap cost it a page walk each.
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 };
 
 // A field value in expanded form: the edit buffer and calculated fields use it.
@@ -64,6 +70,8 @@ struct LogEntry {
 };
 
 const QCollator &tableCollator();
+// A stamp no record of any table has had before.
+quint64 newStamp();
 
 // Fills rec's text and cells from expanded values laid out as types.
 void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TFieldType> &types);

@@ -1,0 +1,198 @@
+#include "RegistrySearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Ends every text. Characters beyond ASCII are stored as it too: a pattern looked for in
+// the block is pure ASCII, so a match never spans two texts nor takes in such a character,
+// and each byte stands for one character of the text.
+constexpr char kStop = char(0x80);
+
+inline char foldByte(char16_t c)
+{
+    if (c >= 0x80)
+        return kStop;
+    return char(unsigned(c) - u'A' < 26u ? c + 32 : c);
+}
+
+// The first place of needle (m > 0 bytes) in hay, or nullptr. Compares the needle's first
+// and last bytes at sixteen places at once, and only those places whole.
+const char *findBytes(const char *hay, size_t n, const char *needle, size_t m)
+{
+    if (m > n)
+        return nullptr;
+    if (m == 1)
+        return static_cast<const char *>(std::memchr(hay, needle[0], n));
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1));
+        unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(hay + i + size_t(bit) + 1, needle + 1, m - 2) == 0)
+                return hay + i + size_t(bit);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (hay[i] == needle[0] && std::memcmp(hay + i, needle, m) == 0)
+            return hay + i;
+    return nullptr;
+}
+
+} // namespace
+
+void RegistrySearchText::clear()
+{
+    m_text.clear();
+    m_start.clear();
+    m_dateOf.clear();
+    m_dates.clear();
+    m_dateIndex.clear();
+    m_entryOf.clear();
+    m_found.clear();
+    m_scanned = 0;
+    m_pattern.clear();
+    m_patternScannable = false;
+}
+
+void RegistrySearchText::StartPass(std::u16string_view foldedPattern)
+{
+    // Entries of records that are gone (edited, deleted, read again) pile up: start afresh
+    // once they are most of the block, or when stamps fell outside what the map can hold.
+    if (m_seen > 0 && (EntryCount() > 2 * m_seen + 4096 || m_refused > 1024)) {
+        clear();
+        m_base = m_minSeen;
+    }
+    m_seen = 0;
+    m_refused = 0;
+    m_minSeen = UINT64_MAX;
+
+    std::string pattern;
+    bool scannable = true;
+    for (char16_t c : foldedPattern) {
+        scannable = scannable && c < 0x80;
+        pattern.push_back(foldByte(c));
+    }
+    // A pattern that holds the last one can be found only where the last one was.
+    const bool narrower = scannable && m_patternScannable && !m_pattern.empty()
+        && pattern.find(m_pattern) != std::string::npos;
+    const int before = narrower ? m_scanned : 0;
+    m_pattern = std::move(pattern);
+    m_patternScannable = scannable;
+    m_found.resize(m_start.size(), 0);
+    if (!scannable) {
+        m_scanned = 0;
+        return;
+    }
+    if (m_pattern.empty()) {
+        std::fill(m_found.begin(), m_found.end(), 0);
+    } else {
+        for (int e = 0; e < before; ++e)
+            if (m_found[size_t(e)])
+                m_found[size_t(e)] = searchEntries(e, e + 1);
+        std::fill(m_found.begin() + before, m_found.end(), 0);
+        markRange(before, EntryCount());
+    }
+    m_scanned = EntryCount();
+}
+
+bool RegistrySearchText::searchEntries(int first, int last)
+{
+    const size_t from = m_start[size_t(first)];
+    const size_t to = size_t(last) < m_start.size() ? m_start[size_t(last)] : m_text.size();
+    return findBytes(m_text.data() + from, to - from, m_pattern.data(), m_pattern.size()) != nullptr;
+}
+
+void RegistrySearchText::markRange(int first, int last)
+{
+    if (first >= last)
+        return;
+    const char *const text = m_text.data();
+    const size_t end = size_t(last) < m_start.size() ? m_start[size_t(last)] : m_text.size();
+    size_t at = m_start[size_t(first)];
+    int entry = first;
+    while (at < end) {
+        const char *hit = findBytes(text + at, end - at, m_pattern.data(), m_pattern.size());
+        if (!hit)
+            break;
+        const size_t pos = size_t(hit - text);
+        // The entry the match lies in; matches come in order, so the walk is linear.
+        while (entry + 1 < last && m_start[size_t(entry) + 1] <= pos)
+            ++entry;
+        m_found[size_t(entry)] = 1;
+        if (entry + 1 >= last)
+            break;
+        at = m_start[size_t(entry) + 1];
+    }
+}
+
+int RegistrySearchText::Lookup(quint64 stamp)
+{
+    ++m_seen;
+    m_minSeen = std::min(m_minSeen, stamp);
+    if (stamp < m_base || stamp - m_base >= m_entryOf.size())
+        return -1;
+    return m_entryOf[size_t(stamp - m_base)];
+}
+
+int RegistrySearchText::Add(quint64 stamp, const QStringView *texts, int count, double date)
+{
+    // The map spans the stamps from m_base; a far one would make it large for nothing.
+    const quint64 limit = 8 * (quint64(m_start.size()) + 65536);
+    if (m_entryOf.empty())
+        m_base = stamp;
+    const quint64 low = std::min(stamp, m_base);
+    const quint64 high = std::max(stamp - low, quint64(m_entryOf.size()) + (m_base - low));
+    if (high >= limit || m_text.size() > UINT32_MAX / 2) {
+        ++m_refused;
+        return -1;
+    }
+    if (stamp < m_base) {
+        // Records come in the table's order, not their stamps': room below, with some to spare.
+        const quint64 spare = std::min<quint64>(low, std::min<quint64>(m_entryOf.size() / 2, limit - high));
+        const quint64 base = low - spare;
+        m_entryOf.insert(m_entryOf.begin(), size_t(m_base - base), -1);
+        m_base = base;
+    }
+    const size_t slot = size_t(stamp - m_base);
+    if (slot >= m_entryOf.size())
+        m_entryOf.resize(std::max(slot + 1, m_entryOf.size() * 3 / 2), -1);
+    if (m_entryOf[slot] >= 0)
+        return m_entryOf[slot];
+
+    const int entry = EntryCount();
+    m_start.push_back(uint32_t(m_text.size()));
+    for (int k = 0; k < count; ++k) {
+        for (QChar c : texts[k])
+            m_text.push_back(foldByte(c.unicode()));
+        m_text.push_back(kStop);
+    }
+    int dateNumber = -1;
+    if (!std::isnan(date)) {
+        quint64 bits;
+        std::memcpy(&bits, &date, sizeof bits);
+        auto it = m_dateIndex.constFind(bits);
+        if (it == m_dateIndex.constEnd()) {
+            it = m_dateIndex.insert(bits, DateCount());
+            m_dates.push_back(date);
+        }
+        dateNumber = *it;
+    }
+    m_dateOf.push_back(dateNumber);
+    m_found.push_back(0);
+    m_entryOf[slot] = entry;
+    return entry;
+}

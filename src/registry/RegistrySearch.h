@@ -1,0 +1,60 @@
+#pragma once
+// The registry filter's search text. A keystroke tests every member; rather than reading
+// the searched fields of 100,000 records spread over the heap, the filter scans one block
+// that holds, record after record, those texts folded to lower case. An entry belongs to a
+// record stamp, which changes with the record's values, so an entry never goes stale: a
+// record without one is tested field by field and its entry added for the next keystroke.
+#include <QHash>
+#include <QStringView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RegistrySearchText
+{
+public:
+    // Starts a filter pass for a pattern folded as the filter folds it: finds it in every
+    // entry held. A pattern with a character beyond ASCII is not looked for here: no entry
+    // counts as scanned then, and every record is tested field by field.
+    void StartPass(std::u16string_view foldedPattern);
+
+    // The entry of a record stamp, or -1 when none is held.
+    int Lookup(quint64 stamp);
+    // Whether this pass scanned the entry, and then whether the pattern was found in it.
+    bool Scanned(int entry) const { return entry >= 0 && entry < m_scanned; }
+    bool Found(int entry) const { return m_found[size_t(entry)] != 0; }
+
+    // Adds a record's entry: its searched texts as the filter tests them, and the date
+    // whose text is tested too (NaN for none). Returns the entry, or -1 when not held.
+    int Add(quint64 stamp, const QStringView *texts, int count, double date);
+    // The entry's date as a number shared by every entry with the same date, -1 for none.
+    int DateOf(int entry) const { return m_dateOf[size_t(entry)]; }
+    int DateCount() const { return int(m_dates.size()); }
+    double Date(int date) const { return m_dates[size_t(date)]; }
+
+    int EntryCount() const { return int(m_start.size()); }
+
+private:
+    void clear();
+    bool searchEntries(int first, int last); // marks m_found; true when one was found
+    void markRange(int first, int last);
+
+    std::string m_text; // the entries end to end, each text ended by kStop
+    std::vector<uint32_t> m_start; // where each entry starts in m_text
+    std::vector<int32_t> m_dateOf; // per entry
+    std::vector<double> m_dates; // distinct dates
+    QHash<quint64, int> m_dateIndex; // a date's bits to its number
+    std::vector<int32_t> m_entryOf; // per stamp from m_base: entry, or -1
+    quint64 m_base = 0;
+
+    std::string m_pattern; // this pass's, in the entries' bytes
+    bool m_patternScannable = false;
+    std::vector<uint8_t> m_found; // per entry, for this pass
+    int m_scanned = 0; // entries this pass scanned: those held when it started
+
+    // What the last pass saw, to drop the entries of records that are gone.
+    int m_seen = 0;
+    int m_refused = 0;
+    quint64 m_minSeen = UINT64_MAX;
+};
