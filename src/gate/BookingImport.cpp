@@ -2,9 +2,11 @@
 // resolves the columns that the rule sections name, and rebuilds the bookings table.
 #include "dmTollward.h"
 
+#include "BookingLines.h"
 #include "GateMessages.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
+#include "util/CommaText.h"
 #include "util/mrvaUtils.h"
 
 #include <algorithm>
@@ -95,35 +97,55 @@ int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
     return column;
 }
 
-QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
+qsizetype TdmGate::PaddedRowSize(qsizetype items, int headerCount)
 {
     // What reading JoinCommaText(items) followed by one comma per missing item gives: the
     // items, then one empty item per comma, and one more when there were no items at all.
-    const qsizetype missing = headerCount - items.size();
-    if (missing > 0) {
-        const qsizetype empties = items.isEmpty() ? missing + 1 : missing;
-        for (qsizetype k = 0; k < empties; ++k)
-            items.append(QString());
-    }
+    const qsizetype missing = headerCount - items;
+    if (missing <= 0)
+        return items;
+    return items == 0 ? missing + 1 : headerCount;
+}
+
+QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
+{
+    const qsizetype size = PaddedRowSize(items.size(), headerCount);
+    while (items.size() < size)
+        items.append(QString());
     return items;
 }
 
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
+    BookingLines booking(lines);
+    AppendCombinedColumn(booking, first, second, headerCount);
+}
+
+void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
+{
+    CommaTextWriter writer;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QStringList items = SplitCommaText(StripTrailingCommas(lines[n]));
-        QString padded = JoinCommaText(items);
-        if (items.size() < headerCount)
-            padded += QString(headerCount - items.size(), u',');
-        const QStringList values = PadRowItems(std::move(items), headerCount);
-        if (first < 0 || first >= values.size() || second >= values.size())
+        const QString &text = lines.text(n);
+        const std::span<const CommaTextItem> row = lines.row(n);
+        const qsizetype count = qsizetype(row.size());
+        const qsizetype padded = PaddedRowSize(count, headerCount);
+        if (first < 0 || first >= padded || second >= padded)
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
-                                    .arg(first >= values.size() ? first + 1 : second + 1));
-        QString combined = values[first];
+                                    .arg(first >= padded ? first + 1 : second + 1));
+        auto value = [&](int column) {
+            return column < count ? CommaTextValue(text, row[size_t(column)]) : QString();
+        };
+        QString combined = value(first);
         if (second >= 0)
-            combined += u' ' + values[second];
-        lines[n] = padded + QStringLiteral(",\"") + combined + u'"';
+            combined.append(u' ').append(value(second));
+        // The line's items, a comma for each one missing, then the value in quotes (its
+        // own quotes not doubled).
+        for (const CommaTextItem &item : row)
+            writer.add(text, item);
+        writer.addCommas(headerCount - count);
+        writer.addQuoted(combined);
+        lines.write(n, writer);
     }
 }
 
@@ -270,7 +292,7 @@ QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId
     return clean >= 0 ? answer(clean) : QString();
 }
 
-int TdmGate::resolveColumn(const QString &reference, QStringList &header, QStringList &lines)
+int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)
 {
     QString first, second;
     if (!SplitAtText(reference, QStringLiteral("[+]"), first, second))
@@ -287,7 +309,7 @@ int TdmGate::resolveColumn(const QString &reference, QStringList &header, QStrin
     return int(header.size() - 1);
 }
 
-TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, QStringList &lines)
+TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
 {
     TColumnSection section;
     section.reserve(entries.size());
@@ -326,18 +348,18 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                              const QStringList &reminderFields, const QStringList &actionFields,
                              const QStringList &bookingGridFields)
 {
-    if (fromCsv)
-        NormaliseCsvLines(lines);
+    // Each line is read once, for the transforms, the selection and the table.
+    BookingLines booking = fromCsv ? BookingLines::normalised(lines) : BookingLines(lines);
     QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
 
     if (fromCsv)
-        ApplyTransforms(header, lines, saveCopies, transforms);
+        ApplyTransforms(header, booking, saveCopies, transforms);
 
-    TColumnSection grid = resolveSection(bookingGridFields, header, lines);
-    TColumnSection actions = resolveSection(actionFields, header, lines);
-    TColumnSection reminders = resolveSection(reminderFields, header, lines);
-    TColumnSection casuals = resolveSection(casualFieldNames, header, lines);
-    TColumnSection selections = resolveSection(rowSelections, header, lines);
+    TColumnSection grid = resolveSection(bookingGridFields, header, booking);
+    TColumnSection actions = resolveSection(actionFields, header, booking);
+    TColumnSection reminders = resolveSection(reminderFields, header, booking);
+    TColumnSection casuals = resolveSection(casualFieldNames, header, booking);
+    TColumnSection selections = resolveSection(rowSelections, header, booking);
 
     const QString definitions = JoinCommaText(bookingGridFields);
     for (const char *field : bookingFieldNames) {
@@ -349,37 +371,28 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                                 + GateMessages::resolveYourselfSuffix());
     }
 
-    // Rows read for the selection, kept for filling the table (the lines do not change between).
-    std::vector<QStringList> rows;
-    if (fromCsv && !lines.isEmpty()) {
-        QStringList kept;
-        kept.reserve(lines.size());
-        kept.append(lines[0]);
-        rows.reserve(size_t(lines.size()));
-        rows.emplace_back();
+    if (fromCsv && !selections.empty()) {
+        std::vector<bool> keep(size_t(lines.size()), true);
+        bool pruned = false;
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            bool keep = selections.empty();
-            QStringList row;
-            if (!keep) {
-                row = SplitCommaText(lines[n]);
-                for (const TColumnEntry &entry : selections) {
-                    // A row too short for the entry's column is tested with the empty value.
-                    QString value = entry.Column < row.size() ? row[entry.Column] : QString();
-                    if (MatchesCriterion(value, entry.Value)) {
-                        keep = true;
-                        break;
-                    }
-                }
+            const std::span<const CommaTextItem> row = booking.items(n);
+            bool selected = false;
+            for (size_t e = 0; e < selections.size() && !selected; ++e) {
+                const TColumnEntry &entry = selections[e];
+                // A row too short for the entry's column is tested with the empty value.
+                QString value = entry.Column < qsizetype(row.size())
+                                    ? CommaTextValue(lines[n], row[size_t(entry.Column)])
+                                    : QString();
+                selected = MatchesCriterion(value, entry.Value);
             }
-            if (keep) {
-                kept.append(lines[n]);
-                rows.push_back(std::move(row));
-            }
+            keep[size_t(n)] = selected;
+            pruned = pruned || !selected;
         }
-        const bool pruned = kept.size() < lines.size();
-        lines = std::move(kept);
-        if (saveCopies && pruned)
-            writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+        if (pruned) {
+            booking.retain(keep);
+            if (saveCopies)
+                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+        }
     }
 
     // From here on the previous bookings are replaced.
@@ -410,16 +423,15 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Filled in natural order and sorted once: the same order as posting into the index.
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
-        const bool haveRows = !m_rowSelections.empty() && rows.size() == size_t(lines.size());
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const QStringList row = haveRows ? std::move(rows[size_t(n)]) : SplitCommaText(lines[n]);
+            const std::span<const CommaTextItem> row = booking.items(n);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
                 const TColumnEntry &entry = m_bookingGrid[e];
-                if (entry.Column >= row.size())
+                if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString &value = row[entry.Column];
+                const QString value = CommaTextValue(lines[n], row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

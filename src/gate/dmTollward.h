@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <vector>
 
+class BookingLines;
 class Prompter;
 class Shell;
 
@@ -130,8 +131,16 @@ private:
     void requireUsableGateRecords() const;
     SignInIndex buildSignInIndex();
     void writeReviewCopy(const QString &name, const QStringList &lines);
-    TColumnSection resolveSection(const QStringList &entries, QStringList &header, QStringList &lines);
-    int resolveColumn(const QString &reference, QStringList &header, QStringList &lines);
+    TColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
+    int resolveColumn(const QString &reference, QStringList &header, BookingLines &lines);
+    // The import's own forms of the rules above: each line is read once for all of them.
+    static qsizetype PaddedRowSize(qsizetype items, int headerCount); // PadRowItems(items).size()
+    static void AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount);
+    void ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
+                         const QStringList &transforms);
+    static void CombineColumnsRule(QStringList &header, BookingLines &lines, const QString &value);
+    static void CombineRowsRule(QStringList &header, BookingLines &lines, const QString &value);
+    static void MatchReplaceRule(QStringList &header, BookingLines &lines, const QString &value);
 
     Prompter &m_prompter;
     Shell &m_shell;
