@@ -194,9 +194,9 @@ QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookin
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
             if (line.contains(idPattern) && line.contains(namePattern)) {
-                QString rest = line;
+                qsizetype position = 0;
                 bool quoteState = false;
-                result = ReadCsvField(rest, quoteState);
+                ReadCsvFieldAt(line, position, quoteState, result);
                 if (result.isNull())
                     result = QStringLiteral("");
             }
@@ -213,29 +213,35 @@ TdmGate::SignInIndex TdmGate::buildSignInIndex()
     const int count = cdsGate.RecordCount();
     index.renderings.reserve(count);
     index.firstFields.reserve(count);
-    const int fieldCount = cdsGate.FieldCount();
+    const auto &fields = cdsGate.Fields();
+    QString scratch;
     for (int row = 0; row < count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
-            QString rest = line;
+            QString first;
+            qsizetype position = 0;
             bool quoteState = false;
-            index.firstFields.append(ReadCsvField(rest, quoteState));
+            ReadCsvFieldAt(line, position, quoteState, first);
+            index.firstFields.append(first);
             index.renderings.append(line);
-            bool quotes = false;
-            for (int k = 0; k < fieldCount && !quotes; ++k)
-                quotes = cdsGate.Fields()[size_t(k)]->AsString().contains(u'"');
-            if (quotes) {
-                index.withQuotes.push_back(row);
-                return;
+            for (const TField *field : fields) {
+                if (field->TextView(scratch).contains(u'"')) {
+                    index.withQuotes.push_back(row);
+                    return;
+                }
             }
-            for (int k = 1; k < fieldCount; ++k) {
-                std::vector<int> &rows = index.byField[cdsGate.Fields()[size_t(k)]->AsString()];
-                if (rows.empty() || rows.back() != row)
-                    rows.push_back(row);
-            }
+            for (size_t k = 1; k < fields.size(); ++k)
+                index.byHash.push_back(SignInIndex::key(fields[k]->TextView(scratch), row));
         });
     }
+    std::sort(index.byHash.begin(), index.byHash.end());
     return index;
+}
+
+quint64 TdmGate::SignInIndex::key(QStringView value, int row)
+{
+    const size_t hash = qHash(value);
+    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
 }
 
 // Same answer as the scan over rendered lines: in a record whose values hold no double
@@ -263,26 +269,33 @@ QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId
                 return answer(int(row));
         return QString();
     }
-    static const std::vector<int> none;
-    auto rowsOf = [&](const QString &value) -> const std::vector<int> & {
-        auto it = byField.constFind(value);
-        return it == byField.constEnd() ? none : *it;
+    // The clean records holding a value of the name's hash and one of the ID's, in table
+    // order; the rendering tells a true match from a shared hash.
+    auto withHash = [this](const QString &value) {
+        const quint64 from = key(value, 0);
+        const auto begin = std::lower_bound(byHash.begin(), byHash.end(), from);
+        auto end = begin;
+        while (end != byHash.end() && *end >> 32 == from >> 32)
+            ++end;
+        return std::make_pair(begin, end);
     };
-    const std::vector<int> &byName = rowsOf(plainName);
-    const std::vector<int> &byId = rowsOf(bookingId);
-    // First row in table order among: clean rows holding both, and rows with quotes that match.
-    size_t a = 0, b = 0;
+    auto rowOf = [](quint64 key) { return int(quint32(key)); };
+    auto [a, aEnd] = withHash(plainName);
+    auto [b, bEnd] = withHash(bookingId);
     int clean = -1;
-    while (a < byName.size() && b < byId.size()) {
-        if (byName[a] == byId[b]) {
-            clean = byName[a];
-            break;
-        }
-        if (byName[a] < byId[b])
+    while (a != aEnd && b != bEnd && clean < 0) {
+        if (rowOf(*a) < rowOf(*b)) {
             ++a;
-        else
+        } else if (rowOf(*b) < rowOf(*a)) {
             ++b;
+        } else {
+            if (matches(rowOf(*a)))
+                clean = rowOf(*a);
+            ++a;
+            ++b;
+        }
     }
+    // First row in table order among: clean rows holding both, and rows with quotes that match.
     for (int row : withQuotes) {
         if (clean >= 0 && row > clean)
             break;

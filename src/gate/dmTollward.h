@@ -5,7 +5,6 @@
 // field name; filters both tables by a search text.
 #include "table/TClientDataSet.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -119,8 +118,11 @@ private:
     struct SignInIndex {
         QStringList renderings;
         QStringList firstFields;
-        QHash<QString, std::vector<int>> byField; // value of a field after the first -> records
-        std::vector<int> withQuotes;             // records holding a double quote in a value
+        // The values of the fields after the first of the records without quotes, as
+        // key(value, record), in order: the records that may hold a value.
+        std::vector<quint64> byHash;
+        static quint64 key(QStringView value, int row); // the value's hash, then the record
+        std::vector<int> withQuotes; // records holding a double quote in a value
         QString find(const QString &name, const QString &bookingId) const;
     };
 
