@@ -394,7 +394,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                 const TColumnEntry &entry = selections[e];
                 // A row too short for the entry's column is tested with the empty value.
                 QString value = entry.Column < qsizetype(row.size())
-                                    ? CommaTextValue(lines[n], row[size_t(entry.Column)])
+                                    ? CommaTextValue(booking.text(n), row[size_t(entry.Column)])
                                     : QString();
                 selected = MatchesCriterion(value, entry.Value);
             }
@@ -444,7 +444,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                 const TColumnEntry &entry = m_bookingGrid[e];
                 if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString value = CommaTextValue(lines[n], row[size_t(entry.Column)]);
+                const QString value = CommaTextValue(booking.text(n), row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

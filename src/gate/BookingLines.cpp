@@ -48,10 +48,10 @@ BookingLines::Items &BookingLines::read(qsizetype n)
     Items &line = m_items[size_t(n)];
     if (!line.read) {
         line.items.reserve(m_itemsPerLine); // the lines of a file have much the same items
-        ReadCommaText(m_lines[n], line.items);
+        ReadCommaText(m_lines.at(n), line.items);
         m_itemsPerLine = std::max(m_itemsPerLine, line.items.size());
         line.read = true;
-        line.trimmed = m_lines[n].endsWith(u',') ? -1 : qsizetype(line.items.size());
+        line.trimmed = m_lines.at(n).endsWith(u',') ? -1 : qsizetype(line.items.size());
     }
     return line;
 }
@@ -66,7 +66,7 @@ std::span<const CommaTextItem> BookingLines::row(qsizetype n)
     const Items &line = read(n);
     if (line.trimmed >= 0)
         return std::span(line.items).first(size_t(line.trimmed));
-    ReadCommaText(withoutTrailingCommas(m_lines[n]), m_row);
+    ReadCommaText(withoutTrailingCommas(m_lines.at(n)), m_row);
     return m_row;
 }
 

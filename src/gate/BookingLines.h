@@ -17,10 +17,10 @@ public:
     static BookingLines normalised(QStringList &lines);
 
     qsizetype size() const { return m_lines.size(); }
-    const QString &text(qsizetype n) const { return m_lines[n]; }
-    QStringList &lines() { return m_lines; }
+    const QString &text(qsizetype n) const { return m_lines.at(n); }
+    const QStringList &lines() const { return m_lines; }
 
-    // What ReadCommaText reads from line n.
+    // What ReadCommaText reads from line n; valid until line n is written.
     std::span<const CommaTextItem> items(qsizetype n);
     // The same of the line without its trailing commas (StripTrailingCommas), as the
     // rules read a row; valid until the next call.
