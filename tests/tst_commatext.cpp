@@ -285,7 +285,7 @@ private slots:
     void theWriterKnowsWhereItsItemsAre()
     {
         QRandomGenerator random(77);
-        std::vector<CommaTextItem> read;
+        std::vector<CommaTextItem> read, readAgain;
         CommaTextWriter writer, copy;
         for (int round = 0; round < 20000; ++round) {
             const QStringList values = generatedList(random, 5);
@@ -323,7 +323,20 @@ private slots:
                     joined << CommaTextValue(line, item);
                 }
                 copy.addEmpty(1);
-                QCOMPARE(copy.take(), reference::joinCommaText(joined << QString()));
+                const QString expectedCopy = reference::joinCommaText(joined << QString());
+                QCOMPARE(copy.take(), expectedCopy);
+                // Whole runs copied at once, around a value put between them.
+                const size_t half = from->size() / 2;
+                copy.add(line, std::span(*from).first(half));
+                copy.add(QStringLiteral("v w"));
+                copy.add(line, std::span(*from).subspan(half));
+                const std::vector<CommaTextItem> copied = copy.items();
+                const QString between = copy.take();
+                joined.insert(qsizetype(half), QStringLiteral("v w"));
+                joined.removeLast();
+                QCOMPARE(between, reference::joinCommaText(joined));
+                ReadCommaText(between, readAgain);
+                QVERIFY2(sameItems(copied, readAgain), qPrintable(between));
             }
         }
     }

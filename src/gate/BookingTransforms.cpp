@@ -156,12 +156,9 @@ void TdmGate::CombineRowsRule(QStringList &header, BookingLines &lines, const QS
         // The base line written again with its target item changed.
         const QString &line = lines.text(i);
         const std::span<const CommaTextItem> row = lines.items(i);
-        for (size_t k = 0; k < row.size(); ++k) {
-            if (k == size_t(targetColumn))
-                writer.add(targets[size_t(i)]);
-            else
-                writer.add(line, row[k]);
-        }
+        writer.add(line, row.first(size_t(targetColumn)));
+        writer.add(targets[size_t(i)]);
+        writer.add(line, row.subspan(size_t(targetColumn) + 1));
         lines.write(i, writer);
     }
     lines.retain(keep);
@@ -200,31 +197,29 @@ void TdmGate::MatchReplaceRule(QStringList &header, BookingLines &lines, const Q
     const int headerCount = int(header.size());
     CommaTextWriter writer;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        // The row is read padded to the header's length and written again, changed or not.
+        // The row is read padded to the header's length, which reaches the target column,
+        // and written again, changed or not.
         const QString &text = lines.text(n);
         const std::span<const CommaTextItem> row = lines.row(n);
         const qsizetype count = qsizetype(row.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
         QString cell = target < count ? CommaTextValue(text, row[size_t(target)]) : QString();
-        if (target < padded) {
-            if (!partial) {
-                if (SameTextNoCase(cell, match))
-                    cell = replacement;
-            } else if (wholeCell) {
-                if (ContainsTextNoCase(match, cell))
-                    cell = replacement;
-            } else if (!match.isEmpty()) {
-                cell = ReplaceAllNoCase(cell, match, replacement);
-            }
+        if (!partial) {
+            if (SameTextNoCase(cell, match))
+                cell = replacement;
+        } else if (wholeCell) {
+            if (ContainsTextNoCase(match, cell))
+                cell = replacement;
+        } else if (!match.isEmpty()) {
+            cell = ReplaceAllNoCase(cell, match, replacement);
         }
-        for (qsizetype k = 0; k < padded; ++k) {
-            if (k == target)
-                writer.add(cell);
-            else if (k < count)
-                writer.add(text, row[size_t(k)]);
-            else
-                writer.addEmpty(1);
-        }
+        const qsizetype before = std::min<qsizetype>(target, count);
+        writer.add(text, row.first(size_t(before)));
+        writer.addEmpty(target - before);
+        writer.add(cell);
+        if (target < count)
+            writer.add(text, row.subspan(size_t(target) + 1));
+        writer.addEmpty(padded - std::max<qsizetype>(count, target + 1));
         lines.write(n, writer);
     }
 }

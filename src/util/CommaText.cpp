@@ -176,6 +176,31 @@ void CommaTextWriter::add(QStringView text, const CommaTextItem &item)
     m_size = out - m_buffer.data();
 }
 
+void CommaTextWriter::add(QStringView text, std::span<const CommaTextItem> items)
+{
+    for (size_t k = 0; k < items.size();) {
+        size_t end = k;
+        while (end < items.size() && items[end].joined)
+            ++end;
+        if (end == k) {
+            add(text, items[k++]);
+            continue;
+        }
+        // Joined items stand one comma apart: their characters, commas and quotes are
+        // copied as one, and the items move with them.
+        const qsizetype from = items[k].begin - (items[k].quoted ? 1 : 0);
+        const qsizetype to = items[end - 1].end + (items[end - 1].quoted ? 1 : 0);
+        separate();
+        const qsizetype offset = m_size - from;
+        append(text.utf16() + from, to - from);
+        for (; k < end; ++k) {
+            CommaTextItem &item = newItem() = items[k];
+            item.begin += offset;
+            item.end += offset;
+        }
+    }
+}
+
 void CommaTextWriter::addEmpty(qsizetype count)
 {
     for (qsizetype k = 0; k < count; ++k) {

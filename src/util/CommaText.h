@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class CommaTextWriter {
 public:
     void add(QStringView value);
     void add(QStringView text, const CommaTextItem &item); // an item read from text
+    // Items read from text, as adding each would; a run that was written as JoinCommaText
+    // writes is copied whole.
+    void add(QStringView text, std::span<const CommaTextItem> items);
     void addEmpty(qsizetype count);
     // After the items: count commas, each reading as one more empty item.
     void addCommas(qsizetype count);
