@@ -19,7 +19,9 @@ struct CommaTextItem {
     qsizetype doubled = 0; // doubled quotes among the characters, each standing for one
     bool quoted = false;
     bool unclosed = false; // a quote without its closing one: the last character is not part of the value
-    bool joined = false; // written as JoinCommaText writes: quoted exactly when the value needs it
+    // Written by CommaTextWriter as JoinCommaText writes: quoted exactly when the value
+    // needs it, one comma from the items written next to it.
+    bool joined = false;
 
     qsizetype valueSize() const { return std::max<qsizetype>(0, end - begin - doubled - (unclosed ? 1 : 0)); }
     bool bareEmpty() const { return !quoted && begin == end; } // nothing between two commas
