@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("a quoted value in a gate record") << "Q1" << "Quinn";
         QTest::newRow("a name of spaces is never signed in") << "B12" << "  ";
         QTest::newRow("the first field does not count as the booking") << "A001" << "Ann Smith";
+        QTest::newRow("a name in several records, the booking in a later one") << "B77" << "Ann Smith";
     }
 
     void theSignInIndexAgreesWithTheScan()

@@ -7,8 +7,11 @@
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -39,6 +42,99 @@ void runRule(const QString &kind, QStringList &header, QStringList &lines, const
     else
         TdmGate::MatchReplaceRule(header, lines, value);
 }
+
+// The rules and the import as first written, every row split and joined again at every
+// step: the reference the import is checked against on generated files.
+namespace reference {
+
+QStringList padded(QStringList items, int headerCount)
+{
+    const qsizetype missing = headerCount - items.size();
+    for (qsizetype k = 0; k < (items.isEmpty() ? missing + 1 : missing); ++k)
+        items.append(QString());
+    return items;
+}
+
+void appendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
+{
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList items = SplitCommaText(StripTrailingCommas(lines[n]));
+        QString line = JoinCommaText(items);
+        if (items.size() < headerCount)
+            line += QString(headerCount - items.size(), u',');
+        const QStringList values = padded(items, headerCount);
+        if (first >= values.size() || second >= values.size())
+            throw TollwardError(QStringLiteral("short line"));
+        lines[n] = line + ",\"" + values[first] + (second >= 0 ? u' ' + values[second] : QString()) + u'"';
+    }
+}
+
+void matchReplace(QStringList &lines, int headerCount, int column, QString match, const QString &replacement,
+                  bool wholeCell)
+{
+    const bool partial = match.startsWith(u'$');
+    if (partial)
+        match.remove(0, 1);
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        if (column < 0) {
+            lines[n] = ReplaceAllNoCase(lines[n], match, replacement);
+            continue;
+        }
+        QStringList row = padded(SplitCommaText(StripTrailingCommas(lines[n])), headerCount);
+        QString &cell = row[column];
+        if (!partial && SameTextNoCase(cell, match))
+            cell = replacement;
+        else if (partial && wholeCell && ContainsTextNoCase(match, cell))
+            cell = replacement;
+        else if (partial && !wholeCell && !match.isEmpty())
+            cell = ReplaceAllNoCase(cell, match, replacement);
+        lines[n] = JoinCommaText(row);
+    }
+}
+
+// Each row whose key was not seen yet is a base; every later row with its key that
+// passes the test is folded into it and deleted.
+void combineRows(QStringList &lines, int key, int test, int source, int target, QString criterion)
+{
+    const bool containment = criterion.startsWith(u'$');
+    if (containment)
+        criterion.remove(0, 1);
+    if (criterion.isEmpty())
+        return;
+    auto at = [](const QStringList &row, int column) {
+        if (column >= row.size())
+            throw TollwardError(QStringLiteral("short row"));
+        return row[column];
+    };
+    QStringList bases;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList row = SplitCommaText(lines[i]);
+        const QString k = at(row, key);
+        if (std::any_of(bases.begin(), bases.end(), [&](const QString &b) { return SameTextNoCase(b, k); }))
+            continue;
+        QString folded = at(row, target);
+        bool changed = false;
+        for (qsizetype j = i + 1; j < lines.size();) {
+            const QStringList later = SplitCommaText(lines[j]);
+            const QString t = SameTextNoCase(at(later, key), k) ? at(later, test) : QString();
+            if (SameTextNoCase(at(later, key), k)
+                && (containment ? ContainsTextNoCase(criterion, t) : SameTextNoCase(t, criterion))) {
+                folded += u' ' + at(later, source);
+                lines.removeAt(j);
+                changed = true;
+            } else {
+                ++j;
+            }
+        }
+        if (changed) {
+            row[target] = folded;
+            lines[i] = JoinCommaText(row);
+        }
+        bases << k;
+    }
+}
+
+} // namespace reference
 
 const QStringList people = {"First Name,Last Name,Email,Age Category,Booking Type,Notes",
                             "Ann,Smith,ann@example.org,,Adult (REQUIRED),n/a",
@@ -200,6 +296,151 @@ private slots:
             QFAIL("the rule did not fail");
         } catch (const TollwardError &e) {
             QCOMPARE(e.message(), message);
+        }
+    }
+
+    // Generated files and rule sections: the import gives the lines, header and bookings
+    // that the rules as first written give, or fails where they fail.
+    void theImportReadsFilesAsTheSplitAndJoinRulesDid()
+    {
+        QRandomGenerator random(20250306);
+        auto pick = [&](const QStringList &from) { return from[random.bounded(int(from.size()))]; };
+        const QStringList values = {"",   "a",   "x",  "A b", "x,y", "q\"", " sp ", "N/A",
+                                    "n/a", "a\tb", "B1", "b1",  "\"",   "x\"x", "Ann"};
+        FakePrompter prompter;
+        FakeShell shell;
+        for (int round = 0; round < 2000; ++round) {
+            QStringList names;
+            for (int c = random.bounded(2, 6); c > 0; --c)
+                names << QStringLiteral("C%1").arg(names.size());
+            QStringList raw{names.join(u',')};
+            for (int r = random.bounded(10); r > 0; --r) {
+                QStringList cells;
+                for (int c = random.bounded(int(names.size()) + 2); c > 0; --c) {
+                    const QString v = pick(values);
+                    const bool bare = !v.contains(u',') && !v.startsWith(u'"') && !v.startsWith(u' ')
+                                      && (!v.contains(u'"') || random.bounded(4) == 0);
+                    cells << (bare ? v : u'"' + QString(v).replace("\"", "\"\"") + u'"');
+                }
+                raw << cells.join(u',') + QString(random.bounded(3), u',');
+            }
+
+            // The rules, and the same steps done by the reference.
+            TBookingRules rules;
+            std::vector<std::function<void(QStringList &, QStringList &)>> steps;
+            for (int r = random.bounded(5); r > 0; --r) {
+                const int a = random.bounded(int(names.size())), b = random.bounded(int(names.size()));
+                switch (random.bounded(4)) {
+                case 0: {
+                    const QString name = QStringLiteral("N%1").arg(r);
+                    const int second = random.bounded(2) ? b : -1;
+                    rules.Transforms << QStringLiteral("CombineColumns%1=%2,%3").arg(r).arg(name, names[a])
+                                            + (second >= 0 ? u',' + names[b] : QString());
+                    steps.push_back([=](QStringList &header, QStringList &lines) {
+                        reference::appendCombinedColumn(lines, a, second, int(header.size()));
+                        header << name;
+                        lines[0] = JoinCommaText(header);
+                    });
+                    names << name;
+                    break;
+                }
+                case 1: {
+                    const QString match = pick({"", "x", "$x", "$a b", "n/a", "$\"", "$"});
+                    const QString replacement = pick({"", "Y", "z z", "q\"q"});
+                    const bool wholeCell = random.bounded(2);
+                    rules.Transforms << QStringLiteral("MatchReplace%1=%2,%3,%4%5")
+                                            .arg(r)
+                                            .arg(match, replacement, wholeCell ? "$" : "", names[a]);
+                    steps.push_back([=](QStringList &header, QStringList &lines) {
+                        reference::matchReplace(lines, int(header.size()), a, match, replacement, wholeCell);
+                    });
+                    break;
+                }
+                case 2: {
+                    const QString match = pick({"$x", "$a", "$\"", "$"}), replacement = pick({"", "Q"});
+                    rules.Transforms << QStringLiteral("MatchReplace%1=%2,%3").arg(r).arg(match, replacement);
+                    steps.push_back([=](QStringList &header, QStringList &lines) {
+                        reference::matchReplace(lines, int(header.size()), -1, match, replacement, false);
+                    });
+                    break;
+                }
+                default: {
+                    const int source = random.bounded(int(names.size()));
+                    const QString criterion = pick({"$x", "a", "$", "$A"});
+                    rules.Transforms << QStringLiteral("CombineRows%1=%2,%3,%4,%5,%6")
+                                            .arg(r)
+                                            .arg(names[a], names[b], criterion, names[source], names[a]);
+                    steps.push_back([=](QStringList &, QStringList &lines) {
+                        reference::combineRows(lines, a, b, source, a, criterion);
+                    });
+                }
+                }
+            }
+            // The name is a combined column; the selection tests one column.
+            const int first = random.bounded(int(names.size())), second = random.bounded(int(names.size()));
+            const int id = random.bounded(int(names.size())), tested = random.bounded(int(names.size()));
+            rules.BookingGridFields = {"Mundane Name=" + names[first] + "[+]" + names[second],
+                                       "MRV Name=" + names[id],
+                                       "Member Number=" + names[id],
+                                       "Booking Type=" + names[id],
+                                       "Age Category=" + names[id],
+                                       "Email=" + names[id],
+                                       "Booking ID=" + names[id]};
+            if (random.bounded(2))
+                rules.RowSelections = {"Keep=" + names[tested] + u',' + pick({"$a", "!$x", "b1", "!"})};
+
+            QStringList expected = raw;
+            NormaliseCsvLines(expected);
+            QStringList header = SplitCommaText(StripTrailingCommas(expected[0]));
+            bool referenceFailed = false;
+            try {
+                for (const auto &step : steps)
+                    step(header, expected);
+                reference::appendCombinedColumn(expected, first, second, int(header.size()));
+                header << names[first] + names[second];
+            } catch (const TollwardError &) {
+                referenceFailed = true;
+            }
+            QStringList kept = expected.mid(0, 1);
+            QStringList bookings; // "line|name|ID"
+            for (qsizetype n = 1; n < expected.size() && !referenceFailed; ++n) {
+                const QStringList row = SplitCommaText(expected[n]);
+                QString value = tested < row.size() ? row[tested] : QString();
+                const QStringList &selections = rules.RowSelections;
+                if (!selections.isEmpty() && !TdmGate::MatchesCriterion(value, selections[0]))
+                    continue;
+                kept << expected[n];
+                const QString name = row.value(header.size() - 1);
+                if (!TrimSpaces(name).isEmpty())
+                    bookings << QStringLiteral("%1|%2|%3")
+                                    .arg(kept.size() - 1)
+                                    .arg(name.left(80), row.value(id).left(35));
+            }
+
+            TdmGate gate(prompter, shell);
+            QStringList lines = raw;
+            bool failed = false;
+            try {
+                gate.ImportBookings(lines, rules, false, true);
+            } catch (const TollwardError &) {
+                failed = true;
+            }
+            const QString context = rules.Transforms.join(u';') + u'\n' + raw.join(u'\n');
+            QVERIFY2(failed == referenceFailed, qPrintable(context));
+            if (failed)
+                continue;
+            QVERIFY2(lines == kept, qPrintable(context));
+            QCOMPARE(gate.BookingHeader(), header);
+            QStringList imported;
+            for (gate.cdsBookings.First(); !gate.cdsBookings.Eof(); gate.cdsBookings.Next())
+                imported << QStringLiteral("%1|%2|%3")
+                                .arg(gate.cdsBookings.FieldByName("RecordCounter").AsInteger())
+                                .arg(gate.cdsBookings.FieldByName("Mundane Name").AsString(),
+                                     gate.cdsBookings.FieldByName("Booking ID").AsString());
+            std::sort(imported.begin(), imported.end(), [](const QString &x, const QString &y) {
+                return x.section(u'|', 0, 0).toInt() < y.section(u'|', 0, 0).toInt();
+            });
+            QVERIFY2(imported == bookings, qPrintable(context));
         }
     }
 

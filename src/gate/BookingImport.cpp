@@ -2,9 +2,11 @@
 // resolves the columns that the rule sections name, and rebuilds the bookings table.
 #include "dmTollward.h"
 
+#include "BookingLines.h"
 #include "GateMessages.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
+#include "util/CommaText.h"
 #include "util/mrvaUtils.h"
 
 #include <algorithm>
@@ -95,35 +97,55 @@ int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
     return column;
 }
 
-QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
+qsizetype TdmGate::PaddedRowSize(qsizetype items, int headerCount)
 {
     // What reading JoinCommaText(items) followed by one comma per missing item gives: the
     // items, then one empty item per comma, and one more when there were no items at all.
-    const qsizetype missing = headerCount - items.size();
-    if (missing > 0) {
-        const qsizetype empties = items.isEmpty() ? missing + 1 : missing;
-        for (qsizetype k = 0; k < empties; ++k)
-            items.append(QString());
-    }
+    const qsizetype missing = headerCount - items;
+    if (missing <= 0)
+        return items;
+    return items == 0 ? missing + 1 : headerCount;
+}
+
+QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
+{
+    const qsizetype size = PaddedRowSize(items.size(), headerCount);
+    while (items.size() < size)
+        items.append(QString());
     return items;
 }
 
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
+    BookingLines booking(lines);
+    AppendCombinedColumn(booking, first, second, headerCount);
+}
+
+void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
+{
+    CommaTextWriter writer;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QStringList items = SplitCommaText(StripTrailingCommas(lines[n]));
-        QString padded = JoinCommaText(items);
-        if (items.size() < headerCount)
-            padded += QString(headerCount - items.size(), u',');
-        const QStringList values = PadRowItems(std::move(items), headerCount);
-        if (first < 0 || first >= values.size() || second >= values.size())
+        const QString &text = lines.text(n);
+        const std::span<const CommaTextItem> row = lines.row(n);
+        const qsizetype count = qsizetype(row.size());
+        const qsizetype padded = PaddedRowSize(count, headerCount);
+        if (first < 0 || first >= padded || second >= padded)
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
-                                    .arg(first >= values.size() ? first + 1 : second + 1));
-        QString combined = values[first];
+                                    .arg(first >= padded ? first + 1 : second + 1));
+        auto value = [&](int column) {
+            return column < count ? CommaTextValue(text, row[size_t(column)]) : QString();
+        };
+        QString combined = value(first);
         if (second >= 0)
-            combined += u' ' + values[second];
-        lines[n] = padded + QStringLiteral(",\"") + combined + u'"';
+            combined.append(u' ').append(value(second));
+        // The line's items, a comma for each one missing, then the value in quotes (its
+        // own quotes not doubled).
+        for (const CommaTextItem &item : row)
+            writer.add(text, item);
+        writer.addCommas(headerCount - count);
+        writer.addQuoted(combined);
+        lines.write(n, writer);
     }
 }
 
@@ -172,9 +194,9 @@ QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookin
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
             if (line.contains(idPattern) && line.contains(namePattern)) {
-                QString rest = line;
+                qsizetype position = 0;
                 bool quoteState = false;
-                result = ReadCsvField(rest, quoteState);
+                ReadCsvFieldAt(line, position, quoteState, result);
                 if (result.isNull())
                     result = QStringLiteral("");
             }
@@ -191,29 +213,35 @@ TdmGate::SignInIndex TdmGate::buildSignInIndex()
     const int count = cdsGate.RecordCount();
     index.renderings.reserve(count);
     index.firstFields.reserve(count);
-    const int fieldCount = cdsGate.FieldCount();
+    const auto &fields = cdsGate.Fields();
+    QString scratch;
     for (int row = 0; row < count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
-            QString rest = line;
+            QString first;
+            qsizetype position = 0;
             bool quoteState = false;
-            index.firstFields.append(ReadCsvField(rest, quoteState));
+            ReadCsvFieldAt(line, position, quoteState, first);
+            index.firstFields.append(first);
             index.renderings.append(line);
-            bool quotes = false;
-            for (int k = 0; k < fieldCount && !quotes; ++k)
-                quotes = cdsGate.Fields()[size_t(k)]->AsString().contains(u'"');
-            if (quotes) {
-                index.withQuotes.push_back(row);
-                return;
+            for (const TField *field : fields) {
+                if (field->TextView(scratch).contains(u'"')) {
+                    index.withQuotes.push_back(row);
+                    return;
+                }
             }
-            for (int k = 1; k < fieldCount; ++k) {
-                std::vector<int> &rows = index.byField[cdsGate.Fields()[size_t(k)]->AsString()];
-                if (rows.empty() || rows.back() != row)
-                    rows.push_back(row);
-            }
+            for (size_t k = 1; k < fields.size(); ++k)
+                index.byHash.push_back(SignInIndex::key(fields[k]->TextView(scratch), row));
         });
     }
+    std::sort(index.byHash.begin(), index.byHash.end());
     return index;
+}
+
+quint64 TdmGate::SignInIndex::key(QStringView value, int row)
+{
+    const size_t hash = qHash(value);
+    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
 }
 
 // Same answer as the scan over rendered lines: in a record whose values hold no double
@@ -241,26 +269,33 @@ QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId
                 return answer(int(row));
         return QString();
     }
-    static const std::vector<int> none;
-    auto rowsOf = [&](const QString &value) -> const std::vector<int> & {
-        auto it = byField.constFind(value);
-        return it == byField.constEnd() ? none : *it;
+    // The clean records holding a value of the name's hash and one of the ID's, in table
+    // order; the rendering tells a true match from a shared hash.
+    auto withHash = [this](const QString &value) {
+        const quint64 from = key(value, 0);
+        const auto begin = std::lower_bound(byHash.begin(), byHash.end(), from);
+        auto end = begin;
+        while (end != byHash.end() && *end >> 32 == from >> 32)
+            ++end;
+        return std::make_pair(begin, end);
     };
-    const std::vector<int> &byName = rowsOf(plainName);
-    const std::vector<int> &byId = rowsOf(bookingId);
-    // First row in table order among: clean rows holding both, and rows with quotes that match.
-    size_t a = 0, b = 0;
+    auto rowOf = [](quint64 key) { return int(quint32(key)); };
+    auto [a, aEnd] = withHash(plainName);
+    auto [b, bEnd] = withHash(bookingId);
     int clean = -1;
-    while (a < byName.size() && b < byId.size()) {
-        if (byName[a] == byId[b]) {
-            clean = byName[a];
-            break;
-        }
-        if (byName[a] < byId[b])
+    while (a != aEnd && b != bEnd && clean < 0) {
+        if (rowOf(*a) < rowOf(*b)) {
             ++a;
-        else
+        } else if (rowOf(*b) < rowOf(*a)) {
             ++b;
+        } else {
+            if (matches(rowOf(*a)))
+                clean = rowOf(*a);
+            ++a;
+            ++b;
+        }
     }
+    // First row in table order among: clean rows holding both, and rows with quotes that match.
     for (int row : withQuotes) {
         if (clean >= 0 && row > clean)
             break;
@@ -270,7 +305,7 @@ QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId
     return clean >= 0 ? answer(clean) : QString();
 }
 
-int TdmGate::resolveColumn(const QString &reference, QStringList &header, QStringList &lines)
+int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)
 {
     QString first, second;
     if (!SplitAtText(reference, QStringLiteral("[+]"), first, second))
@@ -287,7 +322,7 @@ int TdmGate::resolveColumn(const QString &reference, QStringList &header, QStrin
     return int(header.size() - 1);
 }
 
-TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, QStringList &lines)
+TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
 {
     TColumnSection section;
     section.reserve(entries.size());
@@ -326,18 +361,18 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                              const QStringList &reminderFields, const QStringList &actionFields,
                              const QStringList &bookingGridFields)
 {
-    if (fromCsv)
-        NormaliseCsvLines(lines);
+    // Each line is read once, for the transforms, the selection and the table.
+    BookingLines booking = fromCsv ? BookingLines::normalised(lines) : BookingLines(lines);
     QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
 
     if (fromCsv)
-        ApplyTransforms(header, lines, saveCopies, transforms);
+        ApplyTransforms(header, booking, saveCopies, transforms);
 
-    TColumnSection grid = resolveSection(bookingGridFields, header, lines);
-    TColumnSection actions = resolveSection(actionFields, header, lines);
-    TColumnSection reminders = resolveSection(reminderFields, header, lines);
-    TColumnSection casuals = resolveSection(casualFieldNames, header, lines);
-    TColumnSection selections = resolveSection(rowSelections, header, lines);
+    TColumnSection grid = resolveSection(bookingGridFields, header, booking);
+    TColumnSection actions = resolveSection(actionFields, header, booking);
+    TColumnSection reminders = resolveSection(reminderFields, header, booking);
+    TColumnSection casuals = resolveSection(casualFieldNames, header, booking);
+    TColumnSection selections = resolveSection(rowSelections, header, booking);
 
     const QString definitions = JoinCommaText(bookingGridFields);
     for (const char *field : bookingFieldNames) {
@@ -349,37 +384,28 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                                 + GateMessages::resolveYourselfSuffix());
     }
 
-    // Rows read for the selection, kept for filling the table (the lines do not change between).
-    std::vector<QStringList> rows;
-    if (fromCsv && !lines.isEmpty()) {
-        QStringList kept;
-        kept.reserve(lines.size());
-        kept.append(lines[0]);
-        rows.reserve(size_t(lines.size()));
-        rows.emplace_back();
+    if (fromCsv && !selections.empty()) {
+        std::vector<bool> keep(size_t(lines.size()), true);
+        bool pruned = false;
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            bool keep = selections.empty();
-            QStringList row;
-            if (!keep) {
-                row = SplitCommaText(lines[n]);
-                for (const TColumnEntry &entry : selections) {
-                    // A row too short for the entry's column is tested with the empty value.
-                    QString value = entry.Column < row.size() ? row[entry.Column] : QString();
-                    if (MatchesCriterion(value, entry.Value)) {
-                        keep = true;
-                        break;
-                    }
-                }
+            const std::span<const CommaTextItem> row = booking.items(n);
+            bool selected = false;
+            for (size_t e = 0; e < selections.size() && !selected; ++e) {
+                const TColumnEntry &entry = selections[e];
+                // A row too short for the entry's column is tested with the empty value.
+                QString value = entry.Column < qsizetype(row.size())
+                                    ? CommaTextValue(booking.text(n), row[size_t(entry.Column)])
+                                    : QString();
+                selected = MatchesCriterion(value, entry.Value);
             }
-            if (keep) {
-                kept.append(lines[n]);
-                rows.push_back(std::move(row));
-            }
+            keep[size_t(n)] = selected;
+            pruned = pruned || !selected;
         }
-        const bool pruned = kept.size() < lines.size();
-        lines = std::move(kept);
-        if (saveCopies && pruned)
-            writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+        if (pruned) {
+            booking.retain(keep);
+            if (saveCopies)
+                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+        }
     }
 
     // From here on the previous bookings are replaced.
@@ -410,16 +436,15 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Filled in natural order and sorted once: the same order as posting into the index.
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
-        const bool haveRows = !m_rowSelections.empty() && rows.size() == size_t(lines.size());
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const QStringList row = haveRows ? std::move(rows[size_t(n)]) : SplitCommaText(lines[n]);
+            const std::span<const CommaTextItem> row = booking.items(n);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
                 const TColumnEntry &entry = m_bookingGrid[e];
-                if (entry.Column >= row.size())
+                if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString &value = row[entry.Column];
+                const QString value = CommaTextValue(booking.text(n), row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

@@ -2,19 +2,15 @@
 // reads them: CombineColumns, CombineRows, MatchReplace.
 #include "dmTollward.h"
 
+#include "BookingLines.h"
 #include "GateMessages.h"
 #include "platform/TollwardError.h"
+#include "util/CommaText.h"
 #include "util/mrvaUtils.h"
 
 #include <QHash>
 
 namespace {
-
-// Items of a line padded with empty items up to the header's count, as the rules read rows.
-QStringList paddedRow(const QString &line, int headerCount)
-{
-    return TdmGate::PadRowItems(SplitCommaText(StripTrailingCommas(line)), headerCount);
-}
 
 QString foldAscii(const QString &text)
 {
@@ -25,18 +21,44 @@ QString foldAscii(const QString &text)
     return folded;
 }
 
-const QString &itemAt(const QStringList &row, int column, qsizetype line, const QString &columnName)
+QString itemAt(QStringView text, std::span<const CommaTextItem> row, int column, qsizetype line,
+               const QString &columnName)
 {
-    if (column >= row.size())
+    if (column >= qsizetype(row.size()))
         throw TollwardError(QStringLiteral("CombineRows: booking line %1 does not reach the column \"%2\".")
                                 .arg(line)
                                 .arg(columnName));
-    return row[column];
+    return CommaTextValue(text, row[size_t(column)]);
 }
 
 } // namespace
 
 void TdmGate::ApplyTransforms(QStringList &header, QStringList &lines, bool saveCopies, const QStringList &transforms)
+{
+    BookingLines booking(lines);
+    ApplyTransforms(header, booking, saveCopies, transforms);
+}
+
+void TdmGate::CombineColumnsRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    BookingLines booking(lines);
+    CombineColumnsRule(header, booking, value);
+}
+
+void TdmGate::CombineRowsRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    BookingLines booking(lines);
+    CombineRowsRule(header, booking, value);
+}
+
+void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QString &value)
+{
+    BookingLines booking(lines);
+    MatchReplaceRule(header, booking, value);
+}
+
+void TdmGate::ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
+                              const QStringList &transforms)
 {
     for (const QString &entry : transforms) {
         QString key, value;
@@ -49,10 +71,10 @@ void TdmGate::ApplyTransforms(QStringList &header, QStringList &lines, bool save
             MatchReplaceRule(header, lines, value);
     }
     if (saveCopies && !transforms.isEmpty())
-        writeReviewCopy(QStringLiteral("TransformedBookings.csv"), lines);
+        writeReviewCopy(QStringLiteral("TransformedBookings.csv"), lines.lines());
 }
 
-void TdmGate::CombineColumnsRule(QStringList &header, QStringList &lines, const QString &value)
+void TdmGate::CombineColumnsRule(QStringList &header, BookingLines &lines, const QString &value)
 {
     QString newName, old1, old2;
     const bool three = SplitThree(value, QStringLiteral(","), newName, old1, old2);
@@ -64,12 +86,13 @@ void TdmGate::CombineColumnsRule(QStringList &header, QStringList &lines, const 
     const int second = three ? ColumnIndex(old2, header) : -1;
     AppendCombinedColumn(lines, first, second, int(header.size()));
     header.append(newName);
-    if (lines.isEmpty())
-        lines.append(QString());
-    lines[0] = JoinCommaText(header);
+    CommaTextWriter writer;
+    for (const QString &name : std::as_const(header))
+        writer.add(name);
+    lines.write(0, writer); // a new line 0 when there was none
 }
 
-void TdmGate::CombineRowsRule(QStringList &header, QStringList &lines, const QString &value)
+void TdmGate::CombineRowsRule(QStringList &header, BookingLines &lines, const QString &value)
 {
     QString keyName, testName, criterion, rest;
     if (!SplitFour(value, QStringLiteral(","), keyName, testName, criterion, rest) || !rest.contains(u','))
@@ -100,48 +123,48 @@ void TdmGate::CombineRowsRule(QStringList &header, QStringList &lines, const QSt
     // every later one that passes the test is folded into it. Grouping once gives the same
     // result as testing every later line against each base in turn.
     const qsizetype count = lines.size();
-    std::vector<QStringList> rows(size_t(std::max<qsizetype>(count, 1)));
     QHash<QString, qsizetype> baseOf; // folded key -> line of its base
     std::vector<bool> removed(size_t(std::max<qsizetype>(count, 1)), false);
     std::vector<QString> targets(size_t(std::max<qsizetype>(count, 1)));
     std::vector<bool> changed(size_t(std::max<qsizetype>(count, 1)), false);
     for (qsizetype i = 1; i < count; ++i) {
-        QStringList &row = rows[size_t(i)];
-        row = SplitCommaText(lines[i]);
-        const QString key = foldAscii(itemAt(row, keyColumn, i, keyName));
+        const QString &line = lines.text(i);
+        const std::span<const CommaTextItem> row = lines.items(i);
+        const QString key = foldAscii(itemAt(line, row, keyColumn, i, keyName));
         auto it = baseOf.constFind(key);
         if (it == baseOf.constEnd()) {
             baseOf.insert(key, i);
-            targets[size_t(i)] = itemAt(row, targetColumn, i, targetName);
+            targets[size_t(i)] = itemAt(line, row, targetColumn, i, targetName);
             continue;
         }
-        const QString &test = itemAt(row, testColumn, i, testName);
+        const QString test = itemAt(line, row, testColumn, i, testName);
         const bool passes = containment ? ContainsTextNoCase(criterion, test) : SameTextNoCase(test, criterion);
         if (!passes)
             continue;
         const qsizetype base = *it;
-        targets[size_t(base)] += u' ' + itemAt(row, sourceColumn, i, sourceName);
+        targets[size_t(base)] += u' ' + itemAt(line, row, sourceColumn, i, sourceName);
         changed[size_t(base)] = true;
         removed[size_t(i)] = true;
     }
 
-    QStringList result;
-    result.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (removed[size_t(i)])
+    CommaTextWriter writer;
+    std::vector<bool> keep(size_t(count), true);
+    for (qsizetype i = 1; i < count; ++i) {
+        keep[size_t(i)] = !removed[size_t(i)];
+        if (!changed[size_t(i)])
             continue;
-        if (changed[size_t(i)]) {
-            QStringList &row = rows[size_t(i)];
-            row[targetColumn] = targets[size_t(i)];
-            result.append(JoinCommaText(row));
-        } else {
-            result.append(lines[i]);
-        }
+        // The base line written again with its target item changed.
+        const QString &line = lines.text(i);
+        const std::span<const CommaTextItem> row = lines.items(i);
+        writer.add(line, row.first(size_t(targetColumn)));
+        writer.add(targets[size_t(i)]);
+        writer.add(line, row.subspan(size_t(targetColumn) + 1));
+        lines.write(i, writer);
     }
-    lines = std::move(result);
+    lines.retain(keep);
 }
 
-void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QString &value)
+void TdmGate::MatchReplaceRule(QStringList &header, BookingLines &lines, const QString &value)
 {
     QString match, replacement, column;
     SplitThree(value, QStringLiteral(","), match, replacement, column);
@@ -154,8 +177,10 @@ void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QS
         match.remove(0, 1);
         if (match.isEmpty())
             return;
+        // A line without the text keeps the items already read from it.
         for (qsizetype n = 1; n < lines.size(); ++n)
-            lines[n] = ReplaceAllNoCase(lines[n], match, replacement);
+            if (ContainsTextNoCase(match, lines.text(n)))
+                lines.setText(n, ReplaceAllNoCase(lines.text(n), match, replacement));
         return;
     }
 
@@ -170,20 +195,31 @@ void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QS
         match.remove(0, 1);
     }
     const int headerCount = int(header.size());
+    CommaTextWriter writer;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QStringList row = paddedRow(lines[n], headerCount);
-        if (target < row.size()) {
-            QString &cell = row[target];
-            if (!partial) {
-                if (SameTextNoCase(cell, match))
-                    cell = replacement;
-            } else if (wholeCell) {
-                if (ContainsTextNoCase(match, cell))
-                    cell = replacement;
-            } else if (!match.isEmpty()) {
-                cell = ReplaceAllNoCase(cell, match, replacement);
-            }
+        // The row is read padded to the header's length, which reaches the target column,
+        // and written again, changed or not.
+        const QString &text = lines.text(n);
+        const std::span<const CommaTextItem> row = lines.row(n);
+        const qsizetype count = qsizetype(row.size());
+        const qsizetype padded = PaddedRowSize(count, headerCount);
+        QString cell = target < count ? CommaTextValue(text, row[size_t(target)]) : QString();
+        if (!partial) {
+            if (SameTextNoCase(cell, match))
+                cell = replacement;
+        } else if (wholeCell) {
+            if (ContainsTextNoCase(match, cell))
+                cell = replacement;
+        } else if (!match.isEmpty()) {
+            cell = ReplaceAllNoCase(cell, match, replacement);
         }
-        lines[n] = JoinCommaText(row);
+        const qsizetype before = std::min<qsizetype>(target, count);
+        writer.add(text, row.first(size_t(before)));
+        writer.addEmpty(target - before);
+        writer.add(cell);
+        if (target < count)
+            writer.add(text, row.subspan(size_t(target) + 1));
+        writer.addEmpty(padded - std::max<qsizetype>(count, target + 1));
+        lines.write(n, writer);
     }
 }

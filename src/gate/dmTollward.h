@@ -5,12 +5,12 @@
 // field name; filters both tables by a search text.
 #include "table/TClientDataSet.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
+class BookingLines;
 class Prompter;
 class Shell;
 
@@ -118,8 +118,11 @@ private:
     struct SignInIndex {
         QStringList renderings;
         QStringList firstFields;
-        QHash<QString, std::vector<int>> byField; // value of a field after the first -> records
-        std::vector<int> withQuotes;             // records holding a double quote in a value
+        // The values of the fields after the first of the records without quotes, as
+        // key(value, record), in order: the records that may hold a value.
+        std::vector<quint64> byHash;
+        static quint64 key(QStringView value, int row); // the value's hash, then the record
+        std::vector<int> withQuotes; // records holding a double quote in a value
         QString find(const QString &name, const QString &bookingId) const;
     };
 
@@ -130,8 +133,16 @@ private:
     void requireUsableGateRecords() const;
     SignInIndex buildSignInIndex();
     void writeReviewCopy(const QString &name, const QStringList &lines);
-    TColumnSection resolveSection(const QStringList &entries, QStringList &header, QStringList &lines);
-    int resolveColumn(const QString &reference, QStringList &header, QStringList &lines);
+    TColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
+    int resolveColumn(const QString &reference, QStringList &header, BookingLines &lines);
+    // The import's own forms of the rules above: each line is read once for all of them.
+    static qsizetype PaddedRowSize(qsizetype items, int headerCount); // PadRowItems(items).size()
+    static void AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount);
+    void ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
+                         const QStringList &transforms);
+    static void CombineColumnsRule(QStringList &header, BookingLines &lines, const QString &value);
+    static void CombineRowsRule(QStringList &header, BookingLines &lines, const QString &value);
+    static void MatchReplaceRule(QStringList &header, BookingLines &lines, const QString &value);
 
     Prompter &m_prompter;
     Shell &m_shell;

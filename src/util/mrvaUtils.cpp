@@ -1,5 +1,6 @@
 #include "mrvaUtils.h"
 
+#include "CommaText.h"
 #include "platform/Shell.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
@@ -23,11 +24,6 @@ namespace {
 inline char16_t foldAscii(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
-inline bool isBlank(QChar c) // the comma-text blanks: codes 1 to 32
-{
-    return c.unicode() >= 1 && c.unicode() <= 32;
 }
 
 inline bool sameNoCaseAt(QStringView text, qsizetype at, QStringView pattern)
@@ -235,87 +231,181 @@ QString TidyColumnTitle(const QString &text)
     return s;
 }
 
-QString ReadCsvField(QString &line, bool &quoteState)
+namespace {
+
+QStringView trimSpaces(QStringView text)
 {
-    QString field;
-    const qsizetype n = line.size();
-    if (n == 0)
-        return field;
-
-    const QChar c = line[0];
-    if (quoteState) {
-        if (c == u'"') {
-            // The closing quote of a field begun on an earlier line, and its separator.
-            line.remove(0, 2);
-            quoteState = false;
-            return field;
-        }
-        field += c;
-    } else if (c == u',') {
-        line.remove(0, 1);
-        return field;
-    } else if (c == u'"') {
-        quoteState = true;
-    } else {
-        field += c;
-    }
-
-    bool previousIsQuote = false; // the previous character taken into the field was a quote
-    qsizetype stop = n;
-    for (qsizetype i = 1; i < n; ++i) {
-        const QChar ch = line[i];
-        if (ch == u'"' && previousIsQuote) {
-            previousIsQuote = false; // second of a doubled quote
-            continue;
-        }
-        if (quoteState && ch == u'"' && (i == n - 1 || line[i + 1] != u'"')) {
-            quoteState = false;
-            stop = i + 1;
-            break;
-        }
-        if (!quoteState && ch == u',') {
-            stop = i;
-            break;
-        }
-        field += ch;
-        previousIsQuote = ch == u'"';
-    }
-    if (stop < n - 1 && line[stop] == u',')
-        ++stop;
-    line.remove(0, stop);
-    return TrimSpaces(field);
+    while (!text.isEmpty() && text.front() == u' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
 }
 
-void NormaliseCsvLines(QStringList &lines)
+// The field that starts at position, as ReadCsvField reads it, and moves position to
+// the rest of the line. The field is a view into the line when it is one run of the
+// line's characters, as most fields are; otherwise it is put together in scratch.
+QStringView nextCsvField(QStringView line, qsizetype &position, bool &quoteState, QString &scratch)
+{
+    const qsizetype n = line.size();
+    qsizetype i = position;
+    if (i >= n)
+        return {};
+
+    const QChar *s = line.data();
+    qsizetype runStart = i; // first character of the run being read
+    if (quoteState) {
+        if (s[i] == u'"') {
+            // The closing quote of a field begun on an earlier line, and its separator.
+            position = std::min(i + 2, n);
+            quoteState = false;
+            return {};
+        }
+    } else if (s[i] == u',') {
+        position = i + 1;
+        return {};
+    } else if (s[i] == u'"') {
+        quoteState = true;
+        runStart = i + 1;
+    }
+
+    // A quote taken into the field drops a quote right behind it: inside quotes that is
+    // a doubled quote; outside, «a""b» reads «a"b». Inside quotes any other quote closes
+    // the field; outside, a comma ends it.
+    bool pieced = false; // a character was dropped, so the field is put together in scratch
+    auto dropAt = [&](qsizetype at) {
+        if (!pieced)
+            scratch.truncate(0);
+        scratch.append(s + runStart, at - runStart);
+        pieced = true;
+        runStart = at + 1;
+    };
+    qsizetype end = n, stop = n; // end of the field's characters, and where reading stopped
+    for (++i; i < n;) {
+        if (quoteState) {
+            i = std::find(s + i, s + n, u'"') - s;
+        } else {
+            while (i < n && (s[i] > u',' || (s[i] != u'"' && s[i] != u',')))
+                ++i;
+        }
+        if (i == n)
+            break;
+        if (s[i] == u',') {
+            end = stop = i;
+            break;
+        }
+        if (i + 1 < n && s[i + 1] == u'"') {
+            dropAt(i + 1);
+            i += 2;
+        } else if (quoteState) {
+            quoteState = false;
+            end = i;
+            stop = i + 1;
+            break;
+        } else {
+            ++i;
+        }
+    }
+    if (stop < n - 1 && s[stop] == u',')
+        ++stop;
+    position = stop;
+
+    QStringView field(s + runStart, end - runStart);
+    if (!pieced)
+        return trimSpaces(field);
+    scratch.append(field);
+    const QStringView trimmed = trimSpaces(scratch);
+    scratch.truncate(trimmed.end() - scratch.constBegin());
+    scratch.remove(0, trimmed.begin() - scratch.constBegin());
+    return scratch;
+}
+
+void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> *items)
 {
     // Built into a new list: taking continuation lines out of the middle of the old
     // one would move the rest of the list each time.
     QStringList result;
     result.reserve(lines.size());
+    if (items) {
+        items->clear();
+        items->reserve(size_t(lines.size()));
+    }
     bool quoteState = false;
-    QString output;
+    std::u16string output, joined; // reused from line to line
+    QString scratch;
+    std::vector<CommaTextItem> lineItems;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString rest = std::move(lines[i]);
+        QString line = std::move(lines[i]);
+        qsizetype position = 0;
         output.clear();
-        while (!rest.isEmpty()) {
-            QString field = ReadCsvField(rest, quoteState);
+        lineItems.clear();
+        while (position < line.size()) {
+            QStringView field = nextCsvField(line, position, quoteState, scratch);
             // A quoted field running over line breaks: its lines join it, one space per break.
-            while (quoteState && i + 1 < lines.size()) {
-                rest = std::move(lines[++i]);
-                field += u' ';
-                field += ReadCsvField(rest, quoteState);
+            if (quoteState && i + 1 < lines.size()) {
+                joined.assign(field.utf16(), size_t(field.size()));
+                while (quoteState && i + 1 < lines.size()) {
+                    line = std::move(lines[++i]);
+                    position = 0;
+                    joined += u' ';
+                    AppendText(joined, nextCsvField(line, position, quoteState, scratch));
+                }
+                field = QStringView(joined.data(), qsizetype(joined.size()));
             }
+            // «"field",» with every double quote of the field doubled.
+            CommaTextItem item;
+            item.quoted = true;
             output += u'"';
-            for (const QChar ch : std::as_const(field)) {
-                if (ch == u'"')
-                    output += u'"';
-                output += ch;
-            }
-            output += QLatin1String("\",");
+            item.begin = qsizetype(output.size());
+            item.doubled = AppendDoublingQuotes(output, field);
+            item.end = qsizetype(output.size());
+            output.append(u"\",", 2);
+            lineItems.push_back(item);
         }
-        result.append(output);
+        result.append(output.empty() ? QString()
+                                     : QString(reinterpret_cast<const QChar *>(output.data()),
+                                               qsizetype(output.size())));
+        if (items) {
+            if (!lineItems.empty()) { // and the empty item behind the final comma
+                CommaTextItem last;
+                last.begin = last.end = qsizetype(output.size());
+                lineItems.push_back(last);
+            }
+            items->push_back(lineItems);
+        }
     }
     lines = std::move(result);
+}
+
+} // namespace
+
+void ReadCsvFieldAt(QStringView line, qsizetype &position, bool &quoteState, QString &field)
+{
+    const QStringView read = nextCsvField(line, position, quoteState, field);
+    if (read.data() == field.constData() && read.size() == field.size())
+        return; // put together in field
+    if (!field.isEmpty())
+        field.truncate(0); // keeps the buffer for the next field
+    field.append(read);
+}
+
+QString ReadCsvField(QString &line, bool &quoteState)
+{
+    QString field;
+    qsizetype position = 0;
+    ReadCsvFieldAt(line, position, quoteState, field);
+    line.remove(0, position);
+    return field;
+}
+
+void NormaliseCsvLines(QStringList &lines)
+{
+    normaliseCsvLines(lines, nullptr);
+}
+
+void NormaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> &items)
+{
+    normaliseCsvLines(lines, &items);
 }
 
 namespace {
@@ -387,112 +477,38 @@ QByteArrayView ReadSimpleFieldAt(QByteArrayView line, qsizetype &pos, RegistryKi
     return readSimpleField(line, pos, kind);
 }
 
-QStringList SplitCommaText(QStringView text)
-{
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && isBlank(text[i]))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                item += text[i++];
-            }
-            if (!closed)
-                item.chop(1); // an unclosed quote runs to the end, less the last character
-        } else {
-            const qsizetype start = i;
-            while (i < n && !isBlank(text[i]) && text[i] != u',')
-                ++i;
-            item = text.mid(start, i - start).toString();
-        }
-        items.append(item);
-        while (i < n && isBlank(text[i]))
-            ++i;
-        if (i < n && text[i] == u',') {
-            if (i == n - 1)
-                items.append(QString());
-            ++i;
-            while (i < n && isBlank(text[i]))
-                ++i;
-        }
-    }
-    return items;
-}
-
-QString JoinCommaText(const QStringList &items)
-{
-    // One empty item would otherwise give the empty text, which reads back as no items.
-    if (items.size() == 1 && items.front().isEmpty())
-        return QStringLiteral("\"\"");
-    QString result;
-    for (qsizetype k = 0; k < items.size(); ++k) {
-        if (k > 0)
-            result += u',';
-        const QString &item = items[k];
-        bool needsQuotes = false;
-        for (const QChar ch : item) {
-            if (isBlank(ch) || ch == u'"' || ch == u',') {
-                needsQuotes = true;
-                break;
-            }
-        }
-        if (!needsQuotes) {
-            result += item;
-            continue;
-        }
-        result += u'"';
-        for (const QChar ch : item) {
-            if (ch == u'"')
-                result += u'"';
-            result += ch;
-        }
-        result += u'"';
-    }
-    return result;
-}
-
 namespace {
 
 // Each field's text in double quotes, unchanged, joined by commas.
 template<typename TextOf>
 QString quotedFieldsLine(const TClientDataSet &table, TextOf textOf)
 {
-    QString result;
+    std::u16string line;
+    QString scratch;
     for (const TField *field : table.Fields()) {
-        if (!result.isEmpty())
-            result += u',';
-        result += u'"';
-        result += textOf(*field);
-        result += u'"';
+        if (!line.empty())
+            line += u',';
+        line += u'"';
+        AppendText(line, textOf(*field, scratch));
+        line += u'"';
     }
-    return result;
+    return QString(reinterpret_cast<const QChar *>(line.data()), qsizetype(line.size()));
 }
 
 } // namespace
 
 QString RecordToCsvLine(const TClientDataSet &table)
 {
-    return quotedFieldsLine(table, [](const TField &field) { return field.AsString(); });
+    return quotedFieldsLine(table,
+                            [](const TField &field, QString &scratch) { return field.TextView(scratch); });
 }
 
 QString LabelsToCsvLine(const TClientDataSet &table)
 {
-    return quotedFieldsLine(table, [](const TField &field) { return field.DisplayLabel(); });
+    return quotedFieldsLine(table, [](const TField &field, QString &scratch) {
+        scratch = field.DisplayLabel();
+        return QStringView(scratch);
+    });
 }
 
 QStringList SplitLines(QStringView text)

@@ -36,6 +36,10 @@ QString TidyColumnTitle(const QString &text);
 
 // CSV and comma text.
 QString ReadCsvField(QString &line, bool &quoteState);
+// ReadCsvField of the text from position on, leaving the line in place: the field goes
+// into field (its buffer reused; not the line itself) and position moves to where the
+// rest begins.
+void ReadCsvFieldAt(QStringView line, qsizetype &position, bool &quoteState, QString &field);
 void NormaliseCsvLines(QStringList &lines);
 enum class RegistryKind { Australia, NewZealand };
 QString ReadSimpleField(QString &line, RegistryKind kind);
