@@ -66,14 +66,7 @@ inline const QByteArray registrySettings = "[TfmTollwardMain]\r\n"
 
 // Bookings for the filter case: the grid shows the booking columns named here.
 inline const QByteArray registryBookingSettings = "edRawBookingsInfo=bookings.csv\r\n"
-                                   "[BookingGridFields]\r\n"
-                                   "Mundane Name=First Name[+]Last Name\r\n"
-                                   "MRV Name=Society Name\r\n"
-                                   "Member Number=Member No\r\n"
-                                   "Booking Type=Ticket\r\n"
-                                   "Age Category=Age\r\n"
-                                   "Email=E-mail\r\n"
-                                   "Booking ID=Booking ID\r\n";
+                                   + kBookingGridFields;
 inline const QByteArray registryBookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
                             "B1,Ann,Smith,Lady Ann,101,Adult weekend,Adult,ann@example.org\r\n"
                             "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"

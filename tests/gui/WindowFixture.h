@@ -15,6 +15,17 @@
 
 #include <memory>
 
+// The [BookingGridFields] section of the small test events: the seven booking fields from
+// the columns of their bookings CSV.
+inline const QByteArray kBookingGridFields = "[BookingGridFields]\r\n"
+                                             "Mundane Name=First Name[+]Last Name\r\n"
+                                             "MRV Name=Society Name\r\n"
+                                             "Member Number=Member No\r\n"
+                                             "Booking Type=Ticket\r\n"
+                                             "Age Category=Age\r\n"
+                                             "Email=E-mail\r\n"
+                                             "Booking ID=Booking ID\r\n";
+
 struct WindowFixture {
     QTemporaryDir dir;
     FakePrompter prompter;

@@ -46,14 +46,7 @@ const QByteArray settings = "[TfmTollwardMain]\r\n"
                             "[MiscSettings]\r\n"
                             "RegistryHostAU=au.test\r\n"
                             "RegistryHostNZ=nz.test\r\n"
-                            "[BookingGridFields]\r\n"
-                            "Mundane Name=First Name[+]Last Name\r\n"
-                            "MRV Name=Society Name\r\n"
-                            "Member Number=Member No\r\n"
-                            "Booking Type=Ticket\r\n"
-                            "Age Category=Age\r\n"
-                            "Email=E-mail\r\n"
-                            "Booking ID=Booking ID\r\n";
+                            + kBookingGridFields;
 
 const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
                             "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
