@@ -373,9 +373,10 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
         && std::all_of(filterText.cbegin(), filterText.cend(),
                        [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
     m_expiryMatches.assign(size_t(m_search.DateCount()), -1);
+    // An empty text shows every member: no pass over 100,000 records to accept them all.
     if (!filterText.isEmpty())
         m_search.StartPass(m_matcher.folded);
-    cdsMembers.SetFiltered(true);
+    cdsMembers.SetFiltered(!filterText.isEmpty());
     cdsMembers.First();
 }
 

@@ -29,15 +29,8 @@ bool FirstNamesAgree(const QString &registryFirstName, const QString &bookingFir
 
 void SplitMundaneName(const QString &mundaneName, QString &firstName, QString &lastName)
 {
-    const QString name = TrimSpaces(mundaneName);
-    const qsizetype blank = name.indexOf(u' ');
-    if (blank < 0) {
-        firstName = name;
-        lastName.clear();
-        return;
-    }
-    firstName = name.left(blank);
-    lastName = name.mid(blank + 1);
+    // Without a blank the whole name is the first name and the last name is empty.
+    SplitAtText(TrimSpaces(mundaneName), QStringLiteral(" "), firstName, lastName);
 }
 
 QString NameMismatchWarning(const QString &registryFirstName, const QString &registryLastName,
