@@ -51,10 +51,11 @@ void TestHelpDocument::isMadeFromTheSourcesAsCommitted()
     // The hash make-rtf.sh writes: the Markdown, then every picture in file-name order.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(helpSource());
-    QStringList pictures = QDir(helpFolder + QStringLiteral("images")).entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QDir images(helpFolder + QStringLiteral("images"));
+    QStringList pictures = images.entryList({QStringLiteral("*.png")}, QDir::Files);
     std::sort(pictures.begin(), pictures.end()); // code-point order, as the script's C locale
     for (const QString &picture : std::as_const(pictures))
-        hash.addData(readFile(helpFolder + QStringLiteral("images/") + picture));
+        hash.addData(readFile(images.filePath(picture)));
     const QByteArray stamp = "{\\*\\tollwardsource " + hash.result().toHex() + '}';
     QVERIFY2(helpDocument().contains(stamp),
              "src/app/Tollward.rtf is older than docs/help: make it again with ./run help");
@@ -70,8 +71,9 @@ void TestHelpDocument::holdsEveryPartOfTheSource()
         ++parts;
         // A paragraph of the first outline level, the heading's text closing it.
         const QString heading = QString::fromUtf8(line.mid(2).trimmed());
-        const QRegularExpression paragraph(QStringLiteral("\\\\outlinelevel0 [^\\n]*")
-                                           + QRegularExpression::escape(heading) + QStringLiteral("\\\\par\\}"));
+        const QString pattern = QStringLiteral("\\\\outlinelevel0 [^\\n]*")
+                                + QRegularExpression::escape(heading) + QStringLiteral("\\\\par\\}");
+        const QRegularExpression paragraph(pattern);
         QVERIFY2(paragraph.match(document).hasMatch(), qPrintable(heading));
     }
     QVERIFY(parts >= 5); // before, at and after the event, the messages, the keys
