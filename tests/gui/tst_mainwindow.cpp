@@ -341,7 +341,7 @@ void TestMainWindow::theBuildPutsTheHelpDocumentBesideTheProgram()
         QVERIFY(depth >= 0);
     }
     QCOMPARE(depth, 0);
-    QVERIFY(text.contains("README.md"));
+    QVERIFY(text.contains("At the gate"));
 }
 
 void TestMainWindow::helpKeys_data()
