@@ -1,0 +1,34 @@
+#include "util/ProgramFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifndef TOLLWARD_SHARED_FROM_BIN
+#define TOLLWARD_SHARED_FROM_BIN "../share/tollward"
+#endif
+
+namespace {
+
+QString withSeparator(QString folder)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+} // namespace
+
+ProgramFolders ProgramFoldersOf(const QString &executablePath)
+{
+    const QString executableFolder = withSeparator(QFileInfo(executablePath).absolutePath());
+    const QString shared = QDir::cleanPath(executableFolder + QStringLiteral(TOLLWARD_SHARED_FROM_BIN));
+    if (!QFileInfo(shared).isDir())
+        return {executableFolder, executableFolder, false};
+
+    // The application's name differs between Tollward and tollward-data; both use one folder.
+    const QString user = withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                         + QStringLiteral("tollward/");
+    QDir().mkpath(user);
+    return {user, withSeparator(shared), true};
+}
