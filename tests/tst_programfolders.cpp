@@ -3,6 +3,7 @@
 #include "util/ProgramFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,9 @@ void TestProgramFolders::foldersFollowTheLayout()
     // The folder the program writes to is there for its first file; nothing is made elsewhere.
     QVERIFY(QFileInfo(found.program).isDir());
     QCOMPARE(QFileInfo::exists(user), installed);
+    if (installed)
+        QCOMPARE(QFileInfo(user).permissions() & (0x7000 | 0x0077), // owner, group, others
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolders)

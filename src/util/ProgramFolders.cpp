@@ -1,6 +1,7 @@
 #include "util/ProgramFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -29,6 +30,10 @@ ProgramFolders ProgramFoldersOf(const QString &executablePath)
     // The application's name differs between Tollward and tollward-data; both use one folder.
     const QString user = withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                          + QStringLiteral("tollward/");
-    QDir().mkpath(user);
+    if (!QFileInfo::exists(user) && QDir().mkpath(user)) {
+        // The registry and the gate records hold members' personal details: the folder made for
+        // them is the user's alone, as the data files written into it are.
+        QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return {user, withSeparator(shared), true};
 }
