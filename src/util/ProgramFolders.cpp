@@ -5,10 +5,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifndef TOLLWARD_SHARED_FROM_BIN
-#define TOLLWARD_SHARED_FROM_BIN "../share/tollward"
-#endif
-
 namespace {
 
 QString withSeparator(QString folder)
@@ -22,6 +18,7 @@ QString withSeparator(QString folder)
 
 ProgramFolders ProgramFoldersOf(const QString &executablePath)
 {
+    // TOLLWARD_SHARED_FROM_BIN: share/tollward as seen from bin, from the install directories.
     const QString executableFolder = withSeparator(QFileInfo(executablePath).absolutePath());
     const QString shared = QDir::cleanPath(executableFolder + QStringLiteral(TOLLWARD_SHARED_FROM_BIN));
     if (!QFileInfo(shared).isDir())
