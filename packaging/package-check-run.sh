@@ -63,6 +63,7 @@ installed() {
     [ "$status" = 0 ] || fail "Tollward ended with status $status"
     [ -f "$user_folder/Tollward.INI" ] || fail "no settings file written to $user_folder"
     [ -f "$user_folder/MembersTollward.xml" ] || fail "no empty registry made in $user_folder"
+    [ "$(stat -c %a "$user_folder")" = 700 ] || fail "$user_folder is not the user's alone"
     ls -la "$user_folder"
     rm -rf "$user_folder"
     echo "installed: all good"
