@@ -4,6 +4,7 @@
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ TollwardApplication::TollwardApplication(int &argc, char **argv) : QApplication(
     // The application title. Only the name is set: desktops append an explicitly set display
     // name to every window title, and the main window's title is the program's own.
     setApplicationName(QStringLiteral("Tollward"));
+    // The installed desktop entry and icon (packaging/): task bars show the program's icon, on
+    // Wayland too. Beside the program, with no icon installed, the window keeps the default.
+    setDesktopFileName(QStringLiteral("tollward"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("tollward")));
 }
 
 TollwardApplication::~TollwardApplication()

@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "table/DateTime.h"
+#include "util/ProgramFolders.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
@@ -611,14 +612,16 @@ void TfmTollwardMain::acHelpExecute()
         RunGuarded(*m_services.prompter, [this] { btnExportClick(); });
         return;
     }
-    // "Tollward.rtf" in the program folder, that folder being the working folder.
-    const ShellResult result = ShellOpen(*m_services.shell, ProgramFolder() + QStringLiteral("Tollward.rtf"));
+    // "Tollward.rtf" among the files installed with the program (beside it, or in share/tollward
+    // when installed), that folder being the working folder.
+    const QString folder = ProgramFoldersOf(m_executablePath).shared;
+    const ShellResult result = ShellOpen(*m_services.shell, folder + QStringLiteral("Tollward.rtf"));
     if (result == ShellResult::FileMissing)
         m_services.prompter->warning(
             QStringLiteral("Tollward's help document Tollward.rtf is missing: it was looked for in the folder\r\n\r\n")
-            + ProgramFolder()
-            + QStringLiteral("\r\n\r\nIt belongs beside the Tollward program; installing Tollward again puts it "
-                             "back.\r\n\r\nIf you can't resolve this yourself, please contact ")
+            + folder
+            + QStringLiteral("\r\n\r\nIt is installed with the Tollward program; installing Tollward again puts "
+                             "it back.\r\n\r\nIf you can't resolve this yourself, please contact ")
             + SupportEmail() + QStringLiteral(" - we'll help!"));
     else if (result != ShellResult::Opened)
         m_services.prompter->warning(

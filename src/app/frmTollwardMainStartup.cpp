@@ -12,6 +12,7 @@
 #include "registry/dmMRVAReg.h"
 #include "table/TClientDataSet.h"
 #include "table/DateTime.h"
+#include "util/ProgramFolders.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
@@ -31,7 +32,8 @@
 
 QString TfmTollwardMain::ProgramFolder() const
 {
-    return ExtractFilePath(m_executablePath);
+    // The executable's folder, or the user's data folder when the program is installed.
+    return ProgramFoldersOf(m_executablePath).program;
 }
 
 bool TfmTollwardMain::hasSwitch(const QString &word) const
@@ -44,7 +46,7 @@ bool TfmTollwardMain::hasSwitch(const QString &word) const
 
 QString TfmTollwardMain::SettingsFileName() const
 {
-    QString name = ChangeFileExt(m_executablePath, QStringLiteral(".INI"));
+    QString name = ProgramFolder() + ChangeFileExt(ExtractFileName(m_executablePath), QStringLiteral(".INI"));
     for (const QString &argument : m_arguments) {
         if (argument.toUpper().contains(QLatin1String(".INI"))) {
             name = argument;

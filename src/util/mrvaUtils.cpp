@@ -1,6 +1,7 @@
 #include "mrvaUtils.h"
 
 #include "CommaText.h"
+#include "ProgramFolders.h"
 #include "platform/Shell.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
@@ -832,14 +833,10 @@ int OpenWithShell(Shell &shell, const QString &nameOrAddress)
 
 QString ProgramFolder()
 {
-    QString folder;
-    if (QCoreApplication::instance())
-        folder = QCoreApplication::applicationDirPath();
-    else
-        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    const QString executable = QCoreApplication::instance()
+        ? QCoreApplication::applicationFilePath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return ProgramFoldersOf(executable).program;
 }
 
 TDateTime LastDayOfMonth(TDateTime date)

@@ -92,7 +92,8 @@ bool HasCommandSwitch(const QString &upperCaseWord);
 int OpenWithShell(Shell &shell, const QString &nameOrAddress); // 33 success, 0 failure
 // The same request, answered with what became of it (opened, file missing, no application).
 ShellResult ShellOpen(Shell &shell, const QString &nameOrAddress);
-QString ProgramFolder(); // folder of the running executable, with trailing separator
+// The running program's folder for the files it writes (ProgramFolders.h), with trailing separator.
+QString ProgramFolder();
 
 // Dates and encodings.
 TDateTime LastDayOfMonth(TDateTime date);

@@ -294,7 +294,7 @@ void TestMainWindow::helpOpensTheHelpDocument_data()
     QTest::newRow("the document is missing: a warning naming it and the folder it was looked for in")
         << ShellResult::FileMissing
         << "Tollward's help document Tollward.rtf is missing: it was looked for in the folder\r\n\r\n<folder>"
-           "\r\n\r\nIt belongs beside the Tollward program; installing Tollward again puts it back.\r\n\r\n"
+           "\r\n\r\nIt is installed with the Tollward program; installing Tollward again puts it back.\r\n\r\n"
            "If you can't resolve this yourself, please contact tollward-support@example.org - we'll help!";
 }
 
