@@ -27,7 +27,8 @@ void writeFile(const QString &name, const QByteArray &bytes)
 }
 
 // A file size limit stands in for a full disk while it lives.
-class FullDisk {
+class FullDisk
+{
 public:
     FullDisk()
     {
@@ -44,23 +45,25 @@ public:
     }
 
 private:
-    rlimit m_old{};
+    rlimit m_old {};
     void (*m_handler)(int) = nullptr;
 };
 
 } // namespace
 
-class TestGoLive : public QObject {
+class TestGoLive : public QObject
+{
     Q_OBJECT
 
 private:
     // The event's folder and the program's, with a gate module whose bookings Ann (B12)
     // and Di (B14) are signed in.
-    struct Event {
+    struct Event
+    {
         QTemporaryDir dir;
         FakePrompter prompter;
         FakeShell shell;
-        TdmGate gate{prompter, shell};
+        TdmGate gate { prompter, shell };
         QStringList lines = signinfixtures::bookingCsv();
 
         Event()
@@ -111,10 +114,11 @@ void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks_data()
     QTest::addColumn<QString>("filterText");
     QTest::addColumn<bool>("hide");
     QTest::addColumn<QStringList>("visible");
-    QTest::newRow("no filter") << "" << false << QStringList{"B12", "B13", "B14"};
-    QTest::newRow("with hide on, those signed in before show again") << "" << true
-                                                                      << QStringList{"B12", "B13", "B14"};
-    QTest::newRow("the filter box's text narrows the bookings again") << "smith" << true << QStringList{"B12"};
+    QTest::newRow("no filter") << "" << false << QStringList { "B12", "B13", "B14" };
+    QTest::newRow("with hide on, those signed in before show again")
+        << "" << true << QStringList { "B12", "B13", "B14" };
+    QTest::newRow("the filter box's text narrows the bookings again")
+        << "smith" << true << QStringList { "B12" };
 }
 
 void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks()
@@ -123,15 +127,15 @@ void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks()
     QFETCH(bool, hide);
     QFETCH(QStringList, visible);
     Event e;
-    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
+    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
     // The grid showed only Cy while the filter hid the others.
     e.gate.SetTableFilter(QString(), true, e.gate.cdsBookings);
-    QCOMPARE(e.visibleIds(), QStringList{"B13"});
+    QCOMPARE(e.visibleIds(), QStringList { "B13" });
 
     const GoLiveResult result = ClearSignInRecords(e.gate, filterText, hide);
     QVERIFY(result.Done);
     QCOMPARE(e.gate.cdsGate.RecordCount(), 0);
-    QCOMPARE(e.gateIds(), (QStringList{"", "", ""}));
+    QCOMPARE(e.gateIds(), (QStringList { "", "", "" }));
     QCOMPARE(e.visibleIds(), visible);
     QVERIFY(!e.gate.cdsBookings.ControlsDisabled());
     TdmGate reread(e.prompter, e.shell);
@@ -150,15 +154,16 @@ void TestGoLive::clearingThatCannotWriteTheFileKeepsEverything()
         result = ClearSignInRecords(e.gate, QString(), false);
     }
     QVERIFY(!result.Done);
-    QCOMPARE(result.Reason, QStringLiteral("Tollward.dat could not be written, so no sign-in record was cleared - "
-                                           "make sure its folder can be written to, then run Go Live again"));
+    QCOMPARE(result.Reason,
+        QStringLiteral("Tollward.dat could not be written, so no sign-in record was cleared - "
+                       "make sure its folder can be written to, then run Go Live again"));
     QVERIFY2(result.Detail.startsWith(QLatin1String("Cannot write file")), qPrintable(result.Detail));
     QCOMPARE(fileBytes(e.gateFile()), before);
     QCOMPARE(e.gate.cdsGate.RecordCount(), 2);
-    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
+    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
     // The records can still be added to.
     QCOMPARE(e.gate.AppendGateRecord(QStringLiteral("\"05/03/2025 10:00\",\"B13\",\"Cy Ng\"")),
-             QStringLiteral("A003"));
+        QStringLiteral("A003"));
 }
 
 void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
@@ -170,9 +175,9 @@ void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
     const GoLiveResult result = ClearSignInRecords(e.gate, QString(), false);
     QVERIFY(!result.Done);
     QVERIFY2(result.Reason.startsWith(QLatin1String("Tollward.dat could not be read when Tollward started")),
-             qPrintable(result.Reason));
+        qPrintable(result.Reason));
     QCOMPARE(fileBytes(e.gateFile()), QByteArray("not a table"));
-    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
+    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
 }
 
 void TestGoLive::removal_data()
@@ -183,7 +188,8 @@ void TestGoLive::removal_data()
     QTest::newRow("the CSV and both review copies") << true << true << true;
     QTest::newRow("the CSV alone") << true << false << false;
     QTest::newRow("a review copy alone") << false << false << true;
-    QTest::newRow("neither the CSV nor a review copy, as after an earlier Go Live") << false << false << false;
+    QTest::newRow("neither the CSV nor a review copy, as after an earlier Go Live")
+        << false << false << false;
 }
 
 void TestGoLive::removal()
@@ -222,8 +228,9 @@ void TestGoLive::withoutTheScrambledCopyNothingIsDeleted()
     int asked = 0;
     const GoLiveResult result = RemoveBookingsCsv(e.lines, e.csv(), e.programFolder(), [&] { ++asked; });
     QVERIFY(!result.Done);
-    QCOMPARE(result.Reason, QStringLiteral("the scrambled copy bookings.DAT could not be written, so bookings.csv was "
-                                           "kept - make sure its folder can be written to, then run Go Live again"));
+    QCOMPARE(result.Reason,
+        QStringLiteral("the scrambled copy bookings.DAT could not be written, so bookings.csv was "
+                       "kept - make sure its folder can be written to, then run Go Live again"));
     QVERIFY(!result.Detail.isEmpty());
     QCOMPARE(asked, 0);
     QCOMPARE(fileBytes(e.csv()), QByteArray("Booking ID\r\nB12\r\n"));
@@ -248,11 +255,12 @@ void TestGoLive::aFileThatCannotBeDeletedIsNamed()
     QVERIFY(!QFileInfo::exists(e.csv()));
     QCOMPARE(LoadLinesFile(e.copy()), e.lines);
     QCOMPARE(result.Reason.left(result.Reason.indexOf(QLatin1String(" - "))),
-             QFileInfo::exists(e.review("PrunedBookings.csv"))
-                 ? QStringLiteral("PrunedBookings.csv and TransformedBookings.csv could not be deleted")
-                 : QStringLiteral("TransformedBookings.csv could not be deleted"));
-    QVERIFY2(result.Reason.endsWith(QLatin1String("by hand; the scrambled copy bookings.DAT holds the bookings")),
-             qPrintable(result.Reason));
+        QFileInfo::exists(e.review("PrunedBookings.csv"))
+            ? QStringLiteral("PrunedBookings.csv and TransformedBookings.csv could not be deleted")
+            : QStringLiteral("TransformedBookings.csv could not be deleted"));
+    QVERIFY2(
+        result.Reason.endsWith(QLatin1String("by hand; the scrambled copy bookings.DAT holds the bookings")),
+        qPrintable(result.Reason));
     QVERIFY2(result.Detail.startsWith(e.review("")), qPrintable(result.Detail));
 }
 
@@ -263,17 +271,26 @@ void TestGoLive::summaryLines_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("line");
-    const int clear = int(GoLiveStep::Clear), remove = int(GoLiveStep::Remove), fetch = int(GoLiveStep::Fetch);
-    QTest::newRow("clearing done") << clear << true << "" << "" << "Clear Tollward sign-in records - DONE\r\n";
-    QTest::newRow("removal done") << remove << true << "" << ""
+    const int clear = int(GoLiveStep::Clear), remove = int(GoLiveStep::Remove),
+              fetch = int(GoLiveStep::Fetch);
+    QTest::newRow("clearing done") << clear << true << ""
+                                   << ""
+                                   << "Clear Tollward sign-in records - DONE\r\n";
+    QTest::newRow("removal done") << remove << true << ""
+                                  << ""
                                   << "Remove unencrypted bookings CSV file - DONE\r\n";
-    QTest::newRow("fetch done") << fetch << true << "" << "" << "Fetch latest Registry data - DONE\r\n";
+    QTest::newRow("fetch done") << fetch << true << ""
+                                << ""
+                                << "Fetch latest Registry data - DONE\r\n";
     QTest::newRow("not done, with the reason")
-        << remove << false << "bookings.csv could not be deleted - please delete it by hand" << ""
-        << "Remove unencrypted bookings CSV file - NOT DONE: bookings.csv could not be deleted - please delete it by "
+        << remove << false << "bookings.csv could not be deleted - please delete it by hand"
+        << ""
+        << "Remove unencrypted bookings CSV file - NOT DONE: bookings.csv could not be deleted - please "
+           "delete it by "
            "hand\r\n";
     QTest::newRow("not done, the system's words on a line of their own")
-        << clear << false << "Tollward.dat could not be written" << "No space left on device"
+        << clear << false << "Tollward.dat could not be written"
+        << "No space left on device"
         << "Clear Tollward sign-in records - NOT DONE: Tollward.dat could not be written\r\n"
            "    (No space left on device)\r\n";
 }
@@ -285,7 +302,7 @@ void TestGoLive::summaryLines()
     QFETCH(QString, reason);
     QFETCH(QString, detail);
     QFETCH(QString, line);
-    const GoLiveResult result = done ? GoLiveResult{} : GoLiveResult::notDone(reason, detail);
+    const GoLiveResult result = done ? GoLiveResult {} : GoLiveResult::notDone(reason, detail);
     QCOMPARE(GoLiveSummaryLine(GoLiveStep(step), result), line);
 }
 

@@ -16,13 +16,14 @@ void TfmTollwardMain::btnExpiredClick()
     if (!dmGate || !dmMRVA)
         return;
     // 1. An error that ends the fetch ends the report: nothing is examined or written.
-    if (m_services.prompter->question(QStringLiteral("It's desirable to do a Fetch to update the Registry records "
-                                                     "before using this feature.\r\n\r\nDo a Fetch now?")))
+    if (m_services.prompter->question(
+            QStringLiteral("It's desirable to do a Fetch to update the Registry records "
+                           "before using this feature.\r\n\r\nDo a Fetch now?")))
         btnFetchClick();
 
     // 2. to 4.
-    const QStringList lines = ExpiredMemberLines(dmGate->cdsBookings, dmMRVA->cdsMembers,
-                                                 DateTimeFromQDateTime(m_services.clock->now()));
+    const QStringList lines = ExpiredMemberLines(
+        dmGate->cdsBookings, dmMRVA->cdsMembers, DateTimeFromQDateTime(m_services.clock->now()));
     // 5.
     if (lines.isEmpty()) {
         m_services.prompter->information(QStringLiteral("No attendees with expired memberships!"));
@@ -30,7 +31,7 @@ void TfmTollwardMain::btnExpiredClick()
     }
     // 6. and 7. In the data folder, with the event's other files, and opened by that name.
     const QString fileName = DataFolder() + QLatin1String(ExpiredReportFileName);
-    WriteTextFileLines(fileName,
-                       ExpiredReportLines(lines, edEventName->text(), Misc.registrySiteAU, Misc.registrySiteNZ));
+    WriteTextFileLines(
+        fileName, ExpiredReportLines(lines, edEventName->text(), Misc.registrySiteAU, Misc.registrySiteNZ));
     OpenWithShell(*m_services.shell, fileName);
 }

@@ -21,8 +21,9 @@ void TfmTollwardMain::btnGoLiveClick()
 
     // 2.
     if (!dmGate->cdsBookings.Active() || dmGate->cdsBookings.RecordCount() == 0) {
-        m_services.prompter->information(QStringLiteral("Tollward currently has no booking records loaded - please "
-                                                        "provide a valid Booking records CSV name!"));
+        m_services.prompter->information(
+            QStringLiteral("Tollward currently has no booking records loaded - please "
+                           "provide a valid Booking records CSV name!"));
         return;
     }
 
@@ -35,14 +36,20 @@ void TfmTollwardMain::btnGoLiveClick()
     const bool fetch = dialog.cbFetchData->isChecked();
     cbSaveTransformedSpreadsheet->setChecked(false);
     QString summary;
+    bool allDone = true;
+    const auto add = [&](GoLiveStep step, const GoLiveResult &result) {
+        summary += GoLiveSummaryLine(step, result);
+        allDone = allDone && result.Done;
+    };
 
     // 4.
     if (clear
-        && m_services.prompter->question(QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
-                                                        "- \r\n(If you do so by mistake, there are backups, but...)"))) {
+        && m_services.prompter->question(
+            QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
+                           "- \r\n(If you do so by mistake, there are backups, but...)"))) {
         BackupFile(dmGate->GateFileName());
         const GoLiveResult result = ClearSignInRecords(*dmGate, Filter->text(), cbHideSignIns->isChecked());
-        summary += GoLiveSummaryLine(GoLiveStep::Clear, result);
+        add(GoLiveStep::Clear, result);
         RefreshTitle();
         RefreshSignInCount();
     }
@@ -51,12 +58,12 @@ void TfmTollwardMain::btnGoLiveClick()
     if (remove) {
         const GoLiveResult result = RemoveBookingsCsv(
             BookingLines, ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
-                m_services.prompter->information(
-                    QStringLiteral("If you have any CSV files open in Excel or a text editor, please close them now!"
-                                   "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "
-                                   "which are no longer needed."));
+                m_services.prompter->information(QStringLiteral(
+                    "If you have any CSV files open in Excel or a text editor, please close them now!"
+                    "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "
+                    "which are no longer needed."));
             });
-        summary += GoLiveSummaryLine(GoLiveStep::Remove, result);
+        add(GoLiveStep::Remove, result);
     }
 
     // 6. A failed New Zealand download ends Go Live here, shown as the fetch's error; a
@@ -69,9 +76,12 @@ void TfmTollwardMain::btnGoLiveClick()
         } catch (const FetchCancelled &) {
             cancelled = true;
         }
-        summary += GoLiveSummaryLine(GoLiveStep::Fetch, FetchResult(australian, cancelled));
+        add(GoLiveStep::Fetch, FetchResult(australian, cancelled));
     }
 
-    // 7.
-    m_services.prompter->information(GoLiveSummaryText(summary));
+    // 7. A step left undone is a warning, so it is not read past as a success.
+    if (allDone)
+        m_services.prompter->information(GoLiveSummaryText(summary));
+    else
+        m_services.prompter->warning(GoLiveSummaryText(summary));
 }

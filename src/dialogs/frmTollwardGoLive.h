@@ -7,7 +7,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class TfmTollwardGoLive : public QDialog {
+class TfmTollwardGoLive : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -13,9 +13,12 @@ namespace {
 QString stepTitle(GoLiveStep step)
 {
     switch (step) {
-    case GoLiveStep::Clear: return QStringLiteral("Clear Tollward sign-in records");
-    case GoLiveStep::Remove: return QStringLiteral("Remove unencrypted bookings CSV file");
-    case GoLiveStep::Fetch: return QStringLiteral("Fetch latest Registry data");
+    case GoLiveStep::Clear:
+        return QStringLiteral("Clear Tollward sign-in records");
+    case GoLiveStep::Remove:
+        return QStringLiteral("Remove unencrypted bookings CSV file");
+    case GoLiveStep::Fetch:
+        return QStringLiteral("Fetch latest Registry data");
     }
     return QString();
 }
@@ -32,7 +35,7 @@ QString listOfNames(const QStringList &names)
 
 GoLiveResult GoLiveResult::notDone(const QString &reason, const QString &detail)
 {
-    return GoLiveResult{false, reason, detail};
+    return GoLiveResult { false, reason, detail };
 }
 
 QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result)
@@ -55,9 +58,10 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
     const QString file = gate.GateFileName();
     const QString name = ExtractFileName(file);
     if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
-        return GoLiveResult::notDone(
-            name + QStringLiteral(" could not be read when Tollward started, so it was left as it is - set it aside, "
-                                  "restart Tollward and run Go Live again"));
+        return GoLiveResult::notDone(name
+            + QStringLiteral(
+                " could not be read when Tollward started, so it was left as it is - set it aside, "
+                "restart Tollward and run Go Live again"));
 
     gate.cdsGate.EmptyDataSet();
     try {
@@ -66,10 +70,11 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
         // The file still holds the records: so does the table again, and every booking
         // keeps its sign-in.
         gate.LoadGateRecords(file);
-        return GoLiveResult::notDone(name + QStringLiteral(" could not be written, so no sign-in record was cleared "
-                                                           "- make sure its folder can be written to, then run Go "
-                                                           "Live again"),
-                                     e.message());
+        return GoLiveResult::notDone(name
+                + QStringLiteral(" could not be written, so no sign-in record was cleared "
+                                 "- make sure its folder can be written to, then run Go "
+                                 "Live again"),
+            e.message());
     }
 
     TClientDataSet &bookings = gate.cdsBookings;
@@ -94,25 +99,25 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
 }
 
 GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,
-                               const QString &reviewFolder, const std::function<void()> &beforeDeleting)
+    const QString &reviewFolder, const std::function<void()> &beforeDeleting)
 {
     const QString copy = ChangeFileExt(bookingFile, QStringLiteral(".DAT"));
     try {
         SaveLinesFile(bookingLines, copy);
     } catch (const TollwardError &e) {
         return GoLiveResult::notDone(QStringLiteral("the scrambled copy ") + ExtractFileName(copy)
-                                         + QStringLiteral(" could not be written, so ") + ExtractFileName(bookingFile)
-                                         + QStringLiteral(" was kept - make sure its folder can be written to, then "
-                                                          "run Go Live again"),
-                                     e.message());
+                + QStringLiteral(" could not be written, so ") + ExtractFileName(bookingFile)
+                + QStringLiteral(" was kept - make sure its folder can be written to, then "
+                                 "run Go Live again"),
+            e.message());
     }
 
     QString folder = reviewFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
     QStringList present;
-    for (const QString &name : {bookingFile, folder + QStringLiteral("PrunedBookings.csv"),
-                                folder + QStringLiteral("TransformedBookings.csv")})
+    for (const QString &name : { bookingFile, folder + QStringLiteral("PrunedBookings.csv"),
+             folder + QStringLiteral("TransformedBookings.csv") })
         if (QFileInfo(name).isFile())
             present << name;
     if (present.isEmpty())
@@ -131,20 +136,21 @@ GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &b
     if (failed.isEmpty())
         return {};
     const QString them = failed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
-    return GoLiveResult::notDone(listOfNames(failed) + QStringLiteral(" could not be deleted - please delete ") + them
-                                     + QStringLiteral(" by hand; the scrambled copy ") + ExtractFileName(copy)
-                                     + QStringLiteral(" holds the bookings"),
-                                 details.join(QStringLiteral("; ")));
+    return GoLiveResult::notDone(listOfNames(failed)
+            + QStringLiteral(" could not be deleted - please delete ") + them
+            + QStringLiteral(" by hand; the scrambled copy ") + ExtractFileName(copy)
+            + QStringLiteral(" holds the bookings"),
+        details.join(QStringLiteral("; ")));
 }
 
 GoLiveResult FetchResult(int australianRecords, bool cancelled)
 {
     if (cancelled)
-        return GoLiveResult::notDone(
-            QStringLiteral("the fetch was cancelled - click Fetch on the Setup page when the connection is ready"));
+        return GoLiveResult::notDone(QStringLiteral(
+            "the fetch was cancelled - click Fetch on the Setup page when the connection is ready"));
     if (australianRecords <= 0)
-        return GoLiveResult::notDone(
-            QStringLiteral("the Australian registry sent no records, so its members are as they were - check the "
-                           "internet connection, then click Fetch on the Setup page"));
+        return GoLiveResult::notDone(QStringLiteral(
+            "the Australian registry sent no records, so its members are as they were - check the "
+            "internet connection, then click Fetch on the Setup page"));
     return {};
 }

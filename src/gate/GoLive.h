@@ -10,7 +10,8 @@ class TdmGate;
 
 enum class GoLiveStep { Clear, Remove, Fetch };
 
-struct GoLiveResult {
+struct GoLiveResult
+{
     bool Done = true;
     QString Reason; // plain words: what was not done and what to do
     QString Detail; // the system's own words, when there are any
@@ -36,7 +37,7 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
 // there (the window asks to close them). Without the scrambled copy nothing is deleted:
 // the CSV would be the only copy of the bookings.
 GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,
-                               const QString &reviewFolder, const std::function<void()> &beforeDeleting);
+    const QString &reviewFolder, const std::function<void()> &beforeDeleting);
 
 // The fetch's line: done when the Australian download brought records.
 GoLiveResult FetchResult(int australianRecords, bool cancelled);

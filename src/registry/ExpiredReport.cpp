@@ -61,9 +61,10 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
     int lastFound = 0;
     {
         // However the walk ends, the grid shows the first booking again and repaints.
-        struct Walk {
+        struct Walk
+        {
             TClientDataSet &table;
-            TControlsDisabler still{table};
+            TControlsDisabler still { table };
             ~Walk()
             {
                 try {
@@ -72,7 +73,7 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
                     // only a pending edit could fail here, and the walk edits nothing
                 }
             }
-        } walk{bookings};
+        } walk { bookings };
         for (bookings.First(); !bookings.Eof(); bookings.Next()) {
             const int number = bookingNumber.AsInteger(); // empty reads as 0
             if (number <= 0)
@@ -93,13 +94,13 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
         }
     }
     if (lastFound > 0)
-        members.Locate(QStringLiteral("Member Number"), {lastFound});
+        members.Locate(QStringLiteral("Member Number"), { lastFound });
 
     // Sorted with the first of equal lines first, so dropping the later ones keeps it.
     std::stable_sort(found.begin(), found.end(),
-                     [](const QString &a, const QString &b) { return compareNoCase(a, b) < 0; });
+        [](const QString &a, const QString &b) { return compareNoCase(a, b) < 0; });
     const auto end = std::unique(found.begin(), found.end(),
-                                 [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; });
+        [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; });
     found.erase(end, found.end());
     return found;
 }
@@ -142,8 +143,8 @@ QString ExpiredReportEmailText(const QString &eventName, const QString &siteAU, 
     return text;
 }
 
-QStringList ExpiredReportLines(const QStringList &resultLines, const QString &eventName, const QString &siteAU,
-                               const QString &siteNZ)
+QStringList ExpiredReportLines(
+    const QStringList &resultLines, const QString &eventName, const QString &siteAU, const QString &siteNZ)
 {
     QStringList lines;
     lines.reserve(resultLines.size() + 2);

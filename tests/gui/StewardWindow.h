@@ -2,8 +2,8 @@
 // A main window on an event of its own folder ("event/" under the program folder), with
 // three bookings of which Ann's is signed in, the registry modules over a fake download,
 // and a driver that works the Go Live dialog from the keyboard once it is up.
-#include "RegistryWindow.h"
 #include "../SignInFixtures.h"
+#include "RegistryWindow.h"
 #include "dialogs/frmTollwardGoLive.h"
 
 #include <QApplication>
@@ -17,19 +17,20 @@ inline const QByteArray stewardSettings = "[TfmTollwardMain]\r\n"
                                           "edEventName=Midwinter Feast\r\n"
                                           "edRawBookingsInfo=bookings.csv\r\n"
                                           "cbSaveTransformedSpreadsheet=TRUE\r\n"
-                                          + kBookingGridFields
-                                          + "[MiscSettings]\r\n"
-                                            "RegistryHostAU=au.test\r\n"
-                                            "RegistryHostNZ=nz.test\r\n"
-                                            "RegistrySiteAU=https://au.example/renew\r\n"
-                                            "RegistrySiteNZ=https://nz.example/renew\r\n";
+    + kBookingGridFields
+    + "[MiscSettings]\r\n"
+      "RegistryHostAU=au.test\r\n"
+      "RegistryHostNZ=nz.test\r\n"
+      "RegistrySiteAU=https://au.example/renew\r\n"
+      "RegistrySiteNZ=https://nz.example/renew\r\n";
 
-struct StewardWindow {
+struct StewardWindow
+{
     WindowFixture f;
     FakeHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
+    TdmMRVNZ nzRegistry { f.prompter, f.clock, http };
+    TdmGate gate { f.prompter, f.shell };
+    TdmMRVA registry { f.prompter, f.clock, http };
 
     explicit StewardWindow(bool withBookings = true, const QByteArray &settings = stewardSettings)
     {
@@ -51,7 +52,7 @@ struct StewardWindow {
     }
     bool start()
     {
-        f.create({QStringLiteral("event/Event.INI")});
+        f.create({ QStringLiteral("event/Event.INI") });
         f.window->SetRegistryModules(&nzRegistry, &registry);
         f.window->SetGateModule(&gate);
         f.window->show();
@@ -70,7 +71,8 @@ struct StewardWindow {
     QStringList gateIds()
     {
         QStringList ids;
-        gate.cdsBookings.ForEachRecord([&] { ids << gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(); });
+        gate.cdsBookings.ForEachRecord(
+            [&] { ids << gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(); });
         return ids;
     }
     // The Setup page as the steward opens it, and one of its buttons pressed with Space.
@@ -85,11 +87,14 @@ struct StewardWindow {
 
 // Works the Go Live dialog once it shows: Space on each box to clear, then Enter (OK) or
 // Escape (Cancel). inspect runs first, with the dialog as it opened.
-class GoLiveDialogDriver : public QObject {
+class GoLiveDialogDriver : public QObject
+{
 public:
-    explicit GoLiveDialogDriver(QStringList boxesToClear, bool ok = true,
-                                std::function<void(TfmTollwardGoLive &)> inspect = {})
-        : m_boxes(std::move(boxesToClear)), m_ok(ok), m_inspect(std::move(inspect))
+    explicit GoLiveDialogDriver(
+        QStringList boxesToClear, bool ok = true, std::function<void(TfmTollwardGoLive &)> inspect = {})
+        : m_boxes(std::move(boxesToClear))
+        , m_ok(ok)
+        , m_inspect(std::move(inspect))
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, &GoLiveDialogDriver::poll);

@@ -5,6 +5,7 @@
 #include "Undeletable.h"
 #include "util/mrvnzUtils.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,16 +15,18 @@ const QString kHeading = QStringLiteral("The following Go Live processes have be
 const QString kClearDone = QStringLiteral("Clear Tollward sign-in records - DONE\r\n");
 const QString kRemoveDone = QStringLiteral("Remove unencrypted bookings CSV file - DONE\r\n");
 const QString kFetchDone = QStringLiteral("Fetch latest Registry data - DONE\r\n");
-const QString kClearQuestion = QStringLiteral(
-    "Are you SURE you want to clear all existing sign-in records? - \r\n(If you do so by mistake, there are backups, "
-    "but...)");
-const QString kCloseThem = QStringLiteral(
-    "If you have any CSV files open in Excel or a text editor, please close them now!\r\nPlease also consider "
-    "manually deleting any Tollward-<date>.csv export files which are no longer needed.");
+const QString kClearQuestion = QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
+                                              "- \r\n(If you do so by mistake, there are backups, "
+                                              "but...)");
+const QString kCloseThem
+    = QStringLiteral("If you have any CSV files open in Excel or a text editor, please close them "
+                     "now!\r\nPlease also consider "
+                     "manually deleting any Tollward-<date>.csv export files which are no longer needed.");
 
 } // namespace
 
-class TestGoLiveWindow : public QObject {
+class TestGoLiveWindow : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -59,16 +62,22 @@ void TestGoLiveWindow::okFollowsTheBoxes()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Go Live!"));
     QCOMPARE(dialog.cbClearTollwardRecords->text(), QStringLiteral("Clear Tollward sign-in records"));
     QCOMPARE(dialog.cbRemoveUnencryptedBookings->text(),
-             QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
+        QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
     QCOMPARE(dialog.cbFetchData->text(),
-             QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
+        QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
     QCOMPARE(dialog.lblInstructions->text(),
-             QStringLiteral("\nPrepares Tollward for live operation.\n\nUncheck any Go-Live steps that you\nDON'T "
-                            "want performed at this time,\nthen click OK."));
-    const QList<QCheckBox *> boxes{dialog.cbClearTollwardRecords, dialog.cbRemoveUnencryptedBookings,
-                                   dialog.cbFetchData};
-    for (QCheckBox *box : boxes)
+        QStringLiteral("\nPrepares Tollward for live operation.\n\nUncheck any Go-Live steps that you\nDON'T "
+                       "want performed at this time,\nthen click OK."));
+    const QList<QCheckBox *> boxes { dialog.cbClearTollwardRecords, dialog.cbRemoveUnencryptedBookings,
+        dialog.cbFetchData };
+    for (QCheckBox *box : boxes) {
         QVERIFY(box->isChecked());
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), box->text());
+    }
+    // A screen reader gives the panel's words with the dialog.
+    QVERIFY(QAccessible::queryAccessibleInterface(&dialog)
+                ->text(QAccessible::Description)
+                .startsWith(QLatin1String("Prepares Tollward for live operation.")));
     QVERIFY(dialog.btnOK->isEnabled());
     // Tab walks the boxes in reading order, then the buttons.
     dialog.activateWindow();
@@ -96,12 +105,14 @@ void TestGoLiveWindow::steps_data()
     QTest::addColumn<int>("gateRecords");
     QTest::addColumn<bool>("csvRemoved");
     QTest::addColumn<int>("downloads");
-    QTest::newRow("all three steps") << QStringList{} << kClearDone + kRemoveDone + kFetchDone << 0 << true << 2;
-    QTest::newRow("without clearing") << QStringList{"cbClearTollwardRecords"} << kRemoveDone + kFetchDone << 1 << true
-                                      << 2;
+    QTest::newRow("all three steps") << QStringList {} << kClearDone + kRemoveDone + kFetchDone << 0 << true
+                                     << 2;
+    QTest::newRow("without clearing")
+        << QStringList { "cbClearTollwardRecords" } << kRemoveDone + kFetchDone << 1 << true << 2;
     QTest::newRow("without removing the CSV")
-        << QStringList{"cbRemoveUnencryptedBookings"} << kClearDone + kFetchDone << 0 << false << 2;
-    QTest::newRow("without fetching") << QStringList{"cbFetchData"} << kClearDone + kRemoveDone << 0 << true << 0;
+        << QStringList { "cbRemoveUnencryptedBookings" } << kClearDone + kFetchDone << 0 << false << 2;
+    QTest::newRow("without fetching")
+        << QStringList { "cbFetchData" } << kClearDone + kRemoveDone << 0 << true << 0;
 }
 
 void TestGoLiveWindow::steps()
@@ -118,8 +129,9 @@ void TestGoLiveWindow::steps()
     w.f.prompter.clear();
     w.f.clock.time = w.f.clock.time.addSecs(3600); // Go Live's backup is one of its own
     const QString backup = w.dataFolder() + QStringLiteral("Backups/")
-        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".Midwinter Feast.Tollward.dat");
-    w.f.prompter.answers = {true};
+        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmm"))
+        + QStringLiteral(".Midwinter Feast.Tollward.dat");
+    w.f.prompter.answers = { true };
 
     GoLiveDialogDriver driver(left);
     w.press(win.btnGoLive);
@@ -138,9 +150,10 @@ void TestGoLiveWindow::steps()
     QCOMPARE(messages, expected);
 
     QCOMPARE(w.gate.cdsGate.RecordCount(), gateRecords);
-    QCOMPARE(w.gateIds(), cleared ? (QStringList{"", "", ""}) : (QStringList{"A001", "", ""}));
+    QCOMPARE(w.gateIds(), cleared ? (QStringList { "", "", "" }) : (QStringList { "A001", "", "" }));
     QCOMPARE(QFileInfo::exists(backup), cleared);
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: %1 of 3 bookings (0 today)").arg(cleared ? 0 : 1));
+    QCOMPARE(win.lblSignInCount->text(),
+        QStringLiteral("Signed in: %1 of 3 bookings (0 today)").arg(cleared ? 0 : 1));
     QCOMPARE(QFileInfo::exists(w.csv()), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.scrambledCopy()), csvRemoved);
@@ -166,14 +179,15 @@ void TestGoLiveWindow::declinedClearingAddsNoLine()
     StewardWindow w;
     QVERIFY(w.start());
     w.f.prompter.clear();
-    w.f.prompter.answers = {false};
-    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
+    w.f.prompter.answers = { false };
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
     w.press(w.window().btnGoLive);
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Question), QStringList{kClearQuestion});
-    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading});
+    QCOMPARE(w.told(FakePrompter::Question), QStringList { kClearQuestion });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading });
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
-    QCOMPARE(w.gateIds(), (QStringList{"A001", "", ""}));
+    QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
     QVERIFY(QFileInfo::exists(w.csv()));
 }
 
@@ -213,13 +227,14 @@ void TestGoLiveWindow::withoutBookingsNoDialog()
         QCOMPARE(win.grBook->model()->rowCount(), 0);
     }
     w.f.prompter.clear();
-    w.f.prompter.answers = {false};
+    w.f.prompter.answers = { false };
     GoLiveDialogDriver driver({});
     w.press(win.btnGoLive);
     QVERIFY(!driver.seen);
     QCOMPARE(w.told(FakePrompter::Information),
-             QStringList{"Tollward currently has no booking records loaded - please provide a valid Booking records "
-                         "CSV name!"});
+        QStringList {
+            "Tollward currently has no booking records loaded - please provide a valid Booking records "
+            "CSV name!" });
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QVERIFY(win.cbSaveTransformedSpreadsheet->isChecked());
 }
@@ -230,10 +245,10 @@ void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
     QVERIFY(w.start());
     QVERIFY(QFile::remove(w.csv()));
     w.f.prompter.clear();
-    GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData")});
+    GoLiveDialogDriver driver({ QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
     w.press(w.window().btnGoLive);
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kRemoveDone});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kRemoveDone });
     QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLines);
 }
 
@@ -247,19 +262,22 @@ void TestGoLiveWindow::aCopyThatCannotBeDeletedIsNamed()
         Undeletable stays(w.f.programFolder() + QStringLiteral("PrunedBookings.csv"));
         if (!stays.ok())
             QSKIP("no way to keep a file from being deleted here");
-        GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData")});
+        GoLiveDialogDriver driver(
+            { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
         w.press(w.window().btnGoLive);
         QVERIFY(driver.seen);
     }
-    const QStringList told = w.told(FakePrompter::Information);
-    QCOMPARE(told.size(), 2);
-    QCOMPARE(told[0], kCloseThem);
-    const QString line = told[1].mid(kHeading.size());
-    QVERIFY2(told[1].startsWith(kHeading)
-                 && line.startsWith(QLatin1String("Remove unencrypted bookings CSV file - NOT DONE: "
-                                                  "PrunedBookings.csv could not be deleted - please delete it by hand; "
-                                                  "the scrambled copy bookings.DAT holds the bookings\r\n    (")),
-             qPrintable(told[1]));
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem });
+    // A step left undone is told as a warning.
+    const QStringList told = w.told(FakePrompter::Warning);
+    QCOMPARE(told.size(), 1);
+    const QString line = told[0].mid(kHeading.size());
+    QVERIFY2(told[0].startsWith(kHeading)
+            && line.startsWith(
+                QLatin1String("Remove unencrypted bookings CSV file - NOT DONE: "
+                              "PrunedBookings.csv could not be deleted - please delete it by hand; "
+                              "the scrambled copy bookings.DAT holds the bookings\r\n    (")),
+        qPrintable(told[0]));
     QVERIFY(!QFileInfo::exists(w.csv()));
     QVERIFY(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")));
 }
@@ -270,17 +288,19 @@ void TestGoLiveWindow::australianDownloadWithoutRecordsIsNotDone()
     QVERIFY(w.start());
     w.http.auBody.clear();
     w.f.prompter.clear();
-    GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings")});
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
     w.press(w.window().btnGoLive);
     QVERIFY(driver.seen);
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QLatin1String("No valid data returned from AU Registry website.")));
-    QCOMPARE(w.told(FakePrompter::Information),
-             QStringList{kHeading
-                         + "Fetch latest Registry data - NOT DONE: the Australian registry sent no records, so its "
-                           "members are as they were - check the internet connection, then click Fetch on the "
-                           "Setup page\r\n"});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+    QCOMPARE(w.told(FakePrompter::Warning),
+        QStringList { kHeading
+            + "Fetch latest Registry data - NOT DONE: the Australian registry sent no records, so its "
+              "members are as they were - check the internet connection, then click Fetch on the "
+              "Setup page\r\n" });
 }
 
 void TestGoLiveWindow::newZealandFailureEndsGoLive()
@@ -289,11 +309,11 @@ void TestGoLiveWindow::newZealandFailureEndsGoLive()
     QVERIFY(w.start());
     w.http.failNz = true;
     w.f.prompter.clear();
-    w.f.prompter.answers = {true};
+    w.f.prompter.answers = { true };
     GoLiveDialogDriver driver({});
     w.press(w.window().btnGoLive);
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList{kCloseThem}); // no summary
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem }); // no summary
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(QLatin1String("when trying to open URL")), qPrintable(errors[0]));
@@ -312,11 +332,12 @@ void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
     const QString before = win.windowTitle();
     QVERIFY2(before.endsWith(QLatin1String("(2 bookings)")), qPrintable(before));
     w.f.prompter.clear();
-    w.f.prompter.answers = {true};
-    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
+    w.f.prompter.answers = { true };
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
     w.press(win.btnGoLive);
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kClearDone});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
     QCOMPARE(win.grBook->model()->rowCount(), 3);
     QVERIFY(win.windowTitle().endsWith(QLatin1String("(3 bookings)")));
     QCOMPARE(win.grBook->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
