@@ -42,6 +42,7 @@ private slots:
     void aCopyThatCannotBeDeletedIsNamed();
     void australianDownloadWithoutRecordsIsNotDone();
     void newZealandFailureEndsGoLive();
+    void cancelledFetchIsNotDone();
     void clearedBookingsShowAgainWithHideOn();
 };
 
@@ -320,6 +321,25 @@ void TestGoLiveWindow::newZealandFailureEndsGoLive()
     // The steps before the fetch stay done.
     QCOMPARE(w.gate.cdsGate.RecordCount(), 0);
     QVERIFY(!QFileInfo::exists(w.csv()));
+}
+
+void TestGoLiveWindow::cancelledFetchIsNotDone()
+{
+    StewardWindow w;
+    QVERIFY(w.start());
+    w.http.duringGet = [&w] { w.window().btnFetchCancel->click(); };
+    w.f.prompter.clear();
+    w.f.prompter.answers = { true };
+    GoLiveDialogDriver driver({ QStringLiteral("cbRemoveUnencryptedBookings") });
+    w.press(w.window().btnGoLive);
+    QVERIFY(driver.seen);
+    // The fetch says it was cancelled; the summary still tells what was done.
+    QCOMPARE(w.told(FakePrompter::Information),
+        QStringList { "The registry fetch was cancelled: the registry is as it was before." });
+    QCOMPARE(w.told(FakePrompter::Warning),
+        QStringList { kHeading + kClearDone
+            + "Fetch latest Registry data - NOT DONE: the fetch was cancelled - click Fetch on the Setup "
+              "page when the connection is ready\r\n" });
 }
 
 void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
