@@ -227,7 +227,9 @@ public:
     TdmMRVNZ *dmMRVNZ = nullptr;
     TdmMRVA *dmMRVA = nullptr;
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
-    void btnFetchClick(); // the whole registry fetch; a New Zealand failure propagates
+    // The whole registry fetch; a New Zealand failure propagates. Returns the number of
+    // Australian records it brought (0: none, or no fetch ran).
+    int btnFetchClick();
     void btnFetchCancelClick(); // ends a running fetch, the registry put back
     void FetchBlinkTimerTimer();
     void ApplyRegistryFilter();
@@ -238,6 +240,10 @@ public:
     void grRegDblClick();
     void btnExportClick();
     void ExportRegistry(const QString &fileName);
+    // The steward's last steps (frmTollwardMainGoLive.cpp) and the expired-membership
+    // report (frmTollwardMainExpired.cpp).
+    void btnGoLiveClick();
+    void btnExpiredClick();
 
     // Handlers, named after their control and event.
     void acHelpExecute();

@@ -334,10 +334,10 @@ void TfmTollwardMain::FetchBlinkTimerTimer()
     setFetchCaptionColour(black ? QColor(Qt::white) : QColor(Qt::black));
 }
 
-void TfmTollwardMain::btnFetchClick()
+int TfmTollwardMain::btnFetchClick()
 {
     if (!dmMRVA || !dmMRVNZ || m_fetching)
-        return; // a click that the status repaint let through while a fetch runs
+        return 0; // a click that the status repaint let through while a fetch runs
     // 1. The blinking stops for good.
     FetchBlinking = false;
     FetchBlinkTimer->stop();
@@ -377,6 +377,7 @@ void TfmTollwardMain::btnFetchClick()
         }
     } fetchEnd{*this};
     fetch.Run(TEST, FetchedData);
+    return fetch.AustralianCount();
 }
 
 void TfmTollwardMain::btnFetchCancelClick()

@@ -3,6 +3,7 @@
 
 #include "gate/dmTollward.h"
 
+#include "app/Guarded.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
@@ -179,6 +180,10 @@ void TfmTollwardMain::buildSetupPage()
     connect(cbCollectCarRegistrations, &QCheckBox::toggled, this, &TfmTollwardMain::cbCollectCarRegistrationsClick);
     connect(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
     connect(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
+    connect(btnGoLive, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnGoLiveClick(); }); });
+    connect(btnExpired, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnExpiredClick(); }); });
     // Entering and clicking the event name and leaving the fee boxes reach eventFilter
     // through the application-wide filter.
     cbCollectCarRegistrationsClick();

@@ -83,6 +83,7 @@ void RegistryFetch::setStatus(const QString &text)
 
 int RegistryFetch::Run(bool test, bool &fetchedData)
 {
+    m_auCount = 0;
     setStatus(QStringLiteral("Updating from registry (time for a cuppa?)..."));
     const NzSnapshot nzBefore = takeNzSnapshot(m_registry);
     const auto cancelled = [this](const QString &text) {
@@ -117,6 +118,7 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
                          + m_registry.FetchFailureCause());
         auCount = 0;
     }
+    m_auCount = auCount;
     appendStatus(QStringLiteral("..."));
     appendStatus(QStringLiteral("."));
     ExtendRecentRenewals();

@@ -26,6 +26,8 @@ public:
     // cancelled download ends the fetch with the registry's members put back: the status
     // text and an information message say so, then FetchCancelled propagates.
     int Run(bool test, bool &fetchedData);
+    // The Australian records the last Run brought: 0 when its download brought none.
+    int AustralianCount() const { return m_auCount; }
 
     // Members whose membership ran out but who renewed recently stay current for 30 days.
     int ExtendRecentRenewals();
@@ -41,4 +43,5 @@ private:
     Prompter &m_prompter;
     Clock &m_clock;
     QString m_status;
+    int m_auCount = 0;
 };

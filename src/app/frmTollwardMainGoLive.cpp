@@ -1,0 +1,87 @@
+// Go Live: the steward's last steps before the gate opens. The dialog chooses the steps;
+// the gate module's Go Live rules do the work and word the summary.
+#include "app/frmTollwardMain.h"
+
+#include "dialogs/frmTollwardGoLive.h"
+#include "gate/GoLive.h"
+#include "gate/dmTollward.h"
+#include "platform/Prompter.h"
+#include "registry/RegistryDownload.h"
+#include "util/mrvaUtils.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+void TfmTollwardMain::btnGoLiveClick()
+{
+    if (!dmGate)
+        return;
+    // 1. Declining to lose an unsaved sign-in keeps the filter; Go Live goes on.
+    ClearFilter();
+
+    // 2.
+    if (!dmGate->cdsBookings.Active() || dmGate->cdsBookings.RecordCount() == 0) {
+        m_services.prompter->information(
+            QStringLiteral("Tollward currently has no booking records loaded - please "
+                           "provide a valid Booking records CSV name!"));
+        return;
+    }
+
+    // 3.
+    TfmTollwardGoLive dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool clear = dialog.cbClearTollwardRecords->isChecked();
+    const bool remove = dialog.cbRemoveUnencryptedBookings->isChecked();
+    const bool fetch = dialog.cbFetchData->isChecked();
+    cbSaveTransformedSpreadsheet->setChecked(false);
+    QString summary;
+    bool allDone = true;
+    const auto add = [&](GoLiveStep step, const GoLiveResult &result) {
+        summary += GoLiveSummaryLine(step, result);
+        allDone = allDone && result.Done;
+    };
+
+    // 4.
+    if (clear
+        && m_services.prompter->question(
+            QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
+                           "- \r\n(If you do so by mistake, there are backups, but...)"))) {
+        BackupFile(dmGate->GateFileName());
+        const GoLiveResult result = ClearSignInRecords(*dmGate, Filter->text(), cbHideSignIns->isChecked());
+        add(GoLiveStep::Clear, result);
+        RefreshTitle();
+        RefreshSignInCount();
+    }
+
+    // 5.
+    if (remove) {
+        const GoLiveResult result = RemoveBookingsCsv(
+            BookingLines, ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
+                m_services.prompter->information(QStringLiteral(
+                    "If you have any CSV files open in Excel or a text editor, please close them now!"
+                    "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "
+                    "which are no longer needed."));
+            });
+        add(GoLiveStep::Remove, result);
+    }
+
+    // 6. A failed New Zealand download ends Go Live here, shown as the fetch's error; a
+    //    cancelled fetch has said so, and the summary tells what is left to do.
+    if (fetch) {
+        int australian = 0;
+        bool cancelled = false;
+        try {
+            australian = btnFetchClick();
+        } catch (const FetchCancelled &) {
+            cancelled = true;
+        }
+        add(GoLiveStep::Fetch, FetchResult(australian, cancelled));
+    }
+
+    // 7. A step left undone is a warning, so it is not read past as a success.
+    if (allDone)
+        m_services.prompter->information(GoLiveSummaryText(summary));
+    else
+        m_services.prompter->warning(GoLiveSummaryText(summary));
+}

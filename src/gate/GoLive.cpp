@@ -1,0 +1,156 @@
+#include "GoLive.h"
+
+#include "dmTollward.h"
+#include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
+#include "util/mrvnzUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString stepTitle(GoLiveStep step)
+{
+    switch (step) {
+    case GoLiveStep::Clear:
+        return QStringLiteral("Clear Tollward sign-in records");
+    case GoLiveStep::Remove:
+        return QStringLiteral("Remove unencrypted bookings CSV file");
+    case GoLiveStep::Fetch:
+        return QStringLiteral("Fetch latest Registry data");
+    }
+    return QString();
+}
+
+// "a", "a and b", "a, b and c".
+QString listOfNames(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+} // namespace
+
+GoLiveResult GoLiveResult::notDone(const QString &reason, const QString &detail)
+{
+    return GoLiveResult { false, reason, detail };
+}
+
+QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result)
+{
+    if (result.Done)
+        return stepTitle(step) + QStringLiteral(" - DONE\r\n");
+    QString line = stepTitle(step) + QStringLiteral(" - NOT DONE: ") + result.Reason + QStringLiteral("\r\n");
+    if (!result.Detail.isEmpty())
+        line += QStringLiteral("    (") + result.Detail + QStringLiteral(")\r\n");
+    return line;
+}
+
+QString GoLiveSummaryText(const QString &lines)
+{
+    return QStringLiteral("The following Go Live processes have been completed:\r\n\r\n") + lines;
+}
+
+GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool hideSignedIn)
+{
+    const QString file = gate.GateFileName();
+    const QString name = ExtractFileName(file);
+    if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
+        return GoLiveResult::notDone(name
+            + QStringLiteral(
+                " could not be read when Tollward started, so it was left as it is - set it aside, "
+                "restart Tollward and run Go Live again"));
+
+    gate.cdsGate.EmptyDataSet();
+    try {
+        gate.SaveGateRecords(file);
+    } catch (const TollwardError &e) {
+        // The file still holds the records: so does the table again, and every booking
+        // keeps its sign-in.
+        gate.LoadGateRecords(file);
+        return GoLiveResult::notDone(name
+                + QStringLiteral(" could not be written, so no sign-in record was cleared "
+                                 "- make sure its folder can be written to, then run Go "
+                                 "Live again"),
+            e.message());
+    }
+
+    TClientDataSet &bookings = gate.cdsBookings;
+    if (bookings.Active()) {
+        // Every booking, also those the filter hides.
+        gate.SetTableFilter(QString(), false, bookings);
+        {
+            TControlsDisabler still(bookings);
+            TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
+            for (bookings.First(); !bookings.Eof(); bookings.Next()) {
+                if (gateId.AsString().isEmpty())
+                    continue;
+                bookings.Edit();
+                gateId.SetAsString(QString());
+                bookings.Post();
+            }
+        }
+        gate.SetTableFilter(filterText, hideSignedIn, bookings);
+        bookings.First();
+    }
+    return {};
+}
+
+GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,
+    const QString &reviewFolder, const std::function<void()> &beforeDeleting)
+{
+    const QString copy = ChangeFileExt(bookingFile, QStringLiteral(".DAT"));
+    try {
+        SaveLinesFile(bookingLines, copy);
+    } catch (const TollwardError &e) {
+        return GoLiveResult::notDone(QStringLiteral("the scrambled copy ") + ExtractFileName(copy)
+                + QStringLiteral(" could not be written, so ") + ExtractFileName(bookingFile)
+                + QStringLiteral(" was kept - make sure its folder can be written to, then "
+                                 "run Go Live again"),
+            e.message());
+    }
+
+    QString folder = reviewFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    QStringList present;
+    for (const QString &name : { bookingFile, folder + QStringLiteral("PrunedBookings.csv"),
+             folder + QStringLiteral("TransformedBookings.csv") })
+        if (QFileInfo(name).isFile())
+            present << name;
+    if (present.isEmpty())
+        return {};
+    if (beforeDeleting)
+        beforeDeleting();
+
+    QStringList failed, details;
+    for (const QString &name : present) {
+        QFile file(name);
+        if (!file.remove() && file.exists()) {
+            failed << ExtractFileName(name);
+            details << name + QStringLiteral(": ") + file.errorString();
+        }
+    }
+    if (failed.isEmpty())
+        return {};
+    const QString them = failed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
+    return GoLiveResult::notDone(listOfNames(failed)
+            + QStringLiteral(" could not be deleted - please delete ") + them
+            + QStringLiteral(" by hand; the scrambled copy ") + ExtractFileName(copy)
+            + QStringLiteral(" holds the bookings"),
+        details.join(QStringLiteral("; ")));
+}
+
+GoLiveResult FetchResult(int australianRecords, bool cancelled)
+{
+    if (cancelled)
+        return GoLiveResult::notDone(QStringLiteral(
+            "the fetch was cancelled - click Fetch on the Setup page when the connection is ready"));
+    if (australianRecords <= 0)
+        return GoLiveResult::notDone(QStringLiteral(
+            "the Australian registry sent no records, so its members are as they were - check the "
+            "internet connection, then click Fetch on the Setup page"));
+    return {};
+}
