@@ -105,6 +105,7 @@ private slots:
     void removal();
     void withoutTheScrambledCopyNothingIsDeleted();
     void aFileThatCannotBeDeletedIsNamed();
+    void aBookingsFileNamedLikeItsCopyIsKept();
     void summaryLines_data();
     void summaryLines();
 };
@@ -262,6 +263,18 @@ void TestGoLive::aFileThatCannotBeDeletedIsNamed()
         result.Reason.endsWith(QLatin1String("by hand; the scrambled copy bookings.DAT holds the bookings")),
         qPrintable(result.Reason));
     QVERIFY2(result.Detail.startsWith(e.review("")), qPrintable(result.Detail));
+}
+
+void TestGoLive::aBookingsFileNamedLikeItsCopyIsKept()
+{
+    Event e;
+    writeFile(e.copy(), "Booking ID\r\nB12\r\n");
+    const GoLiveResult result = RemoveBookingsCsv(e.lines, e.copy(), e.programFolder(), {});
+    QVERIFY(!result.Done);
+    QVERIFY(result.Reason.startsWith(QStringLiteral("bookings.DAT already has the scrambled copy's name")));
+    QFile file(e.copy());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Booking ID\r\nB12\r\n"));
 }
 
 void TestGoLive::summaryLines_data()

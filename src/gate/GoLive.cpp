@@ -102,6 +102,12 @@ GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &b
     const QString &reviewFolder, const std::function<void()> &beforeDeleting)
 {
     const QString copy = ChangeFileExt(bookingFile, QStringLiteral(".DAT"));
+    // A bookings file already named .DAT would be overwritten by its own copy and then deleted.
+    if (QFileInfo(copy).absoluteFilePath().compare(QFileInfo(bookingFile).absoluteFilePath(),
+            Qt::CaseInsensitive) == 0)
+        return GoLiveResult::notDone(ExtractFileName(bookingFile)
+            + QStringLiteral(" already has the scrambled copy's name, so it was kept - rename it "
+                             "to end in .csv, then run Go Live again"));
     try {
         SaveLinesFile(bookingLines, copy);
     } catch (const TollwardError &e) {
