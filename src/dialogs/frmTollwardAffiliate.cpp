@@ -34,6 +34,7 @@ TfmTollwardAffiliateInfo::TfmTollwardAffiliateInfo(QWidget *parent) : QDialog(pa
     const int rows = lbAffiliate->count();
     lbAffiliate->setFixedHeight(rows * lbAffiliate->sizeHintForRow(0) + std::max(5, 2 * lbAffiliate->frameWidth() + 1));
     Label1->setBuddy(lbAffiliate);
+    lbAffiliate->setAccessibleName(QStringLiteral("Please select an affiliate")); // a list is not named by its buddy
     form->addWidget(Label1);
     form->addWidget(lbAffiliate);
 

@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -123,6 +124,7 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
                               QStringLiteral("under 5 (free)")});
     lbBookingType->setSelectionMode(QAbstractItemView::SingleSelection);
     typeLabel->setBuddy(lbBookingType);
+    lbBookingType->setAccessibleName(QStringLiteral("Age/booking type")); // a list is not named by its buddy
     types->addWidget(typeLabel);
     types->addWidget(lbBookingType);
     types->addStretch(1);
@@ -132,6 +134,7 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
                       {QStringLiteral("F"), QStringLiteral("Sa"), QStringLiteral("Su"), QStringLiteral("M")});
     lbDays->setSelectionMode(QAbstractItemView::MultiSelection);
     lblWhichDays->setBuddy(lbDays);
+    lbDays->setAccessibleName(QStringLiteral("Which day(s)"));
     days->addWidget(lblWhichDays);
     days->addWidget(lbDays);
     days->addStretch(1);
@@ -187,6 +190,9 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     setTabOrder(edOwed, btnOK);
     setTabOrder(btnOK, btnCancel);
 
+    for (QAbstractButton *item : rgAttendanceItems->buttons())
+        item->installEventFilter(this);
+
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(rgAttendanceItems, &QButtonGroup::idClicked, this, &TfmTollwardCasual::rgAttendanceClick);
@@ -219,6 +225,19 @@ void TfmTollwardCasual::SetUp(const QStringList &priceList, const QString &name,
     render();
     if (!failure.isEmpty())
         m_prompter.error(failure);
+}
+
+bool TfmTollwardCasual::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab enters the attendance at its chosen item, as the keyboard expects of a radio group.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *chosen = rgAttendanceItems->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && watched != chosen
+            && chosen->isVisible())
+            QMetaObject::invokeMethod(chosen, [chosen, reason] { chosen->setFocus(reason); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmTollwardCasual::sizeList(QListWidget *list)
