@@ -34,6 +34,15 @@ void placeDialog(QDialog &dialog, QPoint topLeft, const QScreen *screen)
     dialog.move(topLeft);
 }
 
+// Shows the dialog modally; true when it was confirmed. The window takes the keyboard back
+// afterwards, so its shortcuts work at once even where no window manager hands it back.
+bool runDialog(QDialog &dialog, QWidget &window)
+{
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    window.activateWindow();
+    return confirmed;
+}
+
 } // namespace
 
 void TfmTollwardMain::acCasualExecute()
@@ -66,7 +75,7 @@ void TfmTollwardMain::acCasualExecute()
                 frameGeometry().topLeft() + QPoint(btnCasualBooking->mapTo(this, QPoint()).x() + 100, 60),
                 screen());
     // Cancelled: a name taken from the registry stays, so the person is not changed unasked.
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runDialog(dialog, *this))
         return;
 
     pullSignInEdits();
@@ -85,7 +94,7 @@ void TfmTollwardMain::acAffiliateMemberExecute()
     placeDialog(dialog, QPoint(frameGeometry().left() + btnAffiliateMember->mapTo(this, QPoint()).x() - 180,
                                room.top() + 250),
                 screen());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runDialog(dialog, *this))
         return;
     pullSignInEdits();
     AffiliateConfirmed(m_signIn, dialog.AffiliateName(), dialog.AffiliateMemberNumber(), signInSettings());

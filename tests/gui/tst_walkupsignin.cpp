@@ -265,7 +265,8 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
     QCOMPARE(payment->title(), QStringLiteral("TO DO - Funds owed: $40.00 - how paid?"));
 
     w.f.prompter.answers = {true};
-    w.click("btnEventMember");
+    QTRY_VERIFY(win.isActiveWindow()); // the window's shortcuts work again
+    QTest::keyClick(&win, Qt::Key_E, Qt::AltModifier);
     QCOMPARE(payment->title(), QStringLiteral("TO DO - Funds owed: $50.00 - how paid?"));
     w.click("rgIDMethod_0");
     w.click("rgHowPaid_0");
@@ -324,7 +325,8 @@ void TestWalkUpSignIn::cancelledWalkUpLeavesTheLinesAlone()
     QCOMPARE(w.mark("btnCasualBooking"), QStringLiteral("to do"));
     // The registry's name was taken for the walk-up: the person is not changed unasked.
     w.f.prompter.answers = {false};
-    w.click("btnCancel");
+    QTRY_VERIFY(win.isActiveWindow()); // the keyboard is the window's again: Esc
+    QTest::keyClick(w.find<QLineEdit>("Filter"), Qt::Key_Escape);
     QCOMPARE(w.f.prompter.texts(FakePrompter::Question), QStringList{SignInMessages::unsavedDataQuestion()});
     QCOMPARE(w.find<QLineEdit>("Filter")->text(), QStringLiteral("quill"));
 }
