@@ -4,8 +4,10 @@
 #include "SignInFixtures.h"
 #include "platform/TollwardError.h"
 #include "signin/Affiliate.h"
+#include "signin/GateRecordLine.h"
 #include "signin/Membership.h"
 #include "signin/WalkUp.h"
+#include "util/IniFile.h"
 #include "util/mrvaUtils.h"
 
 #include <QRandomGenerator>
@@ -485,6 +487,55 @@ private slots:
         const MembershipRecord record = MembershipStatus(s, RegistryPerson(), settings);
         QCOMPARE(record.Status, QStringLiteral("MRV Inc. (USA)"));
         QCOMPARE(record.MemberNumber, QStringLiteral("12345"));
+    }
+
+    // The demo event's settings carry what a walk-up needs: a day list, several types, one
+    // of them free, and the six walk-up fields in columns the sign-in reads them back from.
+    void theDemoEventSignsInAWalkUp()
+    {
+        const IniFile ini = IniFile::load(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/Demo.INI"));
+        TBookingRules rules;
+        rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
+        rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
+        rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
+        rules.ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
+        rules.ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
+        rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+        FakePrompter prompter;
+        FakeShell shell;
+        TdmGate gate(prompter, shell);
+        QStringList lines = ReadTextFileLines(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/bookings.csv"));
+        gate.ImportBookings(lines, rules, false, true);
+        QVERIFY(gate.cdsBookings.RecordCount() > 100);
+
+        CasualDialogState dialog;
+        QCOMPARE(SetUpCasual(dialog, ini.sectionLines(QStringLiteral("CasualPrices")), "Wal Kup", "wal@example.org",
+                             false, "Sat"),
+                 QString());
+        QVERIFY(dialog.Days.size() >= 2);
+        QVERIFY(dialog.Prices.TypeLabels.size() >= 3);
+        bool free = false;
+        for (int type = 0; type < dialog.Prices.TypeLabels.size(); ++type) {
+            QCOMPARE(ChooseCasualType(dialog, type), QString());
+            QCOMPARE(ChooseCasualAttendance(dialog, true), QString());
+            QVERIFY2(CasualOkEnabled(dialog), qPrintable(dialog.Prices.TypeLabels[type]));
+            free = free || dialog.Fee == u"0";
+            ChooseCasualAttendance(dialog, false);
+            ChooseCasualDays(dialog, {0, 1});
+            QVERIFY2(CasualOkEnabled(dialog), qPrintable(dialog.Prices.TypeLabels[type]));
+        }
+        QVERIFY(free);
+
+        ChooseCasualType(dialog, 0);
+        SignInState s;
+        WalkUpConfirmed(s, gate, lines, CasualResults(dialog), "Casual4711", australianRules());
+        const RegistryPerson nobody;
+        const GateRecordComposition record =
+            ComposeGateRecord(s, gate, nobody, australianRules(), testNow());
+        QCOMPARE(record.Values.mid(1, 4), (QStringList{"Casual4711", "Wal Kup", "", "wal@example.org"}));
+        QCOMPARE(record.Values[8], CasualResults(dialog).TypeText + u' ' + dialog.DayInfo);
+        QCOMPARE(record.Values[9], dialog.Prices.TypeLabels[0]);
+        QCOMPARE(s.BookingOwed, ReadCents(dialog.Fee).value());
     }
 
     // ---- affiliate ----
