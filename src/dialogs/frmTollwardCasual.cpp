@@ -146,8 +146,8 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     edAge->hide();
 
     auto *feeLabel = makeLabel(this, "edOwedLabel", QStringLiteral("Fee $"));
-    edOwed = makeEdit(this, "edOwed", QStringLiteral("Edit the fee IF there are ad-hoc  extra charges e.g. pre-event "
-                                                     "nights"));
+    edOwed = makeEdit(this, "edOwed",
+                      QStringLiteral("Edit the fee IF there are ad-hoc  extra charges e.g. pre-event nights"));
     QFont large = edOwed->font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     large.setBold(true);

@@ -260,12 +260,8 @@ SummaryResult WalkUpConfirmed(SignInState &s, const TdmGate &gate, QStringList &
     lines.append(QString(90, u','));
     QStringList row;
     gate.PresetWalkUpRow(line, lines, row);
-    const QStringList values{results.Name,
-                             results.TypeLabel,
-                             results.Email,
-                             results.TypeText + u' ' + results.DayInfo,
-                             bookingId,
-                             results.Fee};
+    const QStringList values{results.Name, results.TypeLabel, results.Email,
+                             results.TypeText + u' ' + results.DayInfo, bookingId, results.Fee};
     const QStringList names = WalkUpFieldNames();
     for (qsizetype i = 0; i < names.size(); ++i)
         gate.SetCasualField(names[i], values[i], line, lines, row);
