@@ -235,6 +235,7 @@ private slots:
     void missingCasualFieldLeavesTheWalkUpToDo();
     void affiliateUnderAustralianRules();
     void affiliateUnderNewZealandRules();
+    void affiliateOfTheEmptyItem();
     void affiliateBeforeTheWalkUpKeepsItsSociety();
 };
 
@@ -441,6 +442,31 @@ void TestWalkUpSignIn::affiliateUnderNewZealandRules()
     w.click("btnSaveSignin");
     QCOMPARE(w.storedRecords(), (QList<QStringList>{{"B1", "Bob Osmium", "bob@example.org", "4711", "MRV Inc. (USA)",
                                                      "", "Day", "Adult", "", ""}}));
+}
+
+void TestWalkUpSignIn::affiliateOfTheEmptyItem()
+{
+    WalkUpWindow w;
+    QVERIFY(w.start());
+    w.pickBooking(QStringLiteral("osmium"));
+    QVERIFY(whileShown<TfmTollwardAffiliateInfo>([&] { w.click("btnAffiliateMember"); },
+                                                 [](TfmTollwardAffiliateInfo &dialog) {
+                                                     clickRow(dialog.lbAffiliate, 2);
+                                                     QTest::keyClicks(dialog.ledCardNumber, QStringLiteral("99"));
+                                                     dialog.btnOK->click();
+                                                 }));
+    QCOMPARE(w.mark("btnAffiliateMember"), QStringLiteral("done"));
+    // An empty society is no unsaved data: the next person comes without a question,
+    // and the dialog opens for them with the first society and no number.
+    w.click("btnCancel");
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question), QStringList());
+    w.pickRegistryRow(QStringLiteral("lapsed"));
+    QVERIFY(whileShown<TfmTollwardAffiliateInfo>([&] { w.click("btnAffiliateMember"); },
+                                                 [](TfmTollwardAffiliateInfo &dialog) {
+                                                     QCOMPARE(dialog.lbAffiliate->currentRow(), 0);
+                                                     QCOMPARE(dialog.ledCardNumber->text(), QString());
+                                                     dialog.btnCancel->click();
+                                                 }));
 }
 
 void TestWalkUpSignIn::affiliateBeforeTheWalkUpKeepsItsSociety()
