@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class IniFile;
+struct SummaryResult;
 struct SummaryRow;
 class TdmGate;
 class TdmMRVA;
@@ -285,6 +286,9 @@ public:
     void acEventMemberExecute();
     void acIndemnityExecute();
     void acSaveExecute();
+    // The walk-up and affiliate dialogs (frmTollwardMainWalkUp.cpp).
+    void acCasualExecute();
+    void acAffiliateMemberExecute();
     void RenderSignIn();
     // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
     // the bookings calls it (Save, an updated record, a booking import, the records editor).
@@ -315,6 +319,7 @@ private:
     void showDetails(const QList<SummaryRow> &rows);
     void layOverPaymentBox(QWidget *panel, int minimumWidth);
     void showSummary(); // the summary part of the booking-selected refresh
+    void showSummary(const SummaryResult &summary);
 
     void FormShow();
     void FormActivate();

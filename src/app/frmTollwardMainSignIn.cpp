@@ -138,6 +138,8 @@ void TfmTollwardMain::wireSignInPage()
     connect(acEventMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acEventMemberExecute));
     connect(acIndemnity, &QAction::triggered, this, guarded(&TfmTollwardMain::acIndemnityExecute));
     connect(acSave, &QAction::triggered, this, guarded(&TfmTollwardMain::acSaveExecute));
+    connect(acCasual, &QAction::triggered, this, guarded(&TfmTollwardMain::acCasualExecute));
+    connect(acAffiliateMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acAffiliateMemberExecute));
     connect(grReg, &QTableView::clicked, this, guarded(&TfmTollwardMain::grRegCellClick));
     connect(btnViewFullDetails, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnViewFullDetailsClick));
     connect(btnOwedOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedOKClick));
@@ -328,7 +330,11 @@ void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)
 void TfmTollwardMain::showSummary()
 {
     pullSignInEdits();
-    const SummaryResult summary = BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings());
+    showSummary(BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings()));
+}
+
+void TfmTollwardMain::showSummary(const SummaryResult &summary)
+{
     lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showDetails(summary.Rows);
     m_detailsShown = summary.Shown;
