@@ -238,6 +238,8 @@ public:
     void grRegDblClick();
     void btnExportClick();
     void ExportRegistry(const QString &fileName);
+    // The records editor (frmTollwardMainEdit.cpp), after a backup of the gate records.
+    void btnEditGateRecordsClick();
 
     // Handlers, named after their control and event.
     void acHelpExecute();

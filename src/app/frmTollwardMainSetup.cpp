@@ -3,6 +3,7 @@
 
 #include "gate/dmTollward.h"
 
+#include "app/Guarded.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
@@ -179,6 +180,8 @@ void TfmTollwardMain::buildSetupPage()
     connect(cbCollectCarRegistrations, &QCheckBox::toggled, this, &TfmTollwardMain::cbCollectCarRegistrationsClick);
     connect(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
     connect(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
+    connect(btnEditGateRecords, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnEditGateRecordsClick(); }); });
     // Entering and clicking the event name and leaving the fee boxes reach eventFilter
     // through the application-wide filter.
     cbCollectCarRegistrationsClick();
