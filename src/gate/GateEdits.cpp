@@ -145,10 +145,15 @@ QString GateRecordText(const QStringList &values)
     return quotedLine(values);
 }
 
+QStringList GateEditLogFields()
+{
+    return { QStringLiteral("Date"), QStringLiteral("Gate Person"), QStringLiteral("Gate ID"),
+        QStringLiteral("Field"), QStringLiteral("Old Value"), QStringLiteral("New Value") };
+}
+
 QString GateEditLogHeader()
 {
-    return quotedLine({ QStringLiteral("Date"), QStringLiteral("Gate Person"), QStringLiteral("Gate ID"),
-        QStringLiteral("Field"), QStringLiteral("Old Value"), QStringLiteral("New Value") });
+    return quotedLine(GateEditLogFields());
 }
 
 QString GateEditLogLine(const GateEdit &edit, TDateTime savedAt, const QString &gatePerson)

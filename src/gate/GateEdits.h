@@ -48,6 +48,7 @@ QString GateRecordText(const QStringList &values);
 
 // The header and the line of one change: date and time of the save, gate person, Gate ID,
 // field, old value, new value, each in double quotes with the quotes inside doubled.
+QStringList GateEditLogFields(); // "Date", "Gate Person", "Gate ID", "Field", "Old Value", "New Value"
 QString GateEditLogHeader();
 QString GateEditLogLine(const GateEdit &edit, TDateTime savedAt, const QString &gatePerson);
 
