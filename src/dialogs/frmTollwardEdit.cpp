@@ -15,6 +15,7 @@
 #include "util/mrvaUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,7 +91,9 @@ public:
     using TDataSetModel::TDataSetModel;
 
     QFont TitleFont;
-    std::function<void()> OnEdited;
+    QWidget *Grid = nullptr;
+    // After a change: the column, and whether it was typed in the grid (the focus was there).
+    std::function<void(int column, bool typing)> OnEdited;
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -117,10 +120,14 @@ public:
         if (role == Qt::EditRole && index.isValid()
             && data(index, Qt::EditRole).toString() == value.toString())
             return true;
+        // A change that moves the record in the order resets the view, and the cell's box
+        // takes the focus with it: the editor gives it back to the grid.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool typing = Grid && focus && (focus == Grid || Grid->isAncestorOf(focus));
         if (!TDataSetModel::setData(index, value, role))
             return false;
         if (OnEdited)
-            OnEdited();
+            OnEdited(index.column(), typing);
         return true;
     }
 };
@@ -355,7 +362,16 @@ void TfmTollwardEdit::FormActivate()
     m_model->TitleFont = grGate->horizontalHeader()->font();
     m_model->Editable = !ReadOnlyView();
     m_model->OnEditError = [this](const QString &message) { m_services.prompter->error(message); };
-    m_model->OnEdited = [this] { setModified(); };
+    m_model->Grid = grGate;
+    m_model->OnEdited = [this](int column, bool typing) {
+        setModified();
+        // The edited record stays current, in the column it was edited in.
+        const int row = m_model->currentRow();
+        if (row >= 0 && grGate->currentIndex() != m_model->index(row, column))
+            grGate->setCurrentIndex(m_model->index(row, column));
+        if (typing)
+            grGate->setFocus(Qt::OtherFocusReason);
+    };
     m_model->HeaderForeground = [this](int column) -> QColor {
         if (m_sortState < 0)
             return navyTitle;

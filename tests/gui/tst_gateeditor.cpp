@@ -445,6 +445,13 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
         QCOMPARE(editor.grGate->model()->index(editorRowOf(editor, "Bob Osmium"), 4).data().toString(),
             QStringLiteral("y"));
 
+        // A change that moves the record in the name order keeps the focus on it, in its column.
+        editorTypeInto(editor, "Ann Smith", "Legal Name", "Zoe Smith");
+        QCOMPARE(QApplication::focusWidget(), editor.grGate);
+        QCOMPARE(editor.grGate->currentIndex().row(), editorRowOf(editor, "Zoe Smith"));
+        QCOMPARE(editor.grGate->currentIndex().column(), 1);
+        QCOMPARE(editorRowOf(editor, "Zoe Smith"), 2);
+
         // Names for screen readers.
         QCOMPARE(QAccessible::queryAccessibleInterface(editor.Filter)->text(QAccessible::Name),
             QStringLiteral("Filter:"));
@@ -454,7 +461,7 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
             QStringLiteral("Number signed in: 3"));
         editor.btnSave->click();
     } });
-    QCOMPARE(logSummary(f.logFile()), (QStringList { "A001 Gate Notes x", "A002 Gate Notes y" }));
+    QCOMPARE(logSummary(f.logFile()), (QStringList{"A001 Legal Name Zoe Smith", "A001 Gate Notes x", "A002 Gate Notes y"}));
 }
 
 void TestGateEditor::bookingsFilterStateIsGivenBackAtClose()
