@@ -1,16 +1,33 @@
 // The Setup page's "Gate records" button: the records editor with its backup, its loop and
-// the question about changes that would be lost.
+// the question about changes that would be lost; and "Combine gate records...": the
+// records of the other gate computers' files and this one's together, read only.
 #include "app/frmTollwardMain.h"
 
+#include "app/BusyCursor.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEditor.h"
 #include "gate/GateEdits.h"
+#include "gate/GateMerge.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
+#include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+
+TEditorServices TfmTollwardMain::editorServices() const
+{
+    TEditorServices services;
+    services.prompter = m_services.prompter;
+    services.shell = m_services.shell;
+    services.clock = m_services.clock;
+    services.DataFolder = DataFolder();
+    services.EventName = EventFileNamePart();
+    services.GatePerson = edTollward->text();
+    return services;
+}
 
 void TfmTollwardMain::btnEditGateRecordsClick()
 {
@@ -20,14 +37,7 @@ void TfmTollwardMain::btnEditGateRecordsClick()
     BackupFile(dmGate->GateFileName());
     Prompter &prompter = *m_services.prompter;
     GateEditSession session(*dmGate);
-    TEditorServices services;
-    services.prompter = &prompter;
-    services.shell = m_services.shell;
-    services.clock = m_services.clock;
-    services.DataFolder = DataFolder();
-    services.EventName = EventFileNamePart();
-    services.GatePerson = edTollward->text();
-    TfmTollwardEdit editor(*dmGate, &session, services, this);
+    TfmTollwardEdit editor(*dmGate, &session, editorServices(), this);
     for (;;) {
         if (editor.exec() == QDialog::Accepted) {
             QString warning;
@@ -50,4 +60,30 @@ void TfmTollwardMain::btnEditGateRecordsClick()
         }
     }
     RefreshSignInCount();
+}
+
+void TfmTollwardMain::btnCombineGateRecordsClick()
+{
+    if (!dmGate)
+        return;
+    const QStringList chosen = m_services.fileDialogs->getOpenFileNames(
+        QStringLiteral("Gate records files of the other gate computers"), DataFolder(),
+        QStringLiteral("Gate records (*.dat);;All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    // This computer's records first; a computer without sign-ins yet has no file.
+    QStringList files;
+    if (QFileInfo(dmGate->GateFileName()).isFile())
+        files << dmGate->GateFileName();
+    files << chosen;
+    GateMergeResult merged;
+    {
+        BusyCursor busy;
+        merged = MergeGateRecordFiles(files);
+    }
+    m_services.prompter->information(MergeReportText(merged));
+    TdmGate combined(*m_services.prompter, *m_services.shell);
+    LoadMergedGateRecords(combined, merged.Records);
+    TfmTollwardEdit viewer(combined, nullptr, editorServices(), this);
+    viewer.exec();
 }

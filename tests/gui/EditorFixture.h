@@ -90,6 +90,11 @@ struct EditorFixture : WindowFixture
     // shows it again when the question is answered No. Returns the number of showings.
     int runEditor(QList<std::function<void(TfmTollwardEdit &)>> steps)
     {
+        return runEditorFrom(window->btnEditGateRecords, steps);
+    }
+
+    int runEditorFrom(QPushButton *button, QList<std::function<void(TfmTollwardEdit &)>> steps)
+    {
         int shown = 0;
         int waited = 0;
         bool busy = false;
@@ -114,7 +119,7 @@ struct EditorFixture : WindowFixture
             busy = false;
         });
         timer.start();
-        window->btnEditGateRecords->click();
+        button->click();
         timer.stop();
         return shown;
     }

@@ -77,6 +77,8 @@ private slots:
     void saveThatFailsKeepsTheChangesInTheEditor();
     void keyboardReachesEveryControlAndTabLeavesTheGrid();
     void bookingsFilterStateIsGivenBackAtClose();
+    void combinedRecordsAreShownReadOnlyAndExported();
+    void combiningComputersWithOnePrefixIsRefused();
 };
 
 void TestGateEditor::loop_data()
@@ -461,7 +463,8 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
             QStringLiteral("Number signed in: 3"));
         editor.btnSave->click();
     } });
-    QCOMPARE(logSummary(f.logFile()), (QStringList{"A001 Legal Name Zoe Smith", "A001 Gate Notes x", "A002 Gate Notes y"}));
+    QCOMPARE(logSummary(f.logFile()),
+        (QStringList { "A001 Legal Name Zoe Smith", "A001 Gate Notes x", "A002 Gate Notes y" }));
 }
 
 void TestGateEditor::bookingsFilterStateIsGivenBackAtClose()
@@ -483,6 +486,83 @@ void TestGateEditor::bookingsFilterStateIsGivenBackAtClose()
     bookings.FieldByName("MRV Name").SetAsString("Lady Ann of the Gate");
     bookings.Post();
     QCOMPARE(bookings.RecordCount(), 1);
+}
+
+void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(18, 30));
+    // The second gate computer, prefix B: Ann was signed in there too when the queue split.
+    const QString other = f.programFolder() + "other/Tollward.dat";
+    QDir().mkpath(f.programFolder() + "other");
+    {
+        TdmGate b(f.prompter, f.shell);
+        b.UniquePrefix = "B";
+        b.LoadGateRecords(other);
+        b.AppendGateRecord(editorGateLine("05/03/2025 09:40", "B12", "Ann Smith", "25.00", "Cash", ""));
+        b.AppendGateRecord(editorGateLine("05/03/2025 09:00", "Casual77", "Di Ames", "20.00", "Cash", ""));
+    }
+    const QByteArray own = f.read(f.gateFile());
+    f.fileDialogs.answers = { other };
+    const int shown = f.runEditorFrom(f.window->btnCombineGateRecords, { [&](TfmTollwardEdit &viewer) {
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Combined Tollward records (read only)"));
+        QVERIFY(viewer.ReadOnlyView());
+        QCOMPARE(editorNames(viewer),
+            (QStringList { "Ann Smith", "Ann Smith", "Bob Osmium", "Cy Ng", "Di Ames" }));
+        QCOMPARE(viewer.lblSignedIn->text(), QStringLiteral("5"));
+        QAbstractItemModel *model = viewer.grGate->model();
+        QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(!viewer.btnSave->isVisible());
+        viewer.grGate->setFocus();
+        QTest::keyClick(viewer.grGate, Qt::Key_Insert);
+        QTest::keyClick(viewer.grGate, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(model->rowCount(), 5);
+        viewer.btnExport->click();
+    } });
+    QCOMPARE(shown, 1);
+    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
+    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
+    const QStringList info = f.prompter.texts(FakePrompter::Information);
+    QCOMPARE(info.size(), 2);
+    QVERIFY2(info[0].contains("Combined 5 gate records of 2 files."), qPrintable(info[0]));
+    QVERIFY2(
+        info[0].contains("Booking B12: A001 Ann Smith 05/03/2025 09:15, B001 Ann Smith 05/03/2025 09:40"),
+        qPrintable(info[0]));
+    QVERIFY(!info[0].contains("Casual77"));
+    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1830.csv";
+    QCOMPARE(info[1], GateEditor::ExportMessage(exported));
+    const QStringList lines = ReadTextFileLines(exported);
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines[2].startsWith("\"A001\""));
+    QVERIFY(lines[6].startsWith("\"B002\""));
+    // This computer's records are as they were, in the file and in the table.
+    QCOMPARE(f.read(f.gateFile()), own);
+    QCOMPARE(f.gate.cdsGate.RecordCount(), 3);
+    QVERIFY(!QFile::exists(f.logFile()));
+    QCOMPARE(f.fileDialogs.folders, QStringList { f.programFolder() });
+}
+
+void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    const QString other = f.programFolder() + "other.dat";
+    {
+        TdmGate b(f.prompter, f.shell);
+        b.LoadGateRecords(other); // prefix A, as this computer's
+        b.AppendGateRecord(editorGateLine("05/03/2025 09:40", "B12", "Ann Smith", "25.00", "Cash", ""));
+    }
+    f.fileDialogs.answers = { other };
+    QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
+    const QStringList errors = f.prompter.texts(FakePrompter::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("A001 is in " + f.gateFile() + " and in " + other), qPrintable(errors[0]));
+
+    // Cancelling the file dialog does nothing.
+    f.prompter.clear();
+    QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
+    QCOMPARE(f.prompter.count(), 0);
 }
 
 QTEST_MAIN(TestGateEditor)
