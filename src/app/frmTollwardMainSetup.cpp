@@ -109,6 +109,8 @@ void TfmTollwardMain::buildSetupPage()
     btnCombineGateRecords->setAccessibleName(QStringLiteral("Combine gate records..."));
     btnCombineGateRecords->setMinimumHeight(btnEditGateRecords->minimumHeight());
     buttons->addWidget(btnCombineGateRecords);
+    setTabOrder(btnEditGateRecords, btnCombineGateRecords); // in reading order, though made later
+    setTabOrder(btnCombineGateRecords, btnExpired);
     buttons->addWidget(btnExpired);
     buttons->addWidget(btnGoLive);
     buttons->addStretch(1);
