@@ -116,15 +116,17 @@ public:
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
+        // Gate records hold no double quotes, as every other way in keeps them out: an
+        // export line and the sign-in look-up would break on one.
+        const QString text = QuotesToApostrophes(value.toString());
         // Leaving a cell as it was changes nothing, so it is no reason for the question at the end.
-        if (role == Qt::EditRole && index.isValid()
-            && data(index, Qt::EditRole).toString() == value.toString())
+        if (role == Qt::EditRole && index.isValid() && data(index, Qt::EditRole).toString() == text)
             return true;
         // A change that moves the record in the order resets the view, and the cell's box
         // takes the focus with it: the editor gives it back to the grid.
         const QWidget *focus = QApplication::focusWidget();
         const bool typing = Grid && focus && (focus == Grid || Grid->isAncestorOf(focus));
-        if (!TDataSetModel::setData(index, value, role))
+        if (!TDataSetModel::setData(index, text, role))
             return false;
         if (OnEdited)
             OnEdited(index.column(), typing);

@@ -113,6 +113,9 @@ void TestGateEditor::loop_data()
     QTest::newRow("a change saved is written and logged")
         << QStringList { "edit Ann Smith|Paid/Refund|30.00;save" } << QList<bool> {} << 0 << all
         << QStringList { "A001 Paid/Refunded 30.00" };
+    QTest::newRow("a double quote typed is kept as an apostrophe, as everywhere else")
+        << QStringList { "edit Bob Osmium|Gate Notes|said \"hi\";save" } << QList<bool> {} << 0 << all
+        << QStringList { "A002 Gate Notes said 'hi'" };
     QTest::newRow("changes and a deletion saved together")
         << QStringList { "edit Cy Ng|Car Reg|CY22;delete Ann Smith;edit Bob Osmium|Gate Notes|late;save" }
         << QList<bool> { true } << 1 << QStringList { "Bob Osmium", "Cy Ng" }
