@@ -313,9 +313,10 @@ void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row
             else
                 endRemoveRows();
         }
-        // The record at the current row may be another now: the next notice of the current
-        // record is passed on, whatever its row.
-        m_currentRow = -2;
+        // After a removal the record at the current row may be another: the next notice of
+        // the current record is passed on, whatever its row.
+        if (expected == Pending::Remove)
+            m_currentRow = -2;
         if (!fits)
             reset();
         return;
