@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 
 TDataSetModel::TDataSetModel(TClientDataSet &table, QList<TGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_requested(std::move(columns))
@@ -289,7 +290,12 @@ void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row
     case TDataChange::RecordAboutToBeAdded:
         if (m_pending != Pending::None || row < 0 || row > m_rowCount || count != m_rowCount)
             break;
-        beginInsertRows(QModelIndex(), row, row);
+        {
+            // The view moves its selection as rows come and go: the table's record must stay
+            // where the table has it until its change is made.
+            const QScopedValueRollback<bool> still(m_syncing, true);
+            beginInsertRows(QModelIndex(), row, row);
+        }
         m_pending = Pending::Insert;
         return;
     case TDataChange::RecordAdded:
@@ -300,10 +306,17 @@ void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row
         const bool fits = count == m_rowCount + (expected == Pending::Insert ? 1 : -1);
         m_pending = Pending::None;
         m_rowCount = count;
-        if (expected == Pending::Insert)
-            endInsertRows();
-        else
-            endRemoveRows();
+        {
+            const QScopedValueRollback<bool> still(m_syncing, true);
+            if (expected == Pending::Insert)
+                endInsertRows();
+            else
+                endRemoveRows();
+        }
+        // After a removal the record at the current row may be another: the next notice of
+        // the current record is passed on, whatever its row.
+        if (expected == Pending::Remove)
+            m_currentRow = -2;
         if (!fits)
             reset();
         return;
@@ -311,7 +324,10 @@ void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row
     case TDataChange::RecordAboutToBeRemoved:
         if (m_pending != Pending::None || row < 0 || row >= m_rowCount || count != m_rowCount)
             break;
-        beginRemoveRows(QModelIndex(), row, row);
+        {
+            const QScopedValueRollback<bool> still(m_syncing, true);
+            beginRemoveRows(QModelIndex(), row, row);
+        }
         m_pending = Pending::Remove;
         return;
     case TDataChange::RecordChanged:
@@ -323,9 +339,9 @@ void TDataSetModel::dataSetChanged(TClientDataSet &, TDataChange change, int row
     case TDataChange::CurrentMoved:
         if (count != m_rowCount)
             break;
+        moveSelection(row); // the view may have moved its selection as rows came and went
         if (row != m_currentRow) {
             m_currentRow = row;
-            moveSelection(row);
             emit currentRowChanged(row);
         }
         return;

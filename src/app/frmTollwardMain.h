@@ -15,6 +15,7 @@
 class IniFile;
 struct SummaryResult;
 struct SummaryRow;
+struct TEditorServices;
 class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
@@ -174,6 +175,7 @@ public:
     QCheckBox *cbCollectCarRegistrations = nullptr;
     QCheckBox *cbEFTPOSTransactionRequired = nullptr;
     QPushButton *btnEditGateRecords = nullptr;
+    QPushButton *btnCombineGateRecords = nullptr;
     QPushButton *btnExpired = nullptr;
     QPushButton *btnGoLive = nullptr;
     QLabel *Status = nullptr;
@@ -245,6 +247,10 @@ public:
     // report (frmTollwardMainExpired.cpp).
     void btnGoLiveClick();
     void btnExpiredClick();
+    // The records editor (frmTollwardMainEdit.cpp), after a backup of the gate records;
+    // and the records of several gate computers combined, shown read only.
+    void btnEditGateRecordsClick();
+    void btnCombineGateRecordsClick();
 
     // Handlers, named after their control and event.
     void acHelpExecute();
@@ -352,6 +358,7 @@ private:
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
+    TEditorServices editorServices() const; // what the records editor needs of the window
     void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);

@@ -102,6 +102,15 @@ void TfmTollwardMain::buildSetupPage()
     btnGoLive = largeButton(event, "btnGoLive", QStringLiteral("Go Live!"),
                             QStringLiteral("Take final steps to prepare Tollward for live use for this event"));
     buttons->addWidget(btnEditGateRecords);
+    // On two lines, as high as its large neighbours, so the row still fits a small screen.
+    btnCombineGateRecords = makeButton(event, "btnCombineGateRecords", QStringLiteral("Combine gate\nrecords..."),
+                                       QStringLiteral("Show the gate records of this and the other gate computers of "
+                                                      "the event together (read only), to check and export them"));
+    btnCombineGateRecords->setAccessibleName(QStringLiteral("Combine gate records..."));
+    btnCombineGateRecords->setMinimumHeight(btnEditGateRecords->minimumHeight());
+    buttons->addWidget(btnCombineGateRecords);
+    setTabOrder(btnEditGateRecords, btnCombineGateRecords); // in reading order, though made later
+    setTabOrder(btnCombineGateRecords, btnExpired);
     buttons->addWidget(btnExpired);
     buttons->addWidget(btnGoLive);
     buttons->addStretch(1);
@@ -184,6 +193,10 @@ void TfmTollwardMain::buildSetupPage()
             [this] { RunGuarded(*m_services.prompter, [this] { btnGoLiveClick(); }); });
     connect(btnExpired, &QPushButton::clicked, this,
             [this] { RunGuarded(*m_services.prompter, [this] { btnExpiredClick(); }); });
+    connect(btnEditGateRecords, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnEditGateRecordsClick(); }); });
+    connect(btnCombineGateRecords, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnCombineGateRecordsClick(); }); });
     // Entering and clicking the event name and leaving the fee boxes reach eventFilter
     // through the application-wide filter.
     cbCollectCarRegistrationsClick();

@@ -49,6 +49,13 @@ void TdmGate::LoadGateRecords(const QString &fileName)
             // Nothing to open: the table stays as it is.
         }
     }
+    // The identifiers as loaded: a record inserted in the records editor after a deletion
+    // never takes the deleted record's identifier, so its edit log tells the two apart.
+    if (cdsGate.Active()) {
+        const int index = cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
+        for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row)
+            m_knownIds.insert(cdsGate.CellText(row, index, false));
+    }
 }
 
 void TdmGate::requireUsableGateRecords() const
@@ -202,7 +209,8 @@ void TdmGate::DayTotals(TDateTime day, double &cash, double &eftpos)
     const TField &date = cdsGate.FieldByName(QStringLiteral("Date"));
     const TField &paid = cdsGate.FieldByName(QStringLiteral("PaidRefunded"));
     const TField &how = cdsGate.FieldByName(QStringLiteral("HowPaid"));
-    for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next()) {
+    // The day's takings are those of every record, also of those the editor's filter hides.
+    cdsGate.ForEachRecord([&] {
         // Stored day first, whatever the short date format is.
         TDateTime when = 0;
         const QString dateText = date.AsString();
@@ -210,15 +218,15 @@ void TdmGate::DayTotals(TDateTime day, double &cash, double &eftpos)
             throw TollwardError(QStringLiteral("'%1' is not a valid date and time (gate record %2)")
                                     .arg(dateText, cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString()));
         if (DateOf(when) != wanted)
-            continue;
+            return;
         const double amount = readAmount(paid.AsString());
         if (amount == 0)
-            continue;
+            return;
         const QString method = how.AsString();
         if (SameTextNoCase(method, u"Cash"))
             cash += amount;
         else if (SameTextNoCase(QStringView(method).left(3), u"EFT"))
             eftpos += amount;
-    }
+    });
     cdsGate.First();
 }

@@ -4,6 +4,8 @@
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
 
+#include <utility>
+
 namespace {
 
 struct GateFieldLayout {
@@ -87,8 +89,17 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
     cdsGate.OnFilterRecord = [this](TClientDataSet &, bool &accept) { accept = filterAccepts(m_gateFilter, true); };
     cdsGate.BeforePost = [this](TClientDataSet &table) {
         TField &id = table.FieldByName(QStringLiteral("Gate ID"));
-        if (id.AsString().isEmpty())
-            id.SetAsString(NextGateID());
+        if (id.AsString().isEmpty()) {
+            // Read-only keeps people from changing it (the records editor); this rule gives it.
+            const bool readOnly = std::exchange(id.ReadOnly, false);
+            try {
+                id.SetAsString(NextGateID());
+            } catch (...) {
+                id.ReadOnly = readOnly;
+                throw;
+            }
+            id.ReadOnly = readOnly;
+        }
         m_knownIds.insert(id.AsString());
     };
 }
@@ -175,6 +186,12 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
     m_hideSignedIn = hideSignedIn;
     refreshFilterFields();
     table.SetFiltered(true);
+}
+
+void TdmGate::SetFilterState(const QString &text, bool hideSignedIn)
+{
+    m_filterText = text;
+    m_hideSignedIn = hideSignedIn;
 }
 
 int TdmGate::ToggleSortIndex(TClientDataSet &table, const QString &fieldName)

@@ -57,6 +57,8 @@ public:
     // False after a gate records file could not be read: the table stays closed and
     // the file is never written in this run, so the steward can set it aside.
     bool GateRecordsUsable() const { return !m_gateLoadFailed; }
+    // Errors with the message about the unreadable file unless the gate records are loaded and usable.
+    void RequireUsableGateRecords() const { requireUsableGateRecords(); }
     QString AppendGateRecord(const QString &line); // returns the new record's Gate ID
     QString NextGateID();
     bool FindGateRecord(const QString &gateId);
@@ -105,6 +107,9 @@ public:
     void SetTableFilter(const QString &text, bool hideSignedIn, TClientDataSet &table);
     QString FilterText() const { return m_filterText; }
     bool FilterHidesSignedIn() const { return m_hideSignedIn; }
+    // Puts back a filter state without filtering anew: the records editor's own filter
+    // replaces the state the bookings table is filtered by, and gives it back when it closes.
+    void SetFilterState(const QString &text, bool hideSignedIn);
 
     // Splits "name=value" (the part before the first "=" is the name).
     static void SplitEntry(const QString &line, QString &key, QString &value);

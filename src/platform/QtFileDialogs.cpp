@@ -8,6 +8,11 @@ QString QtFileDialogs::getOpenFileName(const QString &title, const QString &fold
     return QFileDialog::getOpenFileName(m_parent, title, folder, filter);
 }
 
+QStringList QtFileDialogs::getOpenFileNames(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(m_parent, title, folder, filter);
+}
+
 QString QtFileDialogs::getSaveFileName(const QString &title, const QString &folder, const QString &filter,
                                        const QString &defaultSuffix)
 {

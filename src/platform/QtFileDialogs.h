@@ -8,6 +8,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &folder, const QString &filter,
                             const QString &defaultSuffix) override;
 

@@ -53,6 +53,8 @@ private slots:
     void followsTableChanges();
     void quietWhileControlsDisabled();
     void viewSelectionMovesCurrentRecord();
+    void deletingAndAddingUnderASelectingView_data();
+    void deletingAndAddingUnderASelectingView();
     void colourHooksReadTheRowsRecord();
     void randomChangesKeepTheModelValid();
     void editingACellPostsTheRecord_data();
@@ -213,6 +215,61 @@ void TstDataSetModel::viewSelectionMovesCurrentRecord()
     QCOMPARE(view.currentIndex().row(), 15);
     QCOMPARE(moved.count(), 1);
     QCOMPARE(moved.first().first().toInt(), 15);
+}
+
+void TstDataSetModel::deletingAndAddingUnderASelectingView_data()
+{
+    QTest::addColumn<bool>("byName"); // in the name order, or in stored order
+    QTest::addColumn<bool>("rows");   // the view selects whole rows, or cells
+    QTest::newRow("stored order, cells") << false << false;
+    QTest::newRow("stored order, rows") << false << true;
+    QTest::newRow("name order, cells") << true << false;
+}
+
+// The view moves its selection while rows come and go; the table's change must still
+// be made to the record it was asked for, and only to it.
+void TstDataSetModel::deletingAndAddingUnderASelectingView()
+{
+    QFETCH(bool, byName);
+    QFETCH(bool, rows);
+    TClientDataSet t;
+    declare(t);
+    t.CreateDataSet();
+    for (const char *name : {"Ann", "Bob", "Cy", "Di"})
+        add(t, int(t.RecordCount()) + 1, QLatin1String(name));
+    if (byName)
+        t.SetIndexName(QStringLiteral("iName"));
+    TDataSetModel model(t, kColumns);
+    QAbstractItemModelTester tester(&model);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    model.connectSelection(view.selectionModel());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto stored = [&t] {
+        QStringList out;
+        t.ForEachRecord([&] { out << t.FieldByName(QStringLiteral("Name")).AsString(); });
+        return out;
+    };
+
+    view.setCurrentIndex(model.index(1, 0));
+    QCOMPARE(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Bob"));
+    t.Delete();
+    QCOMPARE(stored(), (QStringList{"Ann", "Cy", "Di"}));
+    QCOMPARE(names(model, 0), (QStringList{"Ann", "Cy", "Di"}));
+    QCOMPARE(view.currentIndex().row(), t.RecNo() - 1);
+
+    // A record added in front of the selected one.
+    view.setCurrentIndex(model.index(2, 0));
+    add(t, 9, QStringLiteral("Al"));
+    QCOMPARE(t.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Al"));
+    QCOMPARE(view.currentIndex().row(), t.RecNo() - 1);
+    view.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+    t.Delete();
+    QCOMPARE(stored().size(), 3);
+    QVERIFY(!stored().contains(byName ? QStringLiteral("Di") : QStringLiteral("Al")));
+    QCOMPARE(names(model, 0), stored());
 }
 
 void TstDataSetModel::colourHooksReadTheRowsRecord()

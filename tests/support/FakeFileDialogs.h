@@ -20,6 +20,13 @@ public:
         return getOpenFileName(title, folder, filter);
     }
 
+    // A dialog for several files takes one answer, the names separated by line breaks.
+    QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override
+    {
+        const QString names = getOpenFileName(title, folder, filter);
+        return names.isEmpty() ? QStringList() : names.split(u'\n');
+    }
+
     QStringList answers; // consumed in order; none left means cancelled
     QStringList asked;   // dialog titles
     QStringList folders;

@@ -1,0 +1,24 @@
+#pragma once
+// The records editor's rules without its window: the export file's name and message, the
+// day the day totals are for and their message, and the editor's questions.
+#include "table/DateTime.h"
+
+#include <QString>
+
+namespace GateEditor {
+
+// data folder + "Tollward." + event name + "." + "yyyymmdd-hhnn" + ".csv"; the event name
+// as it may stand in a file name.
+QString ExportFileName(const QString &dataFolder, const QString &eventName, TDateTime now);
+QString ExportMessage(const QString &fileName);
+
+// The day of a gate record's "Date" (day first), or today's when it holds no date.
+TDateTime DayOfRecord(const QString &dateText, TDateTime now);
+// A total in the shortest form, to the cent: "20", "12.5", "-5".
+QString TotalText(double total);
+QString DayTotalsMessage(TDateTime day, double cash, double eftpos);
+
+QString IgnoreChangesQuestion();
+QString DeleteRecordQuestion(const QString &gateId, const QString &name);
+
+} // namespace GateEditor
