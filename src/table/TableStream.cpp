@@ -188,7 +188,17 @@ public:
             if (!isText(m_types[i]))
                 continue;
             QChar *const from = out;
-            out = m_utf8.appendToBuffer(out, m_texts[next++]);
+            const QByteArrayView bytes = m_texts[next++];
+            // Most values are plain ASCII, each byte a character: widened without the decoder.
+            char any = 0;
+            for (const char c : bytes)
+                any |= c;
+            if (any & 0x80) {
+                out = m_utf8.appendToBuffer(out, bytes);
+            } else {
+                for (const char c : bytes)
+                    *out++ = QLatin1Char(c);
+            }
             rec->cells[i].t.off = quint32(from - start);
             rec->cells[i].t.len = quint32(out - from); // an empty text is an empty field
         }
