@@ -97,11 +97,13 @@ void TClientDataSet::Impl::resolveIndex()
 
 void TClientDataSet::Impl::sortOrder()
 {
+    // The order follows from the keys and the natural order alone, so the records are read
+    // as they lie in memory, not in the order in force, where they lie scattered.
     std::vector<Rec *> live;
     live.reserve(liveOrder);
-    for (Rec *r : order) {
+    for (const auto &r : pool) {
         if (!r->deleted)
-            live.push_back(r);
+            live.push_back(r.get());
     }
     if (indexSlot < 0) {
         std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
