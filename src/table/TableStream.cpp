@@ -144,7 +144,10 @@ private:
 // decoded one after another into its one text buffer, made once at its full size.
 class BodyReader {
 public:
-    explicit BodyReader(const std::vector<TFieldType> &types) : m_types(types) {}
+    BodyReader(const std::vector<TFieldType> &types, std::vector<quint32> &longest) : m_types(types), m_longest(longest)
+    {
+        m_longest.assign(types.size(), 0);
+    }
 
     std::unique_ptr<Rec> read(Reader &r)
     {
@@ -199,8 +202,10 @@ public:
                 for (const char c : bytes)
                     *out++ = QLatin1Char(c);
             }
+            const quint32 length = quint32(out - from);
             rec->cells[i].t.off = quint32(from - start);
-            rec->cells[i].t.len = quint32(out - from); // an empty text is an empty field
+            rec->cells[i].t.len = length; // an empty text is an empty field
+            m_longest[i] = std::max(m_longest[i], length);
         }
         text.truncate(out - start);
         return rec;
@@ -208,6 +213,7 @@ public:
 
 private:
     const std::vector<TFieldType> &m_types;
+    std::vector<quint32> &m_longest;
     std::vector<QByteArrayView> m_texts;
     // A leading U+FEFF is part of the value, not a byte-order mark.
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
@@ -240,7 +246,7 @@ LoadedTable readBinary(const QByteArray &data)
     if (recordCount > quint64(r.left()) / quint64(minRecord))
         damaged();
     t.records.reserve(recordCount);
-    BodyReader body(t.types);
+    BodyReader body(t.types, t.longest);
     for (quint32 i = 0; i < recordCount; ++i) {
         const quint8 flags = r.u8();
         if (flags > 1)
@@ -580,6 +586,14 @@ bool isTableData(const QByteArray &data)
 
 void cutLoadedTexts(LoadedTable &t, const std::vector<int> &widths)
 {
+    // Usually no text is too long, and the reading knows it: no pass over every record.
+    if (!t.longest.empty()) {
+        bool tooLong = false;
+        for (size_t i = 0; i < widths.size() && i < t.longest.size() && !tooLong; ++i)
+            tooLong = widths[i] > 0 && t.longest[i] > quint32(widths[i]);
+        if (!tooLong)
+            return;
+    }
     auto cutRecord = [&](Rec &rec) {
         bool tooLong = false;
         for (size_t i = 0; i < widths.size() && !tooLong; ++i)
