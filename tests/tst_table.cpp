@@ -349,6 +349,7 @@ void TstTable::equalValuesKeepTheirNaturalOrder_data()
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("ascending, empty values first") << "iLast Name" << QStringList{"3", "8", "9", "5", "1", "4"};
     QTest::newRow("descending, empty values last") << "iLast NameDescending" << QStringList{"5", "1", "4", "9", "3", "8"};
+    QTest::newRow("dates, empty ones first") << "iJoined" << QStringList{"3", "8", "9", "5", "1", "4"};
 }
 
 void TstTable::equalValuesKeepTheirNaturalOrder()
@@ -364,6 +365,15 @@ void TstTable::equalValuesKeepTheirNaturalOrder()
     addPerson(t, 1, QStringLiteral("Lee"), QString());
     addPerson(t, 8, QString(), QString());
     addPerson(t, 4, QStringLiteral("Lee"), QString());
+    // The dates follow the names: Adams joined first, the Lees on one day.
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString name = t.FieldByName(QStringLiteral("Last Name")).AsString();
+        if (name.isEmpty())
+            continue;
+        t.Edit();
+        t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(name == QLatin1String("Adams") ? 45000 : 45100);
+        t.Post();
+    }
     t.SetIndexName(index);
     QCOMPARE(column(t, QStringLiteral("Id")), ids);
 }

@@ -166,20 +166,27 @@ void TClientDataSet::Impl::sortOrder()
         if (desc)
             live.insert(live.end(), empties.begin(), empties.end());
     } else {
-        std::vector<std::pair<double, Rec *>> keyed;
+        // The natural order beside the key: ties (dates without a time) compare without
+        // reading the records.
+        struct Keyed {
+            double key;
+            quint64 seq;
+            Rec *rec;
+        };
+        std::vector<Keyed> keyed;
         keyed.reserve(live.size());
         for (Rec *r : live) {
             const Ref v = refOf(*r, indexSlot, indexType);
-            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r});
+            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r->seq, r});
         }
         const bool desc = indexDesc;
-        std::sort(keyed.begin(), keyed.end(), [desc](const auto &a, const auto &b) {
-            if (a.first != b.first)
-                return desc ? a.first > b.first : a.first < b.first;
-            return a.second->seq < b.second->seq;
+        std::sort(keyed.begin(), keyed.end(), [desc](const Keyed &a, const Keyed &b) {
+            if (a.key != b.key)
+                return desc ? a.key > b.key : a.key < b.key;
+            return a.seq < b.seq;
         });
         for (size_t i = 0; i < keyed.size(); ++i)
-            live[i] = keyed[i].second;
+            live[i] = keyed[i].rec;
     }
     order = std::move(live);
     liveOrder = order.size();
