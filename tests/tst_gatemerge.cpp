@@ -16,10 +16,10 @@
 namespace {
 
 // A record written as "Gate ID|Date|Booking ID|Mundane Name[|PaidRefunded|HowPaid]".
-void addRecord(TdmGate &gate, const QString &spec)
+void addRecord(TdmGate &gate, const QString &record)
 {
     static const char *const fields[] = {"Gate ID", "Date", "Booking ID", "Mundane Name", "PaidRefunded", "HowPaid"};
-    const QStringList values = spec.split(u'|');
+    const QStringList values = record.split(u'|');
     gate.cdsGate.Append();
     for (int k = 0; k < values.size(); ++k)
         gate.cdsGate.FieldByName(QLatin1StringView(fields[k])).SetAsString(values[k]);
