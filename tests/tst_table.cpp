@@ -67,6 +67,8 @@ private slots:
 
     void indexOrdersRecords_data();
     void indexOrdersRecords();
+    void equalValuesKeepTheirNaturalOrder_data();
+    void equalValuesKeepTheirNaturalOrder();
     void undefinedIndexNameIsRejected();
     void postedRecordTakesItsPlaceAndStaysCurrent();
     void insertPlacesBeforeCurrentInNaturalOrder();
@@ -338,6 +340,41 @@ void TstTable::indexOrdersRecords()
     fillPeople(t);
     t.SetIndexName(index);
     QCOMPARE(t.IndexName(), index);
+    QCOMPARE(column(t, QStringLiteral("Id")), ids);
+}
+
+void TstTable::equalValuesKeepTheirNaturalOrder_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("ascending, empty values first") << "iLast Name" << QStringList{"3", "8", "9", "5", "1", "4"};
+    QTest::newRow("descending, empty values last") << "iLast NameDescending" << QStringList{"5", "1", "4", "9", "3", "8"};
+    QTest::newRow("dates, empty ones first") << "iJoined" << QStringList{"3", "8", "9", "5", "1", "4"};
+}
+
+void TstTable::equalValuesKeepTheirNaturalOrder()
+{
+    QFETCH(QString, index);
+    QFETCH(QStringList, ids);
+    TClientDataSet t;
+    declarePeople(t);
+    t.CreateDataSet();
+    addPerson(t, 5, QStringLiteral("Lee"), QString());
+    addPerson(t, 3, QString(), QString());
+    addPerson(t, 9, QStringLiteral("Adams"), QString());
+    addPerson(t, 1, QStringLiteral("Lee"), QString());
+    addPerson(t, 8, QString(), QString());
+    addPerson(t, 4, QStringLiteral("Lee"), QString());
+    // The dates follow the names: Adams joined first, the Lees on one day.
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString name = t.FieldByName(QStringLiteral("Last Name")).AsString();
+        if (name.isEmpty())
+            continue;
+        t.Edit();
+        t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(name == QLatin1String("Adams") ? 45000 : 45100);
+        t.Post();
+    }
+    t.SetIndexName(index);
     QCOMPARE(column(t, QStringLiteral("Id")), ids);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/TollwardError.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace peopletable;
@@ -14,6 +15,8 @@ private slots:
     void init() { SetShortDateFormat(QStringLiteral("dd/mm/yyyy")); }
 
     void binaryRoundTripKeepsEverything();
+    void eachStoredTextIsDecodedOnItsOwn_data();
+    void eachStoredTextIsDecodedOnItsOwn();
     void loadBindsDeclaredFieldsByName();
     void loadRejectsMissingOrMistypedDeclaredField();
     void xmlPacketIsRead();
@@ -58,6 +61,47 @@ void TstTableStream::binaryRoundTripKeepsEverything()
     copy.First();
     QVERIFY(copy.FieldByName(QStringLiteral("Member")).IsNull());
     QVERIFY(copy.FieldByName(QStringLiteral("Joined")).IsNull());
+}
+
+void TstTableStream::eachStoredTextIsDecodedOnItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("a sequence cut at the end of one value does not run on into the next")
+        << QByteArray("ab\xE2\x82") << QByteArray("\xAC""cd");
+    QTest::newRow("a leading byte-order mark is part of the value") << QByteArray("\xEF\xBB\xBFx")
+                                                                    << QByteArray("\xEF\xBB\xBFy");
+    QTest::newRow("letters beyond one UTF-16 unit") << QByteArray("\xF0\x9F\x98\x80!") << QByteArray("\xC3\x91u");
+}
+
+void TstTableStream::eachStoredTextIsDecodedOnItsOwn()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    // Stored as placeholders of the same lengths, then the bytes put in their place.
+    TClientDataSet t;
+    t.FieldDefs().Add(QStringLiteral("A"), TFieldType::ftString, 20);
+    t.FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
+    t.FieldDefs().Add(QStringLiteral("B"), TFieldType::ftMemo);
+    t.CreateDataSet();
+    t.Append();
+    t.FieldByName(QStringLiteral("A")).SetAsString(QString(first.size(), u'#'));
+    t.FieldByName(QStringLiteral("N")).SetAsInteger(7);
+    t.FieldByName(QStringLiteral("B")).SetAsString(QString(second.size(), u'%'));
+    t.Post();
+    QByteArray bytes = saved(t);
+    bytes.replace(QByteArray(first.size(), '#'), first).replace(QByteArray(second.size(), '%'), second);
+
+    TClientDataSet copy;
+    load(copy, bytes);
+    auto decoded = [](const QByteArray &b) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return QString(utf8.decode(b));
+    };
+    copy.First();
+    QCOMPARE(copy.FieldByName(QStringLiteral("A")).AsString(), decoded(first));
+    QCOMPARE(copy.FieldByName(QStringLiteral("N")).AsInteger(), 7);
+    QCOMPARE(copy.FieldByName(QStringLiteral("B")).AsString(), decoded(second));
 }
 
 void TstTableStream::loadBindsDeclaredFieldsByName()

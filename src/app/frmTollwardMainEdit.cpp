@@ -76,14 +76,16 @@ void TfmTollwardMain::btnCombineGateRecordsClick()
     if (QFileInfo(dmGate->GateFileName()).isFile())
         files << dmGate->GateFileName();
     files << chosen;
-    GateMergeResult merged;
+    TdmGate combined(*m_services.prompter, *m_services.shell);
+    GateMergeReport report;
     {
         BusyCursor busy;
-        merged = MergeGateRecordFiles(files);
+        report = MergeGateRecordFiles(files, combined);
     }
-    m_services.prompter->information(MergeReportText(merged));
-    TdmGate combined(*m_services.prompter, *m_services.shell);
-    LoadMergedGateRecords(combined, merged.Records);
+    // Two computers on one prefix: the steward must hear of it before trusting any total.
+    if (!report.CanBeWritten())
+        throw TollwardError(report.ClashMessage());
+    m_services.prompter->information(report.Lines().join(QStringLiteral("\r\n")));
     TfmTollwardEdit viewer(combined, nullptr, editorServices(), this);
     viewer.exec();
 }

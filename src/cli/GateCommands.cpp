@@ -4,6 +4,7 @@
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "gate/BookingFile.h"
+#include "gate/GateMerge.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/NullServices.h"
@@ -170,24 +171,57 @@ QString shortestAmount(double value)
     return FloatToPlainText(std::round(value * 100.0) / 100.0);
 }
 
+QString totalsText(double cash, double eftpos)
+{
+    return QStringLiteral("Cash: $") + shortestAmount(cash) + QStringLiteral("\r\nEFTPOS: $") + shortestAmount(eftpos)
+           + QStringLiteral("\r\n");
+}
+
+// Several files: each file's totals under its name, then the combined totals, in which a
+// record that two files hold (a copied file) counts once.
 int dayTotalsCommand(const QStringList &args)
 {
-    if (args.size() != 2)
-        throw TollwardError(usageError(QStringLiteral("day-totals FILE DD/MM/YYYY")));
-    if (!QFileInfo(args[0]).isFile())
-        throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(args[0]));
+    if (args.size() < 2)
+        throw TollwardError(usageError(QStringLiteral("day-totals FILE... DD/MM/YYYY")));
+    const QStringList files = args.mid(0, args.size() - 1);
+    for (const QString &file : files)
+        if (!QFileInfo(file).isFile())
+            throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(file));
     TDateTime day = 0;
-    if (!TryStrToDate(args[1], day, QStringLiteral("dd/mm/yyyy")))
-        throw TollwardError(QStringLiteral("'%1' is not a valid date (DD/MM/YYYY).").arg(args[1]));
-    CliPrompter prompter;
-    NoShell shell;
-    TdmGate gate(prompter, shell);
-    if (!loadGate(gate, args[0], prompter))
-        return 1;
-    double cash = 0, eftpos = 0;
-    gate.DayTotals(day, cash, eftpos);
-    WriteStdout(QStringLiteral("Cash: $") + shortestAmount(cash) + QStringLiteral("\r\nEFTPOS: $")
-                + shortestAmount(eftpos) + QStringLiteral("\r\n"));
+    if (!TryStrToDate(args.back(), day, QStringLiteral("dd/mm/yyyy")))
+        throw TollwardError(QStringLiteral("'%1' is not a valid date (DD/MM/YYYY).").arg(args.back()));
+    QString text;
+    for (const QString &file : files) {
+        CliPrompter prompter;
+        NoShell shell;
+        TdmGate gate(prompter, shell);
+        if (!loadGate(gate, file, prompter))
+            return 1;
+        double cash = 0, eftpos = 0;
+        gate.DayTotals(day, cash, eftpos);
+        if (files.size() > 1)
+            text += file + QStringLiteral(":\r\n");
+        text += totalsText(cash, eftpos);
+    }
+    if (files.size() > 1) {
+        QuietPrompter quiet;
+        NoShell shell;
+        TdmGate merged(quiet, shell);
+        const GateMergeReport report = MergeGateRecordFiles(files, merged);
+        for (const GateMergeReport::FileCount &file : report.files)
+            for (const auto &[from, ids] : file.copies)
+                WriteStderr(QStringLiteral("Warning: %1 of the %2 gate records of \"%3\" are also in \"%4\": they "
+                                           "count once in the combined totals.\n")
+                                .arg(ids.size())
+                                .arg(file.records)
+                                .arg(file.file, from));
+        for (const QString &line : report.ClashLines())
+            WriteStderr(QStringLiteral("Warning: ") + line + QStringLiteral(": both count.\n"));
+        double cash = 0, eftpos = 0;
+        merged.DayTotals(day, cash, eftpos);
+        text += QStringLiteral("Combined:\r\n") + totalsText(cash, eftpos);
+    }
+    WriteStdout(text);
     return 0;
 }
 
@@ -196,6 +230,6 @@ const CliRegistrar gateAppend({QStringLiteral("gate-append"), QStringLiteral("FI
                                gateAppendCommand});
 const CliRegistrar gateExport({QStringLiteral("gate-export"), QStringLiteral("FILE OUT [--filter TEXT]"),
                                gateExportCommand});
-const CliRegistrar dayTotals({QStringLiteral("day-totals"), QStringLiteral("FILE DD/MM/YYYY"), dayTotalsCommand});
+const CliRegistrar dayTotals({QStringLiteral("day-totals"), QStringLiteral("FILE... DD/MM/YYYY"), dayTotalsCommand});
 
 } // namespace

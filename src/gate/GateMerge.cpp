@@ -1,6 +1,6 @@
+// Combining the gate records files of several gate computers.
 #include "GateMerge.h"
 
-#include "GateEdits.h"
 #include "dmTollward.h"
 #include "platform/NullServices.h"
 #include "platform/TollwardError.h"
@@ -9,181 +9,193 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-struct Source
-{
-    QString file;
-    QList<QStringList> records;
+struct Record {
+    QStringList values; // every field, in the table's order
+    int file = 0;
+    TDateTime when = std::numeric_limits<double>::infinity(); // undated records last
 };
 
-// The gate fields the merge reads, by their place in the gate records table.
-struct Places
-{
-    int gateId = 0;
-    int date = 1;
-    int bookingId = 2;
-    int name = 3;
+struct GateColumns {
+    int gateId = -1, date = -1, bookingId = -1, name = -1;
 };
 
-Source readSource(const QString &fileName, Places &places)
+GateRecordRef refOf(const Record &record, const GateColumns &columns, const QStringList &fileNames)
 {
-    QuietPrompter prompter;
+    return {record.values[columns.gateId], record.values[columns.date], record.values[columns.name],
+            fileNames[record.file]};
+}
+
+// The letters before a Gate ID's number name the gate computer that gave it.
+QStringView computerOf(const QString &gateId)
+{
+    qsizetype digits = 0;
+    while (digits < gateId.size() && !gateId[digits].isDigit())
+        ++digits;
+    return QStringView(gateId).left(digits);
+}
+
+void readFile(const QString &fileName, int file, std::vector<Record> &records, QStringList &fieldNames)
+{
+    if (!QFileInfo(fileName).isFile())
+        throw TollwardError(QStringLiteral("The file \"%1\" does not exist.").arg(fileName));
+    // The loading messages speak of this computer's own file; the merge says it its way.
+    QuietPrompter quiet;
     NoShell shell;
-    TdmGate gate(prompter, shell);
+    TdmGate gate(quiet, shell);
     gate.LoadGateRecords(fileName);
-    if (prompter.errors > 0 || !gate.GateRecordsUsable() || !gate.cdsGate.Active())
-        throw TollwardError(QStringLiteral("The gate records could not be read from:\r\n") + fileName
-            + QStringLiteral("\r\n\r\nNothing was combined."));
-    places.gateId = gate.cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
-    places.date = gate.cdsGate.FieldByName(QStringLiteral("Date")).Index();
-    places.bookingId = gate.cdsGate.FieldByName(QStringLiteral("Booking ID")).Index();
-    places.name = gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).Index();
-    return { fileName, SnapshotGateRecords(gate.cdsGate).Records };
-}
-
-QString valueAt(const QStringList &record, int place)
-{
-    return place < record.size() ? record[place] : QString();
-}
-
-void requireNoClashes(const QList<Source> &sources, const Places &places)
-{
-    QHash<QString, int> owner; // Gate ID -> the source that holds it
-    QSet<QString> reported;
-    QStringList clashes;
-    for (int s = 0; s < int(sources.size()); ++s) {
-        for (const QStringList &record : sources[s].records) {
-            const QString id = valueAt(record, places.gateId);
-            const auto it = owner.constFind(id);
-            if (it == owner.constEnd()) {
-                owner.insert(id, s);
-            } else if (*it != s && !reported.contains(id)) {
-                reported.insert(id);
-                clashes
-                    << QStringLiteral("%1 is in %2 and in %3").arg(id, sources[*it].file, sources[s].file);
-            }
-        }
+    if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
+        throw TollwardError(
+            QStringLiteral("The gate records could not be read from \"%1\". Nothing was combined.").arg(fileName));
+    TClientDataSet &table = gate.cdsGate;
+    if (fieldNames.isEmpty())
+        for (const TField *field : table.Fields())
+            fieldNames << field->FieldName();
+    const int fieldCount = table.FieldCount();
+    const int count = table.RecordCount();
+    for (int row = 0; row < count; ++row) {
+        Record record;
+        record.file = file;
+        record.values.reserve(fieldCount);
+        for (int k = 0; k < fieldCount; ++k)
+            record.values << table.CellText(row, k, false);
+        records.push_back(std::move(record));
     }
-    if (clashes.isEmpty())
-        return;
-    constexpr int shown = 10;
-    QString list = clashes.mid(0, shown).join(QStringLiteral("\r\n"));
-    if (clashes.size() > shown)
-        list += QStringLiteral("\r\n... and %1 more").arg(clashes.size() - shown);
-    throw TollwardError(QStringLiteral("These Gate IDs are in more than one of the gate records files:\r\n")
-        + list
-        + QStringLiteral("\r\n\r\nEach gate computer needs its own \"Unique Sign-in ID prefix\" (Setup "
-                         "page). Nothing was combined."));
+}
+
+QString quoted(const QString &file)
+{
+    return u'"' + file + u'"';
+}
+
+QString where(const GateRecordRef &record)
+{
+    const QString who = QStringLiteral("(%1, %2)").arg(record.name, quoted(record.file));
+    return record.date.isEmpty() ? who : QStringLiteral("at ") + record.date + u' ' + who;
+}
+
+QString describe(const GateRecordRef &record)
+{
+    return record.gateId + u' ' + where(record);
+}
+
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? one : many);
 }
 
 } // namespace
 
-GateMergeResult MergeGateRecordFiles(const QStringList &fileNames)
+GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merged)
 {
-    QList<Source> sources;
-    QSet<QString> seen;
-    Places places;
-    for (const QString &name : fileNames) {
-        const QFileInfo info(name);
-        if (!info.isFile())
-            throw TollwardError(QStringLiteral("The gate records file \"%1\" does not exist.").arg(name));
-        if (seen.contains(info.canonicalFilePath()))
-            continue;
-        seen.insert(info.canonicalFilePath());
-        sources.append(readSource(name, places));
+    GateMergeReport report;
+    std::vector<Record> read;
+    QStringList fieldNames;
+    std::vector<int> counts;
+    for (int file = 0; file < fileNames.size(); ++file) {
+        const size_t before = read.size();
+        readFile(fileNames[file], file, read, fieldNames);
+        counts.push_back(int(read.size() - before));
     }
-    requireNoClashes(sources, places);
+    GateColumns columns;
+    columns.gateId = int(fieldNames.indexOf(QStringLiteral("Gate ID")));
+    columns.date = int(fieldNames.indexOf(QStringLiteral("Date")));
+    columns.bookingId = int(fieldNames.indexOf(QStringLiteral("Booking ID")));
+    columns.name = int(fieldNames.indexOf(QStringLiteral("Mundane Name")));
 
-    struct Item
-    {
-        TDateTime when = 0;
-        bool dated = false;
-        int source = 0;
-        const QStringList *record = nullptr;
-    };
-    std::vector<Item> items;
-    for (int s = 0; s < int(sources.size()); ++s) {
-        for (const QStringList &record : sources[s].records) {
-            Item item;
-            item.source = s;
-            item.record = &record;
-            // Stored day first, whatever the short date format is.
-            item.dated
-                = TryStrToDateTime(valueAt(record, places.date), item.when, QStringLiteral("dd/mm/yyyy"));
-            items.push_back(item);
+    for (int file = 0; file < fileNames.size(); ++file)
+        report.files.push_back({fileNames[file], counts[size_t(file)], {}});
+
+    // Kept records by Gate ID. Records of one file that share a Gate ID are all kept: that
+    // is how the computer recorded them.
+    std::vector<Record> kept;
+    kept.reserve(read.size());
+    QHash<QString, std::vector<size_t>> byGateId;
+    for (Record &record : read) {
+        std::vector<size_t> &sameId = byGateId[record.values[columns.gateId]];
+        const Record *copyOf = nullptr;
+        const Record *clashWith = nullptr;
+        for (const size_t k : sameId) {
+            const Record &other = kept[k];
+            if (other.file == record.file)
+                continue;
+            if (other.values == record.values) {
+                copyOf = &other;
+                break;
+            }
+            if (!clashWith)
+                clashWith = &other;
         }
+        if (copyOf) {
+            auto &copies = report.files[size_t(record.file)].copies;
+            const QString &from = fileNames[copyOf->file];
+            auto at = std::find_if(copies.begin(), copies.end(), [&](const auto &c) { return c.first == from; });
+            if (at == copies.end())
+                at = copies.insert(copies.end(), {from, QStringList()});
+            at->second << record.values[columns.gateId];
+            continue;
+        }
+        if (clashWith)
+            report.clashes.push_back({refOf(*clashWith, columns, fileNames), refOf(record, columns, fileNames)});
+        TDateTime when = 0;
+        if (TryStrToDateTime(record.values[columns.date], when, QStringLiteral("dd/mm/yyyy")))
+            record.when = when;
+        sameId.push_back(kept.size());
+        kept.push_back(std::move(record));
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        if (a.dated != b.dated)
-            return a.dated;
-        return a.dated && a.when < b.when;
-    });
+    // Ties keep the order of the files given, then each file's stored order.
+    std::stable_sort(kept.begin(), kept.end(), [](const Record &a, const Record &b) { return a.when < b.when; });
 
-    GateMergeResult result;
-    result.FileCount = int(sources.size());
-    result.Records.reserve(qsizetype(items.size()));
-    QStringList bookings; // in the order of their first sign-in
-    QHash<QString, QList<const Item *>> byBooking;
-    for (const Item &item : items) {
-        result.Records.append(*item.record);
-        const QString booking = TrimSpaces(valueAt(*item.record, places.bookingId));
+    std::vector<std::vector<size_t>> byBooking;
+    QStringList bookingOrder;
+    QHash<QString, size_t> bookingAt;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const Record &record = kept[k];
+        if (std::isinf(record.when))
+            report.undated.push_back(refOf(record, columns, fileNames));
+        const QString &booking = record.values[columns.bookingId];
         if (booking.isEmpty() || booking.startsWith(QLatin1String("Casual")))
             continue;
-        auto &list = byBooking[booking];
-        if (list.isEmpty())
-            bookings.append(booking);
-        list.append(&item);
+        auto at = bookingAt.constFind(booking);
+        if (at == bookingAt.cend()) {
+            at = bookingAt.insert(booking, byBooking.size());
+            byBooking.emplace_back();
+            bookingOrder << booking;
+        }
+        byBooking[*at].push_back(k);
     }
-    for (const QString &booking : std::as_const(bookings)) {
-        const QList<const Item *> &list = byBooking[booking];
-        const bool twoComputers = std::any_of(
-            list.begin(), list.end(), [&](const Item *item) { return item->source != list.front()->source; });
-        if (!twoComputers)
+    for (size_t b = 0; b < byBooking.size(); ++b) {
+        const std::vector<size_t> &records = byBooking[b];
+        QSet<QStringView> computers;
+        for (const size_t k : records)
+            computers.insert(computerOf(kept[k].values[columns.gateId]));
+        if (computers.size() < 2)
             continue;
-        QStringList signIns;
-        for (const Item *item : list)
-            signIns << valueAt(*item->record, places.gateId) + u' ' + valueAt(*item->record, places.name)
-                    + u' ' + valueAt(*item->record, places.date);
-        result.Report << QStringLiteral("Booking ") + booking + QStringLiteral(": ")
-                + signIns.join(QStringLiteral(", "));
+        GateMergeReport::SharedBooking shared{bookingOrder[qsizetype(b)], {}};
+        for (const size_t k : records)
+            shared.records.push_back(refOf(kept[k], columns, fileNames));
+        report.sharedBookings.push_back(std::move(shared));
     }
-    return result;
-}
+    report.recordCount = int(kept.size());
 
-QString MergeReportText(const GateMergeResult &merged)
-{
-    QString text = QStringLiteral("Combined %1 gate records of %2 files.\r\n\r\n")
-                       .arg(merged.Records.size())
-                       .arg(merged.FileCount);
-    if (merged.Report.isEmpty()) {
-        text += QStringLiteral("No booking was signed in at more than one computer.");
-    } else {
-        constexpr int shown = 20;
-        text += QStringLiteral("Signed in at more than one computer:\r\n")
-            + merged.Report.mid(0, shown).join(QStringLiteral("\r\n"));
-        if (merged.Report.size() > shown)
-            text += QStringLiteral("\r\n... and %1 more").arg(merged.Report.size() - shown);
-    }
-    return text
-        + QStringLiteral("\r\n\r\nThe combined records are shown read only; Export writes them to a CSV "
-                         "file.");
-}
-
-void LoadMergedGateRecords(TdmGate &gate, const QList<QStringList> &records)
-{
-    gate.LoadGateRecords(QString()); // no file: nothing is ever written for them
-    TClientDataSet &table = gate.cdsGate;
+    // Only now, with every file read, does merged change.
+    merged.LoadGateRecords(QString()); // no file: an empty table that saves nowhere
+    TClientDataSet &table = merged.cdsGate;
     TControlsDisabler still(table);
-    const int fieldCount = table.FieldCount();
-    for (const QStringList &record : records) {
+    std::vector<TField *> fields;
+    for (const QString &name : fieldNames)
+        fields.push_back(table.FindField(name));
+    for (const Record &record : kept) {
         table.Append();
         try {
-            for (int k = 0; k < fieldCount && k < int(record.size()); ++k)
-                table.Fields()[size_t(k)]->SetAsString(record[k]);
+            for (size_t k = 0; k < fields.size(); ++k)
+                if (fields[k])
+                    fields[k]->SetAsString(record.values[qsizetype(k)]);
             table.Post();
         } catch (...) {
             table.Cancel();
@@ -191,4 +203,60 @@ void LoadMergedGateRecords(TdmGate &gate, const QList<QStringList> &records)
         }
     }
     table.First();
+    return report;
+}
+
+void SaveMergedGateRecords(const GateMergeReport &report, TdmGate &merged, const QString &fileName)
+{
+    if (!report.CanBeWritten())
+        throw TollwardError(report.ClashMessage());
+    merged.SaveGateRecords(fileName);
+}
+
+QString GateMergeReport::ClashMessage() const
+{
+    return ClashLines().join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\nThe gate records were not combined and nothing was written: two "
+                         "gate computers seem to have used the same Unique Sign-in ID prefix.");
+}
+
+QStringList GateMergeReport::Lines() const
+{
+    QStringList lines;
+    for (const FileCount &file : files) {
+        lines << quoted(file.file) + QStringLiteral(": ") + counted(file.records, "gate record", "gate records");
+        for (const auto &[from, ids] : file.copies) {
+            if (ids.size() == file.records)
+                lines << QStringLiteral("  all of them also in %1: each counts once").arg(quoted(from));
+            else
+                lines << QStringLiteral("  %1 of them also in %2, each counting once: %3")
+                             .arg(ids.size())
+                             .arg(quoted(from), ids.join(QStringLiteral(", ")));
+        }
+    }
+    lines << QStringLiteral("Combined: ") + counted(recordCount, "gate record", "gate records");
+    for (const GateRecordRef &record : undated)
+        lines << QStringLiteral("No readable date, put last: %1").arg(describe(record));
+    if (sharedBookings.empty()) {
+        lines << QStringLiteral("No booking was signed in at more than one computer.");
+        return lines;
+    }
+    lines << QStringLiteral("Signed in at more than one computer: ")
+                 + counted(qsizetype(sharedBookings.size()), "booking", "bookings");
+    for (const SharedBooking &booking : sharedBookings) {
+        QStringList records;
+        for (const GateRecordRef &record : booking.records)
+            records << describe(record);
+        lines << QStringLiteral("  Booking %1: %2").arg(booking.bookingId, records.join(QStringLiteral("; ")));
+    }
+    return lines;
+}
+
+QStringList GateMergeReport::ClashLines() const
+{
+    QStringList lines;
+    for (const Clash &clash : clashes)
+        lines << QStringLiteral("Gate ID %1 is held by two different records, %2 and %3")
+                     .arg(clash.first.gateId, where(clash.first), where(clash.second));
+    return lines;
 }

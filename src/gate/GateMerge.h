@@ -1,35 +1,65 @@
 #pragma once
-// The gate records of several gate computers at one event, combined: each computer has
-// its own prefix and its own gate records file, and afterwards the steward needs one
-// picture of all sign-ins, and to know who was signed in twice when a queue was split.
-#include <QList>
+// The gate records of several gate computers at one event, combined into one picture:
+// each computer keeps its own gate records file, its Gate IDs kept apart by its prefix.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class TdmGate;
 
-struct GateMergeResult
-{
-    // Every record of every file, once, in the order of their "Date" (read as a date and
-    // time, day first; records whose date cannot be read last); records of the same
-    // moment in the order of the files and of their records. Values in field order.
-    QList<QStringList> Records;
-    // One line per booking signed in at more than one computer (the same "Booking ID" in
-    // records of more than one file; walk-ups, whose identifiers begin with "Casual", and
-    // records without a booking aside), in the order of their first sign-in.
-    QStringList Report;
-    int FileCount = 0;
+// A gate record as the merge names it: where it came from and who it was.
+struct GateRecordRef {
+    QString gateId;
+    QString date;
+    QString name; // "Mundane Name"
+    QString file; // the input it was read from, as given
 };
 
-// Combines the gate records files named. A file named twice counts once. Errors, naming
-// the file, when one cannot be read; and, naming every clash, when two files hold records
-// with the same Gate ID (two computers that used the same prefix).
-GateMergeResult MergeGateRecordFiles(const QStringList &fileNames);
+struct GateMergeReport {
+    struct FileCount {
+        QString file;
+        int records = 0; // read from the file
+        // Records also found, value for value, in an earlier file: they count once.
+        // Per earlier file, the Gate IDs.
+        std::vector<std::pair<QString, QStringList>> copies;
+    };
+    // Two different records with one Gate ID in two files: the result must not be written.
+    struct Clash {
+        GateRecordRef first;
+        GateRecordRef second;
+    };
+    // A booking signed in at more than one gate computer, its records in Date order.
+    struct SharedBooking {
+        QString bookingId;
+        std::vector<GateRecordRef> records;
+    };
 
-// What the steward is told before the combined records are shown: how many records of how
-// many files, and the bookings signed in at more than one computer (the first 20 of them).
-QString MergeReportText(const GateMergeResult &merged);
+    std::vector<FileCount> files;
+    int recordCount = 0; // in the combined table
+    std::vector<Clash> clashes;
+    std::vector<SharedBooking> sharedBookings;
+    std::vector<GateRecordRef> undated; // Date not readable: put after the dated records
 
-// The combined records as the gate module's table, for the records editor to show them
-// read-only; the module has no file, so nothing can be saved over a computer's records.
-void LoadMergedGateRecords(TdmGate &gate, const QList<QStringList> &records);
+    bool CanBeWritten() const { return clashes.empty(); }
+    // The report in words: records per file and combined, copies, undated records, the
+    // bookings signed in at more than one computer.
+    QStringList Lines() const;
+    // One line per clash.
+    QStringList ClashLines() const;
+    // The clashes and what they mean, for the error that refuses the combination.
+    QString ClashMessage() const;
+};
+
+// Reads the gate records files and gives merged's gate records table the combined
+// records, in Date order, each with its Gate ID. A record that another file holds value
+// for value (the same file given twice, a copied file) is kept once; differing records
+// that share a Gate ID are both kept and reported as a clash. A gate computer is told by
+// its Gate ID prefix; walk-ups (Booking ID "Casual...") are not counted as shared
+// bookings, their numbers being drawn at random on each computer. merged's table is tied
+// to no file afterwards, so nothing saves it unasked. Errors: a file missing or unreadable
+// (merged is then left as it was).
+GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merged);
+
+// Writes the combined records to fileName as a gate records file, written whole as every
+// gate records file is; a report with clashes is an error and nothing is written.
+void SaveMergedGateRecords(const GateMergeReport &report, TdmGate &merged, const QString &fileName);

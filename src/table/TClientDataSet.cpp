@@ -3,6 +3,7 @@
 
 #include "platform/TollwardError.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <atomic>
 #include <cstddef>
@@ -846,7 +847,11 @@ void TClientDataSet::SaveToStream(QIODevice &device) const
 
 void TClientDataSet::LoadFromStream(QIODevice &device)
 {
-    const QByteArray data = device.readAll();
+    // A buffer's bytes are read where they lie: a registry file holds tens of megabytes.
+    auto *buffer = qobject_cast<QBuffer *>(&device);
+    const QByteArray data = buffer && buffer->isReadable() && buffer->pos() == 0 ? buffer->data() : device.readAll();
+    if (buffer)
+        buffer->seek(buffer->size());
     const TFieldDefs previousDefs = m_fieldDefs; // the structure the field objects are bound to
     try {
         LoadedTable loaded = readTable(data);

@@ -4,6 +4,7 @@
 #include "platform/TollwardError.h"
 
 #include <QCollatorSortKey>
+#include <QHash>
 #include <algorithm>
 
 using namespace table;
@@ -96,61 +97,96 @@ void TClientDataSet::Impl::resolveIndex()
 
 void TClientDataSet::Impl::sortOrder()
 {
+    // The order follows from the keys and the natural order alone, so the records are read
+    // as they lie in memory, not in the order in force, where they lie scattered.
     std::vector<Rec *> live;
     live.reserve(liveOrder);
-    for (Rec *r : order) {
+    for (const auto &r : pool) {
         if (!r->deleted)
-            live.push_back(r);
+            live.push_back(r.get());
     }
     if (indexSlot < 0) {
         std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
     } else if (isText(indexType)) {
-        // Collation keys once per record, then plain byte compares.
-        struct Keyed {
-            QCollatorSortKey key;
+        // Names repeat: one collation key per distinct value, the values ranked by their
+        // keys, then the records ordered by rank with plain integer compares.
+        struct Ranked {
+            quint32 value;
+            quint64 seq;
             Rec *rec;
         };
-        const QCollator &collator = tableCollator();
-        std::vector<Keyed> keyed;
-        keyed.reserve(live.size());
+        QHash<QStringView, quint32> distinct;
+        std::vector<QStringView> values;
+        std::vector<Ranked> ranked;
+        ranked.reserve(live.size());
         std::vector<Rec *> empties;
         for (Rec *r : live) {
             const Ref v = refOf(*r, indexSlot, indexType);
-            if (v.null)
+            if (v.null) {
                 empties.push_back(r);
-            else
-                keyed.push_back({collator.sortKey(v.s.toString()), r});
+                continue;
+            }
+            const auto at = distinct.constFind(v.s);
+            quint32 value = 0;
+            if (at == distinct.cend()) {
+                value = quint32(values.size());
+                distinct.insert(v.s, value);
+                values.push_back(v.s);
+            } else {
+                value = *at;
+            }
+            ranked.push_back({value, r->seq, r});
+        }
+        const QCollator &collator = tableCollator();
+        std::vector<std::pair<QCollatorSortKey, quint32>> keys;
+        keys.reserve(values.size());
+        for (quint32 value = 0; value < quint32(values.size()); ++value)
+            keys.emplace_back(collator.sortKey(values[value].toString()), value);
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+        // Values the collator holds equal share a rank, so their records keep their natural order.
+        std::vector<quint32> rank(values.size());
+        for (size_t i = 0, r = 0; i < keys.size(); ++i) {
+            if (i > 0 && keys[i].first.compare(keys[i - 1].first) != 0)
+                ++r;
+            rank[keys[i].second] = quint32(r);
         }
         const bool desc = indexDesc;
-        std::sort(keyed.begin(), keyed.end(), [desc](const Keyed &a, const Keyed &b) {
-            const int c = a.key.compare(b.key);
-            if (c != 0)
-                return desc ? c > 0 : c < 0;
-            return a.rec->seq < b.rec->seq;
+        for (Ranked &r : ranked)
+            r.value = desc ? quint32(values.size()) - rank[r.value] : rank[r.value];
+        std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
+            return a.value != b.value ? a.value < b.value : a.seq < b.seq;
         });
         std::sort(empties.begin(), empties.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
         live.clear();
         if (!desc)
             live.insert(live.end(), empties.begin(), empties.end());
-        for (const Keyed &k : keyed)
-            live.push_back(k.rec);
+        for (const Ranked &r : ranked)
+            live.push_back(r.rec);
         if (desc)
             live.insert(live.end(), empties.begin(), empties.end());
     } else {
-        std::vector<std::pair<double, Rec *>> keyed;
+        // The natural order beside the key: ties (dates without a time) compare without
+        // reading the records.
+        struct Keyed {
+            double key;
+            quint64 seq;
+            Rec *rec;
+        };
+        std::vector<Keyed> keyed;
         keyed.reserve(live.size());
         for (Rec *r : live) {
             const Ref v = refOf(*r, indexSlot, indexType);
-            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r});
+            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r->seq, r});
         }
         const bool desc = indexDesc;
-        std::sort(keyed.begin(), keyed.end(), [desc](const auto &a, const auto &b) {
-            if (a.first != b.first)
-                return desc ? a.first > b.first : a.first < b.first;
-            return a.second->seq < b.second->seq;
+        std::sort(keyed.begin(), keyed.end(), [desc](const Keyed &a, const Keyed &b) {
+            if (a.key != b.key)
+                return desc ? a.key > b.key : a.key < b.key;
+            return a.seq < b.seq;
         });
         for (size_t i = 0; i < keyed.size(); ++i)
-            live[i] = keyed[i].second;
+            live[i] = keyed[i].rec;
     }
     order = std::move(live);
     liveOrder = order.size();

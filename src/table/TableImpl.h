@@ -85,6 +85,9 @@ struct LoadedTable {
     std::vector<TFieldType> types;
     std::vector<std::unique_ptr<Rec>> records; // natural order, deleted ones included
     std::vector<LogEntry> log;
+    // Per storage slot, the length of its longest text, when the reading kept count;
+    // empty when it did not.
+    std::vector<quint32> longest;
 };
 LoadedTable readTable(const QByteArray &data);            // binary or XML; TollwardError when bad
 bool isTableData(const QByteArray &data);                 // in one of the two forms, damaged or not

@@ -123,13 +123,16 @@ public:
     }
     QString text()
     {
+        // A leading U+FEFF is part of the value, not a byte-order mark.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(textBytes());
+    }
+    QByteArrayView textBytes()
+    {
         const quint32 n = u32();
         if (n > quint32(m_left))
             damaged();
-        const char *p = take(qsizetype(n));
-        // A leading U+FEFF is part of the value, not a byte-order mark.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        return utf8.decode(QByteArrayView(p, qsizetype(n)));
+        return QByteArrayView(take(qsizetype(n)), qsizetype(n));
     }
 
 private:
@@ -137,42 +140,84 @@ private:
     qsizetype m_left;
 };
 
-std::unique_ptr<Rec> readBody(Reader &r, const std::vector<TFieldType> &types)
-{
-    const size_t n = types.size();
-    const char *bitmap = r.take(qsizetype((n + 7) / 8));
-    std::vector<Value> values(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!(quint8(bitmap[i / 8]) & (1u << (i % 8))))
-            continue;
-        Value &v = values[i];
-        v.null = false;
-        switch (types[i]) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo:
-            v.s = r.text();
-            v.null = v.s.isEmpty();
-            break;
-        case TFieldType::ftInteger: v.i = r.i32(); break;
-        case TFieldType::ftBoolean: v.i = r.u8() ? 1 : 0; break;
-        case TFieldType::ftCurrency:
-            v.f = r.f64();
-            v.null = !std::isfinite(v.f);
-            break;
-        case TFieldType::ftDate:
-        case TFieldType::ftDateTime:
-            v.f = r.f64();
-            if (std::isnan(v.f))
-                v.null = true;
-            else if (!IsValidDateTime(v.f))
-                damaged(QStringLiteral("a date out of range"));
-            break;
-        }
+// Reads a record straight into its packed form: the numbers into its cells, its texts
+// decoded one after another into its one text buffer, made once at its full size.
+class BodyReader {
+public:
+    BodyReader(const std::vector<TFieldType> &types, std::vector<quint32> &longest) : m_types(types), m_longest(longest)
+    {
+        m_longest.assign(types.size(), 0);
     }
-    auto rec = std::make_unique<Rec>();
-    packRecord(*rec, values, types);
-    return rec;
-}
+
+    std::unique_ptr<Rec> read(Reader &r)
+    {
+        const size_t n = m_types.size();
+        const char *bitmap = r.take(qsizetype((n + 7) / 8));
+        auto rec = std::make_unique<Rec>();
+        rec->stamp = newStamp();
+        rec->cells.reset(new Cell[n]);
+        m_texts.clear();
+        qsizetype room = 0;
+        for (size_t i = 0; i < n; ++i) {
+            Cell &c = rec->cells[i];
+            const bool present = quint8(bitmap[i / 8]) & (1u << (i % 8));
+            switch (m_types[i]) {
+            case TFieldType::ftString:
+            case TFieldType::ftMemo:
+                m_texts.push_back(present ? r.textBytes() : QByteArrayView());
+                room += m_utf8.requiredSpace(m_texts.back().size());
+                break;
+            case TFieldType::ftInteger: c.i = present ? r.i32() : kNullInt; break;
+            case TFieldType::ftBoolean: c.i = present ? (r.u8() ? 1 : 0) : kNullInt; break;
+            case TFieldType::ftCurrency:
+                c.f = present ? r.f64() : nullFloat();
+                if (!std::isfinite(c.f))
+                    c.f = nullFloat();
+                break;
+            case TFieldType::ftDate:
+            case TFieldType::ftDateTime:
+                c.f = present ? r.f64() : nullFloat();
+                if (!std::isnan(c.f) && !IsValidDateTime(c.f))
+                    damaged(QStringLiteral("a date out of range"));
+                break;
+            }
+        }
+        QString &text = rec->text;
+        text.resize(room);
+        QChar *const start = text.data();
+        QChar *out = start;
+        size_t next = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (!isText(m_types[i]))
+                continue;
+            QChar *const from = out;
+            const QByteArrayView bytes = m_texts[next++];
+            // Most values are plain ASCII, each byte a character: widened without the decoder.
+            char any = 0;
+            for (const char c : bytes)
+                any |= c;
+            if (any & 0x80) {
+                out = m_utf8.appendToBuffer(out, bytes);
+            } else {
+                for (const char c : bytes)
+                    *out++ = QLatin1Char(c);
+            }
+            const quint32 length = quint32(out - from);
+            rec->cells[i].t.off = quint32(from - start);
+            rec->cells[i].t.len = length; // an empty text is an empty field
+            m_longest[i] = std::max(m_longest[i], length);
+        }
+        text.truncate(out - start);
+        return rec;
+    }
+
+private:
+    const std::vector<TFieldType> &m_types;
+    std::vector<quint32> &m_longest;
+    std::vector<QByteArrayView> m_texts;
+    // A leading U+FEFF is part of the value, not a byte-order mark.
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+};
 
 LoadedTable readBinary(const QByteArray &data)
 {
@@ -201,11 +246,12 @@ LoadedTable readBinary(const QByteArray &data)
     if (recordCount > quint64(r.left()) / quint64(minRecord))
         damaged();
     t.records.reserve(recordCount);
+    BodyReader body(t.types, t.longest);
     for (quint32 i = 0; i < recordCount; ++i) {
         const quint8 flags = r.u8();
         if (flags > 1)
             damaged();
-        auto rec = readBody(r, t.types);
+        auto rec = body.read(r);
         rec->deleted = flags & 1;
         t.records.push_back(std::move(rec));
     }
@@ -220,7 +266,7 @@ LoadedTable readBinary(const QByteArray &data)
             damaged();
         LogEntry e{LogEntry::Kind(kind), t.records[index].get(), nullptr};
         if (e.kind == LogEntry::Modified)
-            e.before = readBody(r, t.types);
+            e.before = body.read(r);
         ++e.rec->logRefs;
         t.log.push_back(std::move(e));
     }
@@ -540,6 +586,14 @@ bool isTableData(const QByteArray &data)
 
 void cutLoadedTexts(LoadedTable &t, const std::vector<int> &widths)
 {
+    // Usually no text is too long, and the reading knows it: no pass over every record.
+    if (!t.longest.empty()) {
+        bool tooLong = false;
+        for (size_t i = 0; i < widths.size() && i < t.longest.size() && !tooLong; ++i)
+            tooLong = widths[i] > 0 && t.longest[i] > quint32(widths[i]);
+        if (!tooLong)
+            return;
+    }
     auto cutRecord = [&](Rec &rec) {
         bool tooLong = false;
         for (size_t i = 0; i < widths.size() && !tooLong; ++i)

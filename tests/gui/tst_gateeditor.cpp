@@ -528,9 +528,9 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
     QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
     const QStringList info = f.prompter.texts(FakePrompter::Information);
     QCOMPARE(info.size(), 2);
-    QVERIFY2(info[0].contains("Combined 5 gate records of 2 files."), qPrintable(info[0]));
-    QVERIFY2(
-        info[0].contains("Booking B12: A001 Ann Smith 05/03/2025 09:15, B001 Ann Smith 05/03/2025 09:40"),
+    QVERIFY2(info[0].contains("Combined: 5 gate records"), qPrintable(info[0]));
+    QVERIFY2(info[0].contains("Booking B12: A001 at 05/03/2025 09:15 (Ann Smith, \"" + f.gateFile()
+                 + "\"); B001 at 05/03/2025 09:40 (Ann Smith, \"" + other + "\")"),
         qPrintable(info[0]));
     QVERIFY(!info[0].contains("Casual77"));
     const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1830.csv";
@@ -560,7 +560,8 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
     QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
     const QStringList errors = f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].contains("A001 is in " + f.gateFile() + " and in " + other), qPrintable(errors[0]));
+    QVERIFY2(errors[0].startsWith("Gate ID A001 is held by two different records"), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(other), qPrintable(errors[0]));
 
     // Cancelling the file dialog does nothing.
     f.prompter.clear();
