@@ -2,7 +2,8 @@
 # Takes the help document's screenshots from the demo event: run it under a display, e.g.
 #   xvfb-run -a -s "-screen 0 1920x1080x24" docs/help/screenshots.sh build
 # It starts demo/run-demo.sh, works the window with xdotool as gate staff would with the
-# keyboard, and writes docs/help/images/*.png (each cropped to the Tollward window).
+# keyboard, and writes docs/help/images/*.png (each cropped to the Tollward window or the
+# dialog it shows). The pictures replace the old ones only when every one was taken.
 # Needs: xdotool, imagemagick. The pictures are committed; the help builds without this.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,12 +12,13 @@ build=$(cd "${1:?usage: screenshots.sh <build dir>}" && pwd)
 images="$here/images"
 mkdir -p "$images"
 log=$(mktemp)
+shots=$(mktemp -d)
 
 "$root/demo/run-demo.sh" "$build" >"$log" 2>&1 &
 demo=$!
 wid=$(xdotool search --sync --name '^Tollward ' | head -1)
 pid=$(xdotool getwindowpid "$wid")
-finish() { kill "$pid" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; rm -f "$log"; }
+finish() { kill "$pid" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; rm -rf "$log" "$shots"; }
 trap finish EXIT
 
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
@@ -32,7 +34,19 @@ xdotool windowfocus --sync "$wid"
 key() { xdotool key --delay 80 "$@"; sleep 0.6; }
 type() { xdotool type --delay 60 "$1"; sleep 0.8; }
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.8; }
-shot() { sleep 0.5; import -window "$wid" "$images/$1.png"; }
+shot() { sleep 0.5; import -window "$wid" "$shots/$1.png"; }
+# The dialogs and message boxes (titled "Tollward") of the program, each taken alone.
+dialog() { xdotool search --sync --all --onlyvisible --pid "$pid" --name "^$1\$" | head -1; }
+dialogShot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+dialogClick() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.6; }
+# Answers a message box with y (Yes), n (No) or Return (its default button: No for a question).
+answer() {
+    local box
+    box=$(dialog Tollward)
+    xdotool windowfocus --sync "$box"
+    key "$1"
+    xdotool windowfocus --sync "$wid"
+}
 
 # The gate person first, then back to the filter box (Tab order: filter, hide box, gate person).
 key Tab Tab
@@ -63,10 +77,92 @@ key Return
 shot signin-lapsed
 key Escape
 
+# A walk-up on a day trip: name, e-mail, the adult price, Saturday and Sunday.
+key alt+c
+walkup=$(dialog 'Casual/Walkup')
+type 'Morgan Ashdale'
+key Tab
+type 'morgan.ashdale@example.net'
+dialogClick "$walkup" 50 161
+dialogClick "$walkup" 345 175
+dialogClick "$walkup" 345 189
+dialogShot "$walkup" walkup
+key Return
+# The walk-up shows an affiliated society's card: no event membership, but an indemnity.
+xdotool windowfocus --sync "$wid"
+key alt+a
+affiliate=$(dialog 'Affiliate info')
+dialogClick "$affiliate" 60 40
+key Tab
+type '40217'
+dialogShot "$affiliate" affiliate
+key Return
+xdotool windowfocus --sync "$wid"
+click 990 227
+answer y
+click 528 283
+click 528 337
+key ctrl+s
+# A lapsed member signs in as an event member and pays the fee by EFTPOS.
+type 'Alys Dunley'
+key Return
+key alt+e
+answer y
+click 528 283
+click 783 337
+key ctrl+s
+
 # Ctrl and Shift together show the Setup tab; Ctrl+Tab opens it.
 key ctrl+shift
 key ctrl+Tab
 shot setup
+
+# The records editor, made lower, a gate note typed into the third record (in name order).
+click 87 219
+editor=$(dialog 'Edit Tollward records')
+xdotool windowsize "$editor" 1216 300
+sleep 0.5
+dialogClick "$editor" 577 101
+type 'Pays the rest of the camping fee on Saturday'
+key Return
+dialogShot "$editor" editor
+dialogClick "$editor" 45 282 # Save
+xdotool windowfocus --sync "$wid"
+
+# A second gate computer's records; one booking was signed in at both.
+other="$build/demo-event/Gate B"
+mkdir -p "$other"
+signInB() { # time, then the record's values after the date
+    "$build/src/tollward-data" gate-append "$other/Tollward.dat" "\"$1\",$2" --prefix B >/dev/null
+}
+signInB "$(date -d '-20 min' '+%d/%m/%Y %H:%M')" '"4838","Alys Wexford","","family.wexford@example.com","",'\
+'"Event","5.00","Day Trip Youth","Youth (16-17)","5.00","Cash","Card or other ID","","KM",""'
+signInB "$(date '+%d/%m/%Y %H:%M')" '"4532","Zane Bramwick","","zane.bramwick@example.net","47569",'\
+'"Current","","Guest","Adult (18+)","15.00","EFTPOS","Card or other ID","","KM",""'
+# Combined: the file chosen, the report answered, the records shown read only.
+click 209 219
+files=$(dialog 'Gate records files of the other gate computers')
+xdotool windowfocus --sync "$files"
+type 'Gate B/Tollward.dat'
+key Return
+answer Return
+combined=$(dialog 'Combined Tollward records [(]read only[)]')
+xdotool windowsize "$combined" 1216 300
+dialogShot "$combined" combined
+xdotool windowfocus --sync "$combined"
+key Escape
+xdotool windowfocus --sync "$wid"
+
+# Go Live with every step: the dialog, then its questions, the fetch and the summary.
+click 433 219
+golive=$(dialog 'Go Live!')
+dialogShot "$golive" golive
+xdotool windowfocus --sync "$golive"
+key Return
+answer y      # clear the sign-in records
+answer Return # the CSV files closed
+dialogShot "$(dialog Tollward)" golive-summary
+answer Return
 key ctrl+Tab
 
 # The registry grid, taller and wider: the splitters dragged, a lapsed member chosen.
@@ -79,9 +175,10 @@ key Return
 shot signin-registry
 
 # The registry panel alone.
-convert "$images/signin-registry.png" -crop 736x395+560+70 +repage "$images/registry-grid.png"
-rm "$images/signin-registry.png"
-# Screenshots hold few colours: an 8-bit palette keeps them sharp and the help small.
-for picture in "$images"/*.png; do
-    convert "$picture" -colors 255 "PNG8:$picture"
+convert "$shots/signin-registry.png" -crop 736x395+560+70 +repage "$shots/registry-grid.png"
+rm "$shots/signin-registry.png"
+# Screenshots hold few colours: an 8-bit palette keeps them sharp and the help small. Without
+# the time stamps, a picture taken again of the same screen is the same file.
+for picture in "$shots"/*.png; do
+    convert "$picture" -colors 255 -define png:exclude-chunks=date,time "PNG8:$images/$(basename "$picture")"
 done
