@@ -172,6 +172,9 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
+    // Idle, nobody is there to identify, even under the ID rule.
+    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QString());
     w.pick(QStringLiteral("smith"));
 
     // The person's summary and tasks: only the identification is left to do.
@@ -215,6 +218,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QCOMPARE(win.lvDetails->topLevelItemCount(), 0);
     QVERIFY(!win.acSave->isEnabled());
     QVERIFY(!win.acCancel->isEnabled());
+    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
     QCOMPARE(QApplication::focusWidget(), win.Filter);
 }
 
@@ -235,6 +239,8 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
                                         "attendee needs to complete an event membership/indemnity form\r\n\r\n- "
                                         "is this underway?")});
     QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(win.btnEventMember->font().bold()); // done: green and bold
+    QVERIFY(!win.btnAffiliateMember->font().bold());
     // The fee opens the payment box, to do.
     QVERIFY(win.rgHowPaid->height() > 1);
     QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
@@ -252,6 +258,7 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
              (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
     QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
     QCOMPARE(win.Filter->text(), QString());
+    QVERIFY(!win.btnEventMember->font().bold()); // the screen reset gives it the normal style
     // The group sum is cleared from the keyboard as by a click.
     win.lblGroupSum->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), win.lblGroupSum);
