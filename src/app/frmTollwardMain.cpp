@@ -333,10 +333,16 @@ void TfmTollwardMain::buildSignInPage()
     lvDetails->setColumnWidth(1, DesignedSize(400, font()));
     lvDetails->setBackgroundRole(QPalette::Window);
     lvDetails->viewport()->setBackgroundRole(QPalette::Window);
-    // Never a horizontal bar; the vertical one only in the full-details view (Part of the sign-in screen).
+    // Never a horizontal bar; the vertical one only in the full-details view.
     lvDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    details->addWidget(lvDetails, 1);
+    // The columns are sized to the captions shown and the list's width (see sizeDetailsColumns).
+    lvDetails->header()->setStretchLastSection(false);
+    // The list stays 15 pixels narrower than its panel, whatever the panel's width.
+    auto *detailsList = new QHBoxLayout;
+    detailsList->setContentsMargins(0, 0, DesignedSize(15, font()), 0);
+    detailsList->addWidget(lvDetails);
+    details->addLayout(detailsList, 1);
 
     splBottom->addWidget(pnlDetails);
     splBottom->addWidget(buildWorkArea());
@@ -464,13 +470,16 @@ QWidget *TfmTollwardMain::buildWorkArea()
         area->addWidget(Action[i]);
     }
 
-    auto *notes = new QVBoxLayout;
-    notes->setSpacing(3);
+    // One row: a short car registration, then the gate notes to the work area's right margin
+    // whatever its width.
+    auto *notes = new QHBoxLayout;
     notes->addWidget(makeLabelledEdit(pnlSpecial, ledNumberplate, "ledNumberplate", QStringLiteral("Car reg: ")));
-    notes->addWidget(makeLabelledEdit(
-        pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
-        QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, the Save button is "
-                       "always enabled for you")));
+    ledNumberplate->setFixedWidth(DesignedSize(80, font()));
+    notes->addWidget(
+        makeLabelledEdit(pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
+            QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, "
+                           "the Save button is always enabled for you")),
+        1);
     area->addLayout(notes);
 
     pnlOwedAmount = makePanel(pnlSpecial, "pnlOwedAmount");

@@ -504,15 +504,17 @@ void TestSettings::identificationAndCarRegistrationRules()
     QVERIFY(w.rgIDMethod->font().bold());
     QVERIFY(w.ledNumberplate->isVisible());
     w.pnlSpecial->layout()->activate();
-    const int plateTop = w.ledNumberplate->mapTo(w.pnlSpecial, QPoint()).y();
-    QVERIFY(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y() >= plateTop + w.ledNumberplate->height());
+    // One row: the car registration, then the gate notes.
+    const QPoint plateBox = w.ledNumberplate->parentWidget()->mapTo(w.pnlSpecial, QPoint());
+    QCOMPARE(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y(), w.ledNumberplate->mapTo(w.pnlSpecial, QPoint()).y());
+    QVERIFY(w.ledGateNotes->parentWidget()->mapTo(w.pnlSpecial, QPoint()).x() > plateBox.x());
 
     w.cbIDRequired->setChecked(false);
     QVERIFY(!w.rgIDMethod->font().bold());
     w.cbCollectCarRegistrations->setChecked(false);
     QVERIFY(!w.ledNumberplate->isVisible());
     w.pnlSpecial->layout()->activate();
-    QCOMPARE(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y(), plateTop);
+    QCOMPARE(w.ledGateNotes->parentWidget()->mapTo(w.pnlSpecial, QPoint()), plateBox); // its place in the row
 }
 
 void TestSettings::miscSettingsAreApplied()

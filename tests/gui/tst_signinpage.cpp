@@ -3,6 +3,7 @@
 // records file; a lapsed member signing in as an event member; a store that fails.
 #include "../SignInFixtures.h"
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
@@ -18,9 +19,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -157,6 +160,7 @@ private slots:
     void registryRowWithoutBookingNeedsAWalkUp();
     void enterInTheRegistryGridPicksTheRow();
     void fullDetailsAndBackToTheSummary();
+    void detailsListAndWorkAreaFollowTheirPanels();
     void numberOfAnotherNameIsQueried();
     void clickOnAnotherBookingWarnsOnce();
     void reminderClickMarksItDone();
@@ -356,6 +360,12 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     w.pick(QStringLiteral("smith"));
     QVERIFY(win.pnlAlreadySignedIn->isVisible());
     QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    // It takes the work area's full size as the work area changes.
+    auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total / 4, total - total / 4});
+    QTRY_COMPARE(win.pnlSpecial->width(), total - total / 4);
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              TfmTollwardMain::AlreadySignedInText());
@@ -447,6 +457,68 @@ void TestSignInPage::fullDetailsAndBackToTheSummary()
     QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
     QCOMPARE(win.rgIDMethodItems->checkedId(), -1); // the summary is built afresh
     QCOMPARE(QApplication::focusWidget(), win.grBook);
+}
+
+namespace {
+
+// What is wrong with the details list's sizes, or nothing: the caption column 40 designed pixels
+// wider than its widest caption in bold, the value column the rest of the list's width (at
+// least 10), the list 15 designed pixels narrower than its panel.
+QString detailsListSizeFault(const TfmTollwardMain &win)
+{
+    const QTreeWidget *list = win.lvDetails;
+    QFont bold = list->font();
+    bold.setBold(true);
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(list->topLevelItem(i)->text(0)));
+    const int captions = widest + DesignedSize(40, win.font());
+    if (list->columnWidth(0) != captions)
+        return QStringLiteral("caption column %1, not %2").arg(list->columnWidth(0)).arg(captions);
+    const int values = std::max(list->viewport()->width() - captions, 10);
+    if (list->columnWidth(1) != values)
+        return QStringLiteral("value column %1, not %2").arg(list->columnWidth(1)).arg(values);
+    const int listWidth = win.pnlDetails->width() - DesignedSize(15, win.font());
+    if (list->width() != listWidth)
+        return QStringLiteral("list %1 wide, not %2").arg(list->width()).arg(listWidth);
+    return QString();
+}
+
+// Where the gate notes box ends, from the work area's right edge.
+int gateNotesGapToTheRight(const TfmTollwardMain &win)
+{
+    return win.pnlSpecial->width() - win.ledGateNotes->mapTo(win.pnlSpecial, QPoint(win.ledGateNotes->width(), 0)).x();
+}
+
+} // namespace
+
+void TestSignInPage::detailsListAndWorkAreaFollowTheirPanels()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.findChild<QCheckBox *>(QStringLiteral("cbCollectCarRegistrations"))->setChecked(true);
+    w.pick(QStringLiteral("smith"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(detailsListSizeFault(win), QString());
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 8);
+    QCOMPARE(detailsListSizeFault(win), QString());
+
+    // The car registration sits in one row with the gate notes, which reach the work area's right margin.
+    const int gap = gateNotesGapToTheRight(win);
+    QCOMPARE(gap, win.pnlSpecial->layout()->contentsMargins().right());
+    QCOMPARE(win.ledNumberplate->mapTo(&win, QPoint()).y(), win.ledGateNotes->mapTo(&win, QPoint()).y());
+    QVERIFY(win.ledNumberplate->mapTo(&win, QPoint()).x() < win.ledGateNotes->mapTo(&win, QPoint()).x());
+
+    auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    for (const int detailsWidth : {total / 3, total / 2, total * 2 / 3}) {
+        splitter->setSizes({detailsWidth, total - detailsWidth});
+        QTRY_COMPARE(win.pnlDetails->width(), detailsWidth);
+        QCOMPARE(detailsListSizeFault(win), QString());
+        QCOMPARE(gateNotesGapToTheRight(win), gap);
+    }
 }
 
 void TestSignInPage::numberOfAnotherNameIsQueried()
