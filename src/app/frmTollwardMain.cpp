@@ -4,6 +4,7 @@
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
 #include "app/TGrid.h"
+#include "app/WindowPlace.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -159,9 +161,16 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     // for the process is seeded already.
     setObjectName(QStringLiteral("fmTollwardMain"));
     setWindowTitle(QStringLiteral("Tollward"));
-    // The frame's top-left corner and the window's own size, as the settings file keeps them.
-    move(453, 197);
-    resize(DesignedSize(1066, font()), DesignedSize(577, font()));
+    // The frame's top-left corner and the window's own size, as the settings file keeps them;
+    // the designed place is kept on the screen, so a small screen shows the window whole.
+    QRect place(QPoint(453, 197), QSize(DesignedSize(1066, font()), DesignedSize(577, font())));
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        place = FitOnScreen(place, screen->availableGeometry());
+    move(place.topLeft());
+    resize(place.size());
 
     createActions();
     PageControl = new QTabWidget(this);

@@ -1,6 +1,7 @@
 // The designed layout in the font the window really has: the grids' columns show a full
 // date, a member number and a typical name whole, every column title whole, and the
 // panels keep their designed proportions; sizes stored in the settings file are kept as stored.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "table/DateTime.h"
@@ -13,6 +14,10 @@
 
 class TestLayout : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place in every font tried here.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void defaultLayoutShowsWholeTexts_data();

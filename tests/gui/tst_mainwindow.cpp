@@ -1,5 +1,6 @@
 // The main window's shell: command line, folders, backups, title, keyboard, documents,
 // the event loop's error handling and the close on SIGTERM.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "app/TollwardApplication.h"
@@ -26,6 +27,10 @@
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place, which some cases read back.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void settingsFileFromTheCommandLine_data();
@@ -614,7 +619,10 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
     }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // On the test's own offscreen screen, which has room for the window's designed place.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               platform.startsWith("offscreen") ? QString::fromLocal8Bit(platform) : QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.start(program, {settings});
     QVERIFY(process.waitForStarted());
@@ -635,6 +643,7 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
 
 int main(int argc, char **argv)
 {
+    TestMainWindow::initMain();
     // The real application object, so its event loop handler is the one under test.
     TollwardApplication app(argc, argv);
     TestMainWindow test;

@@ -1,4 +1,5 @@
 // The settings file as the window reads and writes it.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
@@ -30,6 +31,10 @@ QByteArray encode(const QString &text, QStringConverter::Encoding encoding)
 
 class TestSettings : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place in every font tried here.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void firstStartWithoutSettingsFile();

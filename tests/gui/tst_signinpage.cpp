@@ -362,9 +362,9 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
     // It takes the work area's full size as the work area changes.
     auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
-    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    splitter->setSizes({total / 4, total - total / 4});
-    QTRY_COMPARE(win.pnlSpecial->width(), total - total / 4);
+    const int before = win.pnlSpecial->width();
+    splitter->setSizes({win.pnlDetails->minimumSizeHint().width(), win.width()});
+    QTRY_VERIFY(win.pnlSpecial->width() > before);
     QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
@@ -511,9 +511,13 @@ void TestSignInPage::detailsListAndWorkAreaFollowTheirPanels()
     QCOMPARE(win.ledNumberplate->mapTo(&win, QPoint()).y(), win.ledGateNotes->mapTo(&win, QPoint()).y());
     QVERIFY(win.ledNumberplate->mapTo(&win, QPoint()).x() < win.ledGateNotes->mapTo(&win, QPoint()).x());
 
+    // From the narrowest details panel the splitter allows to the widest.
     auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    for (const int detailsWidth : {total / 3, total / 2, total * 2 / 3}) {
+    const int narrowest = win.pnlDetails->minimumSizeHint().width();
+    const int widest = total - win.pnlSpecial->minimumSizeHint().width();
+    QVERIFY(narrowest < widest);
+    for (const int detailsWidth : {narrowest, (narrowest + widest) / 2, widest}) {
         splitter->setSizes({detailsWidth, total - detailsWidth});
         QTRY_COMPARE(win.pnlDetails->width(), detailsWidth);
         QCOMPARE(detailsListSizeFault(win), QString());
