@@ -764,6 +764,7 @@ void TClientDataSet::Impl::bindFields()
 
 void TClientDataSet::Impl::clearData()
 {
+    recordsChanged();
     order.clear();
     view.clear();
     log.clear();

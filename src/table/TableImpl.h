@@ -72,6 +72,8 @@ struct LogEntry {
 const QCollator &tableCollator();
 // A stamp no record of any table has had before.
 quint64 newStamp();
+// The hash of a stored value that KeyLookup sorts by; text ignoring ASCII case when asked.
+quint64 valueHash(const Ref &value, TFieldType type, bool caseInsensitive);
 
 // Fills rec's text and cells from expanded values laid out as types.
 void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TFieldType> &types);
@@ -136,6 +138,35 @@ struct TClientDataSet::Impl {
 
     std::vector<TDataSetObserver *> observers;
     bool pendingLayout = false;
+
+    // Kept while no record is added, changed or removed (recordsChanged drops them). The
+    // orders of indexes the table was in before, so that going back to one (a booking match
+    // after a title click) takes it again instead of sorting every record; at most a few.
+    struct KeptOrder {
+        int slot = -1; // -1: natural order
+        bool desc = false;
+        std::vector<table::Rec *> order; // the live records, no holes
+    };
+    std::vector<KeptOrder> keptOrders;
+    void keepOrder();     // the order in force, before the index changes
+    bool takeKeptOrder(); // the order of the index now in force, when kept
+    // Exact values of one stored field and their records, sorted by a hash of the value, so a
+    // Locate by that field looks at a few records instead of all. Built on the second Locate
+    // by a field with no change in between: a table that changes between its Locates is scanned.
+    struct KeyLookup {
+        int slot = -1;
+        bool caseInsensitive = false;
+        int uses = 0;
+        bool built = false;
+        std::vector<std::pair<quint64, table::Rec *>> entries;
+    };
+    std::vector<KeyLookup> lookups;
+    KeyLookup *lookupFor(int slot, bool caseInsensitive); // null while a scan is as good
+    void recordsChanged()
+    {
+        keptOrders.clear();
+        lookups.clear();
+    }
 
     std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
     size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }
