@@ -1,9 +1,10 @@
 // A table of thousands of records, large enough that Locate uses its lookups of exact values
-// and that going back to an earlier index takes the order kept from it: after every kind of
-// change, Locate finds what a plain reading of the visible rows finds, and every order is
-// the one a fresh sort gives.
+// and that going back to an earlier index takes the order kept from it, filtered by a filter
+// that works from record stamps: after every kind of change, Locate finds what a plain
+// reading of the visible rows finds, and the rows are those a fresh sort and filter give.
 #include "table/TClientDataSet.h"
 
+#include <QHash>
 #include <QtTest>
 
 #include <algorithm>
@@ -44,7 +45,26 @@ public:
                               QLatin1String(field), true);
         }
         t.CreateDataSet();
-        t.OnFilterRecord = [this](TClientDataSet &, bool &accept) { accept = number->AsInteger() % 5 != threshold; };
+        // A filter that works from stamps, as the registry's does: it keeps its answer for each
+        // record stamp it has seen and reads a record only when its stamp is new.
+        t.FilterReadsValues = false;
+        t.OnFilterRecord = [this](TClientDataSet &, bool &accept) {
+            accept = number->AsInteger() % 5 != threshold;
+            answers.insert(t.RecordStamp(), accept);
+        };
+        t.OnFilterStamps = [this](const std::vector<quint64> &stamps, std::vector<quint8> &results) {
+            for (size_t i = 0; i < stamps.size(); ++i) {
+                const auto it = answers.constFind(stamps[i]);
+                if (it != answers.constEnd())
+                    results[i] = *it ? TClientDataSet::FilterShow : TClientDataSet::FilterHide;
+            }
+        };
+    }
+    QHash<quint64, bool> answers; // for the threshold in force
+    void setThreshold(int value)
+    {
+        threshold = value;
+        answers.clear();
     }
 
     Person current() const
@@ -145,8 +165,11 @@ void TstTableLookup::locateAndOrdersFollowEveryChange()
             people.erase(inModel(table.serial->AsInteger()));
             t.Delete();
         } else if (op == 3) {
-            table.threshold = random(5);
+            table.setThreshold(random(5));
             t.SetFiltered(!t.Filtered());
+        } else if (op == 4 && t.Filtered()) {
+            t.SetFiltered(false); // filtered again from the stamps the records have now
+            t.SetFiltered(true);
         } else if (op <= 6) {
             t.SetIndexName(indexes[random(int(indexes.size()))]);
         } else if (op == 7) {

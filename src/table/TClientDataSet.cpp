@@ -777,6 +777,7 @@ void TClientDataSet::Impl::clearData()
     insertBefore = nullptr;
     overriding = false;
     overrideRec = nullptr;
+    overrideStamp = 0;
     invalidateCalc();
 }
 

@@ -13,21 +13,27 @@ namespace {
 // Restores the record in view on every exit.
 class OverrideScope {
 public:
-    OverrideScope(TClientDataSet::Impl &d, Rec *rec) : m_d(d), m_prevOn(d.overriding), m_prevRec(d.overrideRec)
+    OverrideScope(TClientDataSet::Impl &d, Rec *rec) : OverrideScope(d, rec, rec ? rec->stamp : 0) {}
+    // With the record's stamp known already, so that the record itself is not read for it.
+    OverrideScope(TClientDataSet::Impl &d, Rec *rec, quint64 stamp)
+        : m_d(d), m_prevOn(d.overriding), m_prevRec(d.overrideRec), m_prevStamp(d.overrideStamp)
     {
         d.overriding = true;
         d.overrideRec = rec;
+        d.overrideStamp = stamp;
     }
     ~OverrideScope()
     {
         m_d.overriding = m_prevOn;
         m_d.overrideRec = m_prevRec;
+        m_d.overrideStamp = m_prevStamp;
     }
 
 private:
     TClientDataSet::Impl &m_d;
     bool m_prevOn;
     Rec *m_prevRec;
+    quint64 m_prevStamp;
 };
 
 bool asciiStartsWith(QStringView text, QStringView prefix, bool ci)
@@ -154,6 +160,7 @@ void TClientDataSet::Impl::sortOrder()
     }
     order = std::move(live);
     liveOrder = order.size();
+    orderChanged();
 }
 
 bool TClientDataSet::Impl::accepts(Rec *rec)
@@ -173,6 +180,28 @@ void TClientDataSet::Impl::applyFilter()
     if (!q->m_filtered)
         return;
     view.reserve(liveOrder);
+    if (!q->FilterReadsValues && q->OnFilterRecord) {
+        // The filter decides from the stamps, which lie side by side; the records lie scattered
+        // over the heap, and one read of each would cost more than the whole decision.
+        const std::vector<quint64> &stamps = currentOrderStamps();
+        stampAnswers.assign(stamps.size(), TClientDataSet::FilterAsk);
+        if (q->OnFilterStamps)
+            q->OnFilterStamps(stamps, stampAnswers);
+        for (size_t i = 0; i < stamps.size(); ++i) {
+            if (stamps[i] == 0)
+                continue; // a hole
+            bool accept = stampAnswers[i] == TClientDataSet::FilterShow;
+            if (stampAnswers[i] == TClientDataSet::FilterAsk) {
+                OverrideScope scope(*this, order[i], stamps[i]);
+                accept = true;
+                q->OnFilterRecord(*q, accept);
+            }
+            if (accept)
+                view.push_back(order[i]);
+        }
+        liveView = view.size();
+        return;
+    }
     // Records are scattered over the heap; fetching a few ahead hides most of the wait.
     constexpr size_t kAhead = 16;
     const size_t n = order.size();
@@ -220,6 +249,8 @@ int TClientDataSet::Impl::findIn(const std::vector<Rec *> &vec, const Rec *rec) 
 
 void TClientDataSet::Impl::compact(std::vector<Rec *> &vec, bool isRows)
 {
+    if (&vec == &order)
+        orderChanged();
     size_t out = 0;
     int newCur = -1;
     for (size_t i = 0; i < vec.size(); ++i) {
@@ -723,7 +754,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver *observer)
 quint64 TClientDataSet::RecordStamp() const
 {
     if (d->overriding)
-        return d->overrideRec ? d->overrideRec->stamp : 0;
+        return d->overrideRec ? d->overrideStamp : 0;
     if (d->editing())
         return 0;
     const Rec *rec = d->current();

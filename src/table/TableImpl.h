@@ -126,9 +126,10 @@ struct TClientDataSet::Impl {
     table::Rec *editRec = nullptr; // dsEdit: the record being changed
     table::Rec *insertBefore = nullptr; // dsInsert via Insert: the natural-order anchor
 
-    // The record in view when it is not the current one (filter, grid, Locate).
+    // The record in view when it is not the current one (filter, grid, Locate), and its stamp.
     bool overriding = false;
     table::Rec *overrideRec = nullptr;
+    quint64 overrideStamp = 0;
 
     // Calculated values of the record in view, computed when first read.
     std::vector<table::Value> calc;
@@ -166,7 +167,17 @@ struct TClientDataSet::Impl {
     {
         keptOrders.clear();
         lookups.clear();
+        orderChanged(); // the stamps changed too
     }
+    // For a filter that works from stamps alone: the stamps of order's records, place by
+    // place (0 for a hole), so that a filter pass reads no record. Read again after any
+    // change of the order or of the records.
+    std::vector<quint64> orderStamps;
+    std::vector<quint8> stampAnswers; // OnFilterStamps' answers, kept for the next pass's room
+    quint64 orderVersion = 1;
+    quint64 orderStampsVersion = 0;
+    void orderChanged() { ++orderVersion; }
+    const std::vector<quint64> &currentOrderStamps();
 
     std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
     size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }

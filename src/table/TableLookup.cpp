@@ -1,6 +1,7 @@
-// TClientDataSet: what it keeps while no record changes, so that a large table that is
-// read more than it changes answers fast: the orders of earlier indexes and the lookups
-// of exact values that Locate uses.
+// TClientDataSet: what it keeps while its records do not change, so that a large table
+// that is read far more than it changes answers fast: the orders of earlier indexes, the
+// lookups of exact values that Locate uses, and the stamps beside the order that a filter
+// working from stamps reads.
 #include "TableImpl.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ bool TClientDataSet::Impl::takeKeptOrder()
         return false;
     order = std::move(it->order);
     liveOrder = order.size();
+    orderChanged();
     keptOrders.erase(it);
     return true;
 }
@@ -101,4 +103,20 @@ TClientDataSet::Impl::KeyLookup *TClientDataSet::Impl::lookupFor(int slot, bool 
         lookup.built = true;
     }
     return &lookup;
+}
+
+const std::vector<quint64> &TClientDataSet::Impl::currentOrderStamps()
+{
+    if (orderStampsVersion != orderVersion || orderStamps.size() != order.size()) {
+        constexpr size_t kAhead = 16;
+        const size_t n = order.size();
+        orderStamps.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                __builtin_prefetch(order[i + kAhead]);
+            orderStamps[i] = order[i]->deleted ? 0 : order[i]->stamp;
+        }
+        orderStampsVersion = orderVersion;
+    }
+    return orderStamps;
 }
