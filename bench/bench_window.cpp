@@ -215,4 +215,34 @@ void BM_FilterKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
+// A booking picked after its name was typed: the summary built, the registry filter lifted,
+// the member matched by number and judged, both grids repainted.
+void BM_BookingSelected(benchmark::State &state)
+{
+    WindowRig &rig = windowRig();
+    if (!rig.ready) {
+        state.SkipWithError("the window did not start on the event's data");
+        return;
+    }
+    TfmTollwardMain &window = *rig.window;
+    const QString typed[] = {QStringLiteral("bel"), QStringLiteral("mor")};
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Filter->clear(); // idle again, the registry filtered anew by the next text
+        window.Filter->setText(typed[n++ % 2]);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        window.grBookCellClick();
+        QCoreApplication::processEvents();
+        if (window.SignInScreen().NoSelection) {
+            state.SkipWithError("no booking was picked");
+            break;
+        }
+    }
+    window.Filter->clear(); // after the timed loop
+    state.counters["items"] = 1;
+}
+BENCHMARK(BM_BookingSelected)->Unit(benchmark::kMillisecond);
+
 } // namespace
