@@ -523,7 +523,7 @@ void TestMainWindow::fixedWidgetRules()
     TfmTollwardMain &w = *f.window;
     // Start-up leaves the work area idle.
     QVERIFY(w.pnlAlreadySignedIn->isHidden());
-    QCOMPARE(w.pnlAlreadySignedIn->geometry(), w.pnlSpecial->rect());
+    QCOMPARE(w.pnlAlreadySignedIn->geometry(), control(w, "pnlSpecial")->rect());
     QVERIFY(!w.acUpdateGateRecord->isEnabled());
     QVERIFY(!w.acSave->isEnabled());
     QVERIFY(w.acCasual->isEnabled());
@@ -548,8 +548,8 @@ void TestMainWindow::windowShrinksToASmallScreen()
     // A gate laptop's screen: everything still fits, the panels keep their sizes.
     w.resize(800, 500);
     QTRY_COMPARE(w.size(), QSize(800, 500));
-    QCOMPARE(w.pnlTop->height(), DesignedSize(140, w.font()));
-    QVERIFY(w.pnlSpecial->width() > 0);
+    QCOMPARE(control(w, "pnlTop")->height(), DesignedSize(140, w.font()));
+    QVERIFY(control(w, "pnlSpecial")->width() > 0);
 }
 
 namespace {

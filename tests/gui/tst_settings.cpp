@@ -347,15 +347,15 @@ void TestSettings::layoutKeysRestoreAndSave()
     QCOMPARE(book->sectionSize(3), DesignedSize(83, w.font()));
     QCOMPARE(book->sectionSize(6), DesignedSize(62, w.font()));
     const QFont font = w.font();
-    QCOMPARE(w.pnlTop->height(), 200);
-    QCOMPARE(w.pnlRegistry->width(), 450);
-    QCOMPARE(w.pnlDetails->width(), 300);
+    QCOMPARE(control(w, "pnlTop")->height(), 200);
+    QCOMPARE(control(w, "pnlRegistry")->width(), 450);
+    QCOMPARE(control(w, "pnlDetails")->width(), 300);
     QCOMPARE(w.FetchUser, QStringLiteral("gate1"));
     // The panels keep their sizes when the window changes size.
     w.resize(1200, 700);
-    QTRY_COMPARE(w.pnlTop->height(), 200);
-    QCOMPARE(w.pnlRegistry->width(), 450);
-    QCOMPARE(w.pnlDetails->width(), 300);
+    QTRY_COMPARE(control(w, "pnlTop")->height(), 200);
+    QCOMPARE(control(w, "pnlRegistry")->width(), 450);
+    QCOMPARE(control(w, "pnlDetails")->width(), 300);
     book->resizeSection(1, 77);
     f.close();
 
@@ -380,8 +380,8 @@ void TestSettings::passwordsAreStoredRotated()
                                                 + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
     QCOMPARE(f.window->FetchPwd, secret);
-    QCOMPARE(f.window->edMailPassword->text(), secret);
-    f.window->edFTPPassword->setText(QStringLiteral("ftp secret"));
+    QCOMPARE(control<QLineEdit>(*f.window, "edMailPassword")->text(), secret);
+    control<QLineEdit>(*f.window, "edFTPPassword")->setText(QStringLiteral("ftp secret"));
     f.close();
     const IniFile ini = IniFile::load(f.defaultSettingsFile());
     const QString window = QStringLiteral("TfmTollwardMain");
@@ -508,18 +508,19 @@ void TestSettings::identificationAndCarRegistrationRules()
     TfmTollwardMain &w = *f.window;
     QVERIFY(w.rgIDMethod->font().bold());
     QVERIFY(w.ledNumberplate->isVisible());
-    w.pnlSpecial->layout()->activate();
+    QWidget *workArea = control(w, "pnlSpecial");
+    workArea->layout()->activate();
     // One row: the car registration, then the gate notes.
-    const QPoint plateBox = w.ledNumberplate->parentWidget()->mapTo(w.pnlSpecial, QPoint());
-    QCOMPARE(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y(), w.ledNumberplate->mapTo(w.pnlSpecial, QPoint()).y());
-    QVERIFY(w.ledGateNotes->parentWidget()->mapTo(w.pnlSpecial, QPoint()).x() > plateBox.x());
+    const QPoint plateBox = w.ledNumberplate->parentWidget()->mapTo(workArea, QPoint());
+    QCOMPARE(w.ledGateNotes->mapTo(workArea, QPoint()).y(), w.ledNumberplate->mapTo(workArea, QPoint()).y());
+    QVERIFY(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()).x() > plateBox.x());
 
     w.cbIDRequired->setChecked(false);
     QVERIFY(!w.rgIDMethod->font().bold());
     w.cbCollectCarRegistrations->setChecked(false);
     QVERIFY(!w.ledNumberplate->isVisible());
-    w.pnlSpecial->layout()->activate();
-    QCOMPARE(w.ledGateNotes->parentWidget()->mapTo(w.pnlSpecial, QPoint()), plateBox); // its place in the row
+    workArea->layout()->activate();
+    QCOMPARE(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()), plateBox); // its place in the row
 }
 
 void TestSettings::miscSettingsAreApplied()

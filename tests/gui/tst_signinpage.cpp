@@ -359,13 +359,14 @@ void TestSignInPage::signedInBookingOpensItsPanel()
 
     w.pick(QStringLiteral("smith"));
     QVERIFY(win.pnlAlreadySignedIn->isVisible());
-    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    const QWidget *workArea = control(win, "pnlSpecial");
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
     // It takes the work area's full size as the work area changes.
-    auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
-    const int before = win.pnlSpecial->width();
-    splitter->setSizes({win.pnlDetails->minimumSizeHint().width(), win.width()});
-    QTRY_VERIFY(win.pnlSpecial->width() > before);
-    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    auto *splitter = control<QSplitter>(win, "splBottom");
+    const int before = workArea->width();
+    splitter->setSizes({control(win, "pnlDetails")->minimumSizeHint().width(), win.width()});
+    QTRY_VERIFY(workArea->width() > before);
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              TfmTollwardMain::AlreadySignedInText());
@@ -478,7 +479,7 @@ QString detailsListSizeFault(const TfmTollwardMain &win)
     const int values = std::max(list->viewport()->width() - captions, 10);
     if (list->columnWidth(1) != values)
         return QStringLiteral("value column %1, not %2").arg(list->columnWidth(1)).arg(values);
-    const int listWidth = win.pnlDetails->width() - DesignedSize(15, win.font());
+    const int listWidth = control(win, "pnlDetails")->width() - DesignedSize(15, win.font());
     if (list->width() != listWidth)
         return QStringLiteral("list %1 wide, not %2").arg(list->width()).arg(listWidth);
     return QString();
@@ -487,7 +488,8 @@ QString detailsListSizeFault(const TfmTollwardMain &win)
 // Where the gate notes box ends, from the work area's right edge.
 int gateNotesGapToTheRight(const TfmTollwardMain &win)
 {
-    return win.pnlSpecial->width() - win.ledGateNotes->mapTo(win.pnlSpecial, QPoint(win.ledGateNotes->width(), 0)).x();
+    const QWidget *workArea = control(win, "pnlSpecial");
+    return workArea->width() - win.ledGateNotes->mapTo(workArea, QPoint(win.ledGateNotes->width(), 0)).x();
 }
 
 } // namespace
@@ -507,19 +509,20 @@ void TestSignInPage::detailsListAndWorkAreaFollowTheirPanels()
 
     // The car registration sits in one row with the gate notes, which reach the work area's right margin.
     const int gap = gateNotesGapToTheRight(win);
-    QCOMPARE(gap, win.pnlSpecial->layout()->contentsMargins().right());
+    QCOMPARE(gap, control(win, "pnlSpecial")->layout()->contentsMargins().right());
     QCOMPARE(win.ledNumberplate->mapTo(&win, QPoint()).y(), win.ledGateNotes->mapTo(&win, QPoint()).y());
     QVERIFY(win.ledNumberplate->mapTo(&win, QPoint()).x() < win.ledGateNotes->mapTo(&win, QPoint()).x());
 
     // From the narrowest details panel the splitter allows to the widest.
-    auto *splitter = win.findChild<QSplitter *>(QStringLiteral("splBottom"));
+    auto *splitter = control<QSplitter>(win, "splBottom");
+    const QWidget *details = control(win, "pnlDetails");
     const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    const int narrowest = win.pnlDetails->minimumSizeHint().width();
-    const int widest = total - win.pnlSpecial->minimumSizeHint().width();
+    const int narrowest = details->minimumSizeHint().width();
+    const int widest = total - control(win, "pnlSpecial")->minimumSizeHint().width();
     QVERIFY(narrowest < widest);
     for (const int detailsWidth : {narrowest, (narrowest + widest) / 2, widest}) {
         splitter->setSizes({detailsWidth, total - detailsWidth});
-        QTRY_COMPARE(win.pnlDetails->width(), detailsWidth);
+        QTRY_COMPARE(details->width(), detailsWidth);
         QCOMPARE(detailsListSizeFault(win), QString());
         QCOMPARE(gateNotesGapToTheRight(win), gap);
     }
