@@ -1,12 +1,13 @@
 // The registry at the size a large event reaches: importing 100,000 Australian registry
 // lines (well formed, and unquoted ones that never complete a record), one filter
-// keystroke over 100,000 members, a booking matched against them, and opening a
-// 100,000-member registry file.
+// keystroke over 100,000 members, a booking matched against them, opening a
+// 100,000-member registry file and exporting every member.
 #include "BenchData.h"
 #include "platform/NullServices.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Prompter.h"
+#include "registry/RegistryExport.h"
 #include "registry/RegistryImport.h"
 #include "registry/dmMRVAReg.h"
 #include "signin/Matching.h"
@@ -223,5 +224,27 @@ void BM_OpenRegistry(benchmark::State &state)
     state.counters["items"] = kMembers;
 }
 BENCHMARK(BM_OpenRegistry)->Unit(benchmark::kMillisecond);
+
+// The registry export of every member, as Ctrl+Shift+F1 writes it: each value quoted, dates
+// in the export's format, the file written whole.
+void BM_ExportRegistry(benchmark::State &state)
+{
+    TClientDataSet members;
+    benchdata::declareRegistry(members);
+    members.CreateDataSet();
+    benchdata::fillRegistry(members, kMembers);
+    members.MergeChangeLog();
+    members.SetIndexName(QStringLiteral("iLast Name"));
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Registry.csv"));
+    for (auto _ : state) {
+        const QStringList lines = RegistryExportLines(members, QStringLiteral("dd/mm/yy"));
+        WriteTextFileLines(file, lines);
+        if (lines.size() != kMembers + 1)
+            state.SkipWithError("not every member was exported");
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_ExportRegistry)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -75,6 +75,10 @@ void BM_TableSortByTextIndex(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         r.table.SetIndexName(QString());
+        // A record changed in between, so the order is sorted afresh, not taken from the one kept.
+        r.table.First();
+        r.table.Edit();
+        r.table.Post();
         state.ResumeTiming();
         r.table.SetIndexName(QStringLiteral("iLast Name"));
     }
@@ -87,7 +91,7 @@ BENCHMARK(BM_TableSortByTextIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_TableLocateInteger(benchmark::State &state)
 {
     Registry &r = registry();
-    int key = 100000 + kMembers - 7; // near the end: a nearly full scan
+    int key = 100000 + kMembers - 7; // near the end: its place is found among all the rows
     for (auto _ : state) {
         r.table.First();
         benchmark::DoNotOptimize(r.table.Locate(QStringLiteral("Member Number"), {key}));

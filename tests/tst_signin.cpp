@@ -248,13 +248,42 @@ private slots:
         QFETCH(TaskMark, idMark);
         SignInSettings settings;
         settings.IDRequired = idRequired;
-        SignInState s;
+        SignInState s = readyToSave();
         ResetIdentification(s, settings);
         if (!chosen.isEmpty())
             ChooseIdentification(s, chosen);
         SetMinorNotice(s, text, settings);
         QCOMPARE(s.Minor.Text, minorText);
         QCOMPARE(s.IDMethod, idMethod);
+        QCOMPARE(s.IDMark, idMark);
+    }
+
+    void identificationReset_data()
+    {
+        QTest::addColumn<bool>("idRequired");
+        QTest::addColumn<bool>("personSelected");
+        QTest::addColumn<TaskMark>("idMark");
+        QTest::newRow("a person under the ID rule is to be identified") << true << true << TaskMark::ToDo;
+        QTest::newRow("a person without the ID rule need not be") << false << true << TaskMark::NotNeeded;
+        QTest::newRow("the idle screen under the ID rule asks nothing") << true << false << TaskMark::NotNeeded;
+    }
+
+    void identificationReset()
+    {
+        QFETCH(bool, idRequired);
+        QFETCH(bool, personSelected);
+        QFETCH(TaskMark, idMark);
+        SignInSettings settings = australianRules();
+        settings.IDRequired = idRequired;
+        SignInState s = readyToSave();
+        ChooseIdentification(s, IDPersonallyKnown);
+        if (personSelected) {
+            ResetIdentification(s, settings);
+        } else {
+            QCOMPARE(FilterChanged(s, true, settings), -1); // the filter emptied: back to idle
+            QVERIFY(s.NoSelection);
+        }
+        QVERIFY(s.IDMethod.isEmpty());
         QCOMPARE(s.IDMark, idMark);
     }
 

@@ -4,6 +4,7 @@
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
 #include "app/TGrid.h"
+#include "app/WindowPlace.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -160,9 +162,16 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     // for the process is seeded already.
     setObjectName(QStringLiteral("fmTollwardMain"));
     setWindowTitle(QStringLiteral("Tollward"));
-    // The frame's top-left corner and the window's own size, as the settings file keeps them.
-    move(453, 197);
-    resize(DesignedSize(1066, font()), DesignedSize(577, font()));
+    // The frame's top-left corner and the window's own size, as the settings file keeps them;
+    // the designed place is kept on the screen, so a small screen shows the window whole.
+    QRect place(QPoint(453, 197), QSize(DesignedSize(1066, font()), DesignedSize(577, font())));
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        place = FitOnScreen(place, screen->availableGeometry());
+    move(place.topLeft());
+    resize(place.size());
 
     createActions();
     PageControl = new QTabWidget(this);
@@ -334,10 +343,16 @@ void TfmTollwardMain::buildSignInPage()
     lvDetails->setColumnWidth(1, DesignedSize(400, font()));
     lvDetails->setBackgroundRole(QPalette::Window);
     lvDetails->viewport()->setBackgroundRole(QPalette::Window);
-    // Never a horizontal bar; the vertical one only in the full-details view (Part of the sign-in screen).
+    // Never a horizontal bar; the vertical one only in the full-details view.
     lvDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    details->addWidget(lvDetails, 1);
+    // The columns are sized to the captions shown and the list's width (see sizeDetailsColumns).
+    lvDetails->header()->setStretchLastSection(false);
+    // The list stays 15 pixels narrower than its panel, whatever the panel's width.
+    auto *detailsList = new QHBoxLayout;
+    detailsList->setContentsMargins(0, 0, DesignedSize(15, font()), 0);
+    detailsList->addWidget(lvDetails);
+    details->addLayout(detailsList, 1);
 
     splBottom->addWidget(pnlDetails);
     splBottom->addWidget(buildWorkArea());
@@ -465,13 +480,16 @@ QWidget *TfmTollwardMain::buildWorkArea()
         area->addWidget(Action[i]);
     }
 
-    auto *notes = new QVBoxLayout;
-    notes->setSpacing(3);
+    // One row: a short car registration, then the gate notes to the work area's right margin
+    // whatever its width.
+    auto *notes = new QHBoxLayout;
     notes->addWidget(makeLabelledEdit(pnlSpecial, ledNumberplate, "ledNumberplate", QStringLiteral("Car reg: ")));
-    notes->addWidget(makeLabelledEdit(
-        pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
-        QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, the Save button is "
-                       "always enabled for you")));
+    ledNumberplate->setFixedWidth(DesignedSize(80, font()));
+    notes->addWidget(
+        makeLabelledEdit(pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
+            QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, "
+                           "the Save button is always enabled for you")),
+        1);
     area->addLayout(notes);
 
     pnlOwedAmount = makePanel(pnlSpecial, "pnlOwedAmount");

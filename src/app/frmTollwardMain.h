@@ -129,6 +129,8 @@ public:
     QPushButton *btnEventInfo = nullptr;
     QPushButton *btnHelp = nullptr;
     QLineEdit *edClipboardCopy = nullptr;
+
+private: // the layout's panels; tests find them by name
     QSplitter *splMain = nullptr;     // pnlTop over the lower panel
     QSplitter *splTop = nullptr;      // pnlBooking beside pnlRegistry
     QSplitter *splBottom = nullptr;   // pnlDetails beside pnlSpecial
@@ -137,6 +139,8 @@ public:
     QWidget *pnlRegistry = nullptr;
     QWidget *pnlDetails = nullptr;
     QWidget *pnlSpecial = nullptr;
+
+public:
     QPushButton *btnCasualBooking = nullptr;
     QLabel *stCasualBookingInfo = nullptr;
     QPushButton *btnEventMember = nullptr;
@@ -186,6 +190,8 @@ public:
     QCheckBox *cbIDRequired = nullptr;
     QLabel *lblINIFileName = nullptr;
     QCheckBox *cbSaveTransformedSpreadsheet = nullptr;
+
+private:
     // Subsystem 7 (mail and publishing): never shown, their values kept in the settings file.
     QLineEdit *FromName = nullptr;
     QLineEdit *FromAddress = nullptr;
@@ -200,6 +206,7 @@ public:
     QPushButton *btnPublish = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
 
+public:
     QAction *acSave = nullptr;
     QAction *acCancel = nullptr;
     QAction *acEventMember = nullptr;

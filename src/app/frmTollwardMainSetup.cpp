@@ -289,7 +289,7 @@ void TfmTollwardMain::cbIDRequiredClick()
 
 void TfmTollwardMain::cbCollectCarRegistrationsClick()
 {
-    // Hidden, the numberplate row gives its place to the gate notes below it.
+    // Hidden, the car registration gives its place in the row to the gate notes.
     ledNumberplate->parentWidget()->setVisible(cbCollectCarRegistrations->isChecked());
 }
 

@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -125,6 +126,20 @@ void showChoice(QButtonGroup *group, const QStringList &items, const QString &ch
     }
 }
 
+// The details list's columns: the captions' 40 (designed) pixels wider than the widest caption,
+// the values' the rest of the list's width, never less than 10 pixels.
+void sizeDetailsColumns(QTreeWidget *list, int captionMargin)
+{
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        widest = std::max(widest, QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)));
+    }
+    const int captions = std::max(widest + captionMargin, 10);
+    list->setColumnWidth(0, captions);
+    list->setColumnWidth(1, std::max(list->viewport()->width() - captions, 10));
+}
+
 } // namespace
 
 void TfmTollwardMain::wireSignInPage()
@@ -203,6 +218,11 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
                 grRegCellClick();
         });
         return true;
+    }
+    if (event->type() == QEvent::Resize && watched == lvDetails->viewport()) {
+        // The panel was resized, or the full details' scroll bar came or went.
+        sizeDetailsColumns(lvDetails, DesignedSize(40, font()));
+        return false;
     }
     if (event->type() == QEvent::Resize && watched == pnlSpecial && pnlAlreadySignedIn->isVisible()) {
         pnlAlreadySignedIn->setGeometry(pnlSpecial->rect());
@@ -324,6 +344,7 @@ void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)
         item->setFont(0, bold);
         item->setForeground(0, QColor(Qt::darkBlue));
     }
+    sizeDetailsColumns(lvDetails, DesignedSize(40, font()));
     lvDetails->scrollToTop();
 }
 

@@ -1,28 +1,90 @@
 #include "RegistryExport.h"
 
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+
 namespace {
 
-QString quoted(const QString &text)
+// The value in double quotes, each double quote inside it doubled.
+void appendQuoted(QString &line, QStringView text)
 {
-    QString result = text;
-    result.replace(u'"', QLatin1String("\"\""));
-    return u'"' + result + u'"';
+    line += u'"';
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
+        line += text.mid(from, at + 1 - from);
+        line += u'"';
+        from = at + 1;
+    }
+    line += text.mid(from);
+    line += u'"';
 }
 
-QString exportText(const TField &field, const QString &dateFormat)
-{
-    if (field.IsNull())
-        return QString();
-    switch (field.DataType()) {
-    case TFieldType::ftDate: return FormatDateTime(dateFormat, field.AsDateTime());
-    case TFieldType::ftDateTime: {
-        const TDateTime value = field.AsDateTime();
-        QString text = FormatDateTime(dateFormat, value);
-        if (QDateTimeFromDateTime(value).time().msecsSinceStartOfDay() != 0)
+// Most members share their dates and amounts with many others: each one's text is made
+// once an export.
+class ValueTexts {
+public:
+    explicit ValueTexts(const QString &format) : m_format(format) {}
+
+    const QString &date(TDateTime value)
+    {
+        return cached(m_dates, value, [this](double v) { return FormatDateTime(m_format, v); });
+    }
+    const QString &amount(const TField &field)
+    {
+        return cached(m_amounts, field.AsFloat(), [&field](double) { return field.AsString(); });
+    }
+
+    // The date, and the time after it unless it is midnight (to the millisecond, as the
+    // texts of dates round it); read from the value itself: a local time would ask the
+    // time zone, which costs more than the rest of the line.
+    QString dateTime(TDateTime value)
+    {
+        QString text = FormatDateTime(m_format, value);
+        const long long ms = std::llround(std::fabs(value - std::trunc(value)) * 86400000.0);
+        if (ms != 0 && ms != 86400000)
             text += u' ' + FormatDateTime(LongTimeFormat(), value);
         return text;
     }
-    default: return field.AsString();
+
+private:
+    template <typename Make>
+    static const QString &cached(QHash<quint64, QString> &texts, double value, Make make)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        auto it = texts.constFind(bits);
+        if (it == texts.constEnd())
+            it = texts.insert(bits, make(value));
+        return *it;
+    }
+
+    QString m_format;
+    QHash<quint64, QString> m_dates;
+    QHash<quint64, QString> m_amounts;
+};
+
+void appendValue(QString &line, const TField &field, ValueTexts &texts, QString &scratch)
+{
+    if (field.IsNull()) {
+        line += QLatin1String("\"\"");
+        return;
+    }
+    switch (field.DataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftMemo: appendQuoted(line, field.TextView(scratch)); return;
+    case TFieldType::ftInteger: // digits and a sign: nothing to double
+        line += u'"';
+        line += QString::number(field.AsInteger());
+        line += u'"';
+        return;
+    case TFieldType::ftBoolean:
+        line += field.AsBoolean() ? QLatin1String("\"True\"") : QLatin1String("\"False\"");
+        return;
+    case TFieldType::ftDate: appendQuoted(line, texts.date(field.AsDateTime())); return;
+    case TFieldType::ftDateTime: appendQuoted(line, texts.dateTime(field.AsDateTime())); return;
+    case TFieldType::ftCurrency: appendQuoted(line, texts.amount(field)); return;
     }
 }
 
@@ -31,19 +93,33 @@ QString exportText(const TField &field, const QString &dateFormat)
 QStringList RegistryExportLines(TClientDataSet &members, const QString &dateFormat)
 {
     const int count = members.FieldDefs().Count();
-    QStringList header;
-    for (int i = 0; i < count; ++i)
-        header << quoted(members.FieldDefs()[i].Name);
-    QStringList lines{header.join(u',')};
-    const std::vector<TField *> &fields = members.Fields();
+    QString header;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            header += u',';
+        appendQuoted(header, members.FieldDefs()[i].Name);
+    }
     const int records = members.RecordCount();
+    QStringList lines;
+    lines.reserve(records + 1);
+    lines << header;
+    const std::vector<TField *> &fields = members.Fields();
+    const int shown = std::min(count, int(fields.size()));
+    ValueTexts texts(dateFormat);
+    QString scratch;
+    qsizetype longest = 0;
     for (int row = 0; row < records; ++row) {
-        QStringList values;
+        QString line;
+        line.reserve(longest);
         members.WithRecordAt(row, [&] {
-            for (int i = 0; i < count && i < int(fields.size()); ++i)
-                values << quoted(exportText(*fields[size_t(i)], dateFormat));
+            for (int i = 0; i < shown; ++i) {
+                if (i > 0)
+                    line += u',';
+                appendValue(line, *fields[size_t(i)], texts, scratch);
+            }
         });
-        lines << values.join(u',');
+        longest = std::max(longest, line.size());
+        lines << line;
     }
     return lines;
 }

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -21,49 +24,99 @@ inline char foldByte(char16_t c)
     return char(unsigned(c) - u'A' < 26u ? c + 32 : c);
 }
 
-// The first place of needle (m > 0 bytes) in hay, or nullptr. Compares the needle's first
-// and last bytes at sixteen places at once, and only those places whole.
-const char *findBytes(const char *hay, size_t n, const char *needle, size_t m)
+// The first place of needle (m > 1 bytes) in hay from place i on, one place at a time.
+const char *findFrom(const char *hay, size_t n, const char *needle, size_t m, size_t i)
 {
-    if (m > n)
-        return nullptr;
-    if (m == 1)
-        return static_cast<const char *>(std::memchr(hay, needle[0], n));
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[m - 1]);
-    for (; i + m - 1 + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1));
-        unsigned mask
-            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (std::memcmp(hay + i + size_t(bit) + 1, needle + 1, m - 2) == 0)
-                return hay + i + size_t(bit);
-            mask &= mask - 1;
-        }
-    }
-#endif
     for (; i + m <= n; ++i)
         if (hay[i] == needle[0] && std::memcmp(hay + i, needle, m) == 0)
             return hay + i;
     return nullptr;
 }
 
+// The vector scans compare the needle's first and last bytes at many places at once, and
+// only those places whole: mask has a bit for each place where both agree.
+inline const char *checkPlaces(const char *at, unsigned mask, const char *needle, size_t m)
+{
+    while (mask != 0) {
+        const int bit = __builtin_ctz(mask);
+        if (std::memcmp(at + bit + 1, needle + 1, m - 2) == 0)
+            return at + bit;
+        mask &= mask - 1;
+    }
+    return nullptr;
+}
+
+#if defined(__SSE2__)
+const char *findPairsSse2(const char *hay, size_t n, const char *needle, size_t m)
+{
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    size_t i = 0;
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1));
+        const unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        if (const char *hit = mask ? checkPlaces(hay + i, mask, needle, m) : nullptr)
+            return hit;
+    }
+    return findFrom(hay, n, needle, m, i);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Thirty-two places at once where the processor can: a keystroke scans the whole block.
+__attribute__((target("avx2"))) const char *findPairsAvx2(const char *hay, size_t n, const char *needle, size_t m)
+{
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    size_t i = 0;
+    for (; i + m - 1 + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + i + m - 1));
+        const unsigned mask = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        if (const char *hit = mask ? checkPlaces(hay + i, mask, needle, m) : nullptr)
+            return hit;
+    }
+    return findFrom(hay, n, needle, m, i);
+}
+#endif
+
+// The first place of needle (m > 0 bytes) in hay, or nullptr.
+const char *findBytes(const char *hay, size_t n, const char *needle, size_t m)
+{
+    if (m > n)
+        return nullptr;
+    if (m == 1)
+        return static_cast<const char *>(std::memchr(hay, needle[0], n));
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return findPairsAvx2(hay, n, needle, m);
+#endif
+#if defined(__SSE2__)
+    return findPairsSse2(hay, n, needle, m);
+#else
+    return findFrom(hay, n, needle, m, 0);
+#endif
+}
+
 } // namespace
 
 void RegistrySearchText::clear()
 {
+    ++m_generation;
     m_text.clear();
     m_start.clear();
     m_dateOf.clear();
+    m_stampOf.clear();
     m_dates.clear();
     m_dateIndex.clear();
     m_entryOf.clear();
     m_found.clear();
     m_scanned = 0;
+    m_answer.clear();
     m_pattern.clear();
     m_patternScannable = false;
 }
@@ -79,6 +132,7 @@ void RegistrySearchText::StartPass(std::u16string_view foldedPattern)
     m_seen = 0;
     m_refused = 0;
     m_minSeen = UINT64_MAX;
+    m_answer.clear(); // until Settle, every stamp is unsettled
 
     std::string pattern;
     bool scannable = true;
@@ -107,6 +161,34 @@ void RegistrySearchText::StartPass(std::u16string_view foldedPattern)
         markRange(before, EntryCount());
     }
     m_scanned = EntryCount();
+}
+
+void RegistrySearchText::Settle(const std::vector<uint8_t> &dateMatches)
+{
+    // Walked in entry order, where the entries' flags lie side by side; a date number of -1
+    // (no expiry date) reads the first place, which holds no match.
+    std::vector<uint8_t> byDate(dateMatches.size() + 1, 0);
+    std::copy(dateMatches.begin(), dateMatches.end(), byDate.begin() + 1);
+    m_answer.assign(m_entryOf.size(), kUnsettled);
+    for (int e = 0; e < m_scanned; ++e) {
+        const size_t date = size_t(m_dateOf[size_t(e)] + 1);
+        const bool accepted = m_found[size_t(e)] != 0 || (date < byDate.size() && byDate[date] != 0);
+        m_answer[size_t(m_stampOf[size_t(e)] - m_base)] = accepted ? kAccepted : kRejected;
+    }
+}
+
+void RegistrySearchText::Answer(const std::vector<quint64> &stamps, std::vector<uint8_t> &answers)
+{
+    const size_t held = m_answer.size();
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        const quint64 slot = stamps[i] - m_base; // a stamp below the base wraps to beyond the slots
+        const uint8_t answer = slot < held ? m_answer[size_t(slot)] : uint8_t(kUnsettled);
+        if (answer == kUnsettled)
+            continue;
+        answers[i] = answer;
+        ++m_seen;
+        m_minSeen = std::min(m_minSeen, stamps[i]);
+    }
 }
 
 bool RegistrySearchText::searchEntries(int first, int last)
@@ -192,6 +274,7 @@ int RegistrySearchText::Add(quint64 stamp, const QStringView *texts, int count, 
         dateNumber = *it;
     }
     m_dateOf.push_back(dateNumber);
+    m_stampOf.push_back(stamp);
     m_found.push_back(0);
     m_entryOf[slot] = entry;
     return entry;

@@ -24,6 +24,13 @@ public:
     // Whether this pass scanned the entry, and then whether the pattern was found in it.
     bool Scanned(int entry) const { return entry >= 0 && entry < m_scanned; }
     bool Found(int entry) const { return m_found[size_t(entry)] != 0; }
+    // After StartPass, with the answer for each date (whether the filter finds the pattern in
+    // its text): the pass's answer for every record stamp with an entry scanned, found in its
+    // texts or its date's, so that a whole pass is answered from the stamps alone.
+    void Settle(const std::vector<uint8_t> &dateMatches);
+    // For each stamp the pass settled, its answer: 1 accepted, 0 not; the others keep theirs
+    // (they are looked up and tested one by one).
+    void Answer(const std::vector<quint64> &stamps, std::vector<uint8_t> &answers);
 
     // Adds a record's entry: its searched texts as the filter tests them, and the date
     // whose text is tested too (NaN for none). Returns the entry, or -1 when not held.
@@ -34,6 +41,9 @@ public:
     double Date(int date) const { return m_dates[size_t(date)]; }
 
     int EntryCount() const { return int(m_start.size()); }
+    // Changes whenever entries and dates are numbered afresh: what an owner keeps per date
+    // number is then out of date.
+    quint64 Generation() const { return m_generation; }
 
 private:
     void clear();
@@ -43,15 +53,19 @@ private:
     std::string m_text; // the entries end to end, each text ended by kStop
     std::vector<uint32_t> m_start; // where each entry starts in m_text
     std::vector<int32_t> m_dateOf; // per entry
+    std::vector<quint64> m_stampOf; // per entry
     std::vector<double> m_dates; // distinct dates
     QHash<quint64, int> m_dateIndex; // a date's bits to its number
     std::vector<int32_t> m_entryOf; // per stamp from m_base: entry, or -1
     quint64 m_base = 0;
+    quint64 m_generation = 0;
 
     std::string m_pattern; // this pass's, in the entries' bytes
     bool m_patternScannable = false;
     std::vector<uint8_t> m_found; // per entry, for this pass
     int m_scanned = 0; // entries this pass scanned: those held when it started
+    enum : uint8_t { kRejected = 0, kAccepted = 1, kUnsettled = 2 };
+    std::vector<uint8_t> m_answer; // per stamp from m_base, this pass
 
     // What the last pass saw, to drop the entries of records that are gone.
     int m_seen = 0;

@@ -91,6 +91,11 @@ TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prom
     cdsMembers.BeforePost = [this](TClientDataSet &t) { tbTNRegBeforePost(t); };
     cdsMembers.OnFilterRecord = [this](TClientDataSet &t, bool &accept) { tbTNRegFilterRecord(t, accept); };
     cdsMembers.FilterReadsValues = false; // it reads the search text kept for each record stamp
+    // The records the search text settled are answered for the whole pass at once.
+    cdsMembers.OnFilterStamps = [this](const std::vector<quint64> &stamps, std::vector<quint8> &answers) {
+        if (!m_filterText.isEmpty())
+            m_search.Answer(stamps, answers);
+    };
     bindFieldPointers();
 }
 
@@ -374,8 +379,29 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
                        [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
     m_expiryMatches.assign(size_t(m_search.DateCount()), -1);
     // An empty text shows every member: no pass over 100,000 records to accept them all.
-    if (!filterText.isEmpty())
+    if (!filterText.isEmpty()) {
         m_search.StartPass(m_matcher.folded);
+        // Few distinct expiry dates among many members: each date's text is tested once, and
+        // with the texts' answers every member held has its answer before the pass.
+        if (f.expiryMonth && f.expiryMonth->DataType() == TFieldType::ftDate) {
+            const QString format = ShortDateFormat();
+            if (format != m_dateTextsFormat || m_search.Generation() != m_dateTextsGeneration) {
+                m_dateTexts.clear();
+                m_dateTextsFormat = format;
+                m_dateTextsGeneration = m_search.Generation();
+            }
+            for (int date = int(m_dateTexts.size()); date < m_search.DateCount(); ++date)
+                m_dateTexts.push_back(FormatDateTime(format, m_search.Date(date)));
+            std::vector<uint8_t> dateMatches(m_dateTexts.size());
+            for (size_t date = 0; date < m_dateTexts.size(); ++date) {
+                const bool match = m_matcher.contains(m_dateTexts[date]);
+                dateMatches[date] = match;
+                if (date < m_expiryMatches.size())
+                    m_expiryMatches[date] = match ? 1 : 0;
+            }
+            m_search.Settle(dateMatches);
+        }
+    }
     cdsMembers.SetFiltered(!filterText.isEmpty());
     cdsMembers.First();
 }

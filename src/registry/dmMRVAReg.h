@@ -99,6 +99,10 @@ private:
     // the expiry date's text (-1: not worked out yet), for this filter text.
     RegistrySearchText m_search;
     std::vector<int8_t> m_expiryMatches;
+    // The expiry dates' texts per date number of m_search, in the short date format named.
+    std::vector<QString> m_dateTexts;
+    QString m_dateTextsFormat;
+    quint64 m_dateTextsGeneration = 0;
     bool m_filterCouldBeNumber = false;
     struct FilterMatcher {
         std::u16string folded;

@@ -123,7 +123,8 @@ bool MinorNoticeShown(const SignInState &s)
 void ResetIdentification(SignInState &s, const SignInSettings &settings)
 {
     s.IDMethod.clear();
-    s.IDMark = settings.IDRequired ? TaskMark::ToDo : TaskMark::NotNeeded;
+    // Idle, nobody is there to identify: the task comes with the next person.
+    s.IDMark = settings.IDRequired && !s.NoSelection ? TaskMark::ToDo : TaskMark::NotNeeded;
 }
 
 void ChooseIdentification(SignInState &s, const QString &method)

@@ -46,7 +46,8 @@ void ToggleReminder(Reminder &reminder);
 void SetMinorNotice(SignInState &state, const QString &text, const SignInSettings &settings);
 bool MinorNoticeShown(const SignInState &state); // the minor notice is not blank
 
-// Clears the identification choice: to do under the ID rule, otherwise not needed.
+// Clears the identification choice: to do under the ID rule while a person is being signed
+// in, otherwise not needed (the idle screen asks nothing).
 void ResetIdentification(SignInState &state, const SignInSettings &settings);
 // A method of rgIDMethod was chosen ("Card or other ID", "Minor, no need", "Personally known").
 void ChooseIdentification(SignInState &state, const QString &method);

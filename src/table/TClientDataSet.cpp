@@ -765,6 +765,7 @@ void TClientDataSet::Impl::bindFields()
 
 void TClientDataSet::Impl::clearData()
 {
+    recordsChanged();
     order.clear();
     view.clear();
     log.clear();
@@ -777,6 +778,7 @@ void TClientDataSet::Impl::clearData()
     insertBefore = nullptr;
     overriding = false;
     overrideRec = nullptr;
+    overrideStamp = 0;
     invalidateCalc();
 }
 

@@ -206,8 +206,14 @@ public:
     void SetFiltered(bool filtered);
     std::function<void(TClientDataSet &, bool &accept)> OnFilterRecord;
     // Whether OnFilterRecord reads the stored values of most records, so the filter pass
-    // fetches them ahead; false for a filter that works from RecordStamp alone.
+    // fetches them ahead; false for a filter that works from RecordStamp alone (it may still
+    // read the values of a few), whose pass takes the stamps from a list beside the order.
     bool FilterReadsValues = true;
+    // With FilterReadsValues false, a filter may answer a whole pass at once from the stamps
+    // of the records in the current order: each answer, given as FilterAsk, becomes
+    // FilterShow, FilterHide, or stays FilterAsk for OnFilterRecord to decide that record.
+    enum FilterAnswer : quint8 { FilterHide = 0, FilterShow = 1, FilterAsk = 2 };
+    std::function<void(const std::vector<quint64> &stamps, std::vector<quint8> &answers)> OnFilterStamps;
 
     // Events.
     std::function<void(TClientDataSet &)> AfterInsert;

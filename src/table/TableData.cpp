@@ -14,21 +14,27 @@ namespace {
 // Restores the record in view on every exit.
 class OverrideScope {
 public:
-    OverrideScope(TClientDataSet::Impl &d, Rec *rec) : m_d(d), m_prevOn(d.overriding), m_prevRec(d.overrideRec)
+    OverrideScope(TClientDataSet::Impl &d, Rec *rec) : OverrideScope(d, rec, rec ? rec->stamp : 0) {}
+    // With the record's stamp known already, so that the record itself is not read for it.
+    OverrideScope(TClientDataSet::Impl &d, Rec *rec, quint64 stamp)
+        : m_d(d), m_prevOn(d.overriding), m_prevRec(d.overrideRec), m_prevStamp(d.overrideStamp)
     {
         d.overriding = true;
         d.overrideRec = rec;
+        d.overrideStamp = stamp;
     }
     ~OverrideScope()
     {
         m_d.overriding = m_prevOn;
         m_d.overrideRec = m_prevRec;
+        m_d.overrideStamp = m_prevStamp;
     }
 
 private:
     TClientDataSet::Impl &m_d;
     bool m_prevOn;
     Rec *m_prevRec;
+    quint64 m_prevStamp;
 };
 
 bool asciiStartsWith(QStringView text, QStringView prefix, bool ci)
@@ -190,6 +196,7 @@ void TClientDataSet::Impl::sortOrder()
     }
     order = std::move(live);
     liveOrder = order.size();
+    orderChanged();
 }
 
 bool TClientDataSet::Impl::accepts(Rec *rec)
@@ -209,6 +216,28 @@ void TClientDataSet::Impl::applyFilter()
     if (!q->m_filtered)
         return;
     view.reserve(liveOrder);
+    if (!q->FilterReadsValues && q->OnFilterRecord) {
+        // The filter decides from the stamps, which lie side by side; the records lie scattered
+        // over the heap, and one read of each would cost more than the whole decision.
+        const std::vector<quint64> &stamps = currentOrderStamps();
+        stampAnswers.assign(stamps.size(), TClientDataSet::FilterAsk);
+        if (q->OnFilterStamps)
+            q->OnFilterStamps(stamps, stampAnswers);
+        for (size_t i = 0; i < stamps.size(); ++i) {
+            if (stamps[i] == 0)
+                continue; // a hole
+            bool accept = stampAnswers[i] == TClientDataSet::FilterShow;
+            if (stampAnswers[i] == TClientDataSet::FilterAsk) {
+                OverrideScope scope(*this, order[i], stamps[i]);
+                accept = true;
+                q->OnFilterRecord(*q, accept);
+            }
+            if (accept)
+                view.push_back(order[i]);
+        }
+        liveView = view.size();
+        return;
+    }
     // Records are scattered over the heap; fetching a few ahead hides most of the wait.
     constexpr size_t kAhead = 16;
     const size_t n = order.size();
@@ -256,6 +285,8 @@ int TClientDataSet::Impl::findIn(const std::vector<Rec *> &vec, const Rec *rec) 
 
 void TClientDataSet::Impl::compact(std::vector<Rec *> &vec, bool isRows)
 {
+    if (&vec == &order)
+        orderChanged();
     size_t out = 0;
     int newCur = -1;
     for (size_t i = 0; i < vec.size(); ++i) {
@@ -556,6 +587,78 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
         }
         return v;
     };
+    const auto matches = [&](Rec *rec) {
+        OverrideScope scope(*d, rec);
+        for (const Key &key : keys) {
+            const Ref v = valueOf(*key.field, rec);
+            bool match = true;
+            if (key.wantNull) {
+                match = v.null;
+            } else if (key.numeric) {
+                match = !v.null && v.f == key.number;
+            } else {
+                const QStringView text = v.null ? QStringView() : v.s;
+                if (text.isEmpty())
+                    match = false;
+                else if (partial)
+                    match = asciiStartsWith(text, key.text, ci);
+                else
+                    match = text.size() == key.text.size() && asciiStartsWith(text, key.text, ci);
+            }
+            if (!match)
+                return false;
+        }
+        return true;
+    };
+    const auto found = [&](size_t i) {
+        d->cur = int(i);
+        m_eof = false;
+        m_bof = false;
+        d->invalidateCalc();
+        d->notifyCurrent();
+        return true;
+    };
+
+    // An exact value of a stored field: its lookup names the few records that hold it, and
+    // the first of those in the current order is the one.
+    const Key &first = keys.front();
+    const TField &firstField = *first.field;
+    const bool storedFirst = firstField.FieldKind() == TFieldKind::fkData && firstField.m_slot >= 0
+        && firstField.m_slot < int(d->types.size());
+    const bool exactFirst = !first.wantNull
+        && ((first.textual && isText(firstField.DataType())) || (first.numeric && !isText(firstField.DataType())));
+    if (!partial && storedFirst && exactFirst) {
+        if (Impl::KeyLookup *lookup = d->lookupFor(firstField.m_slot, ci && first.textual)) {
+            Ref want;
+            want.null = false;
+            if (first.textual) {
+                want.s = first.text;
+            } else if (isIntLike(firstField.DataType())) {
+                // Only a whole number can equal an integer field.
+                if (!(std::trunc(first.number) == first.number && std::abs(first.number) < 9.0e18))
+                    return false;
+                want.i = qint64(first.number);
+            } else {
+                want.f = first.number;
+            }
+            const quint64 hash = valueHash(want, firstField.DataType(), ci && first.textual);
+            const auto byHash = [](const auto &a, const auto &b) { return a.first < b.first; };
+            const auto range = std::equal_range(lookup->entries.begin(), lookup->entries.end(),
+                                                std::pair<quint64, Rec *>(hash, nullptr), byHash);
+            std::vector<Rec *> hits;
+            for (auto it = range.first; it != range.second; ++it)
+                if (!it->second->deleted && matches(it->second))
+                    hits.push_back(it->second);
+            if (hits.empty())
+                return false;
+            std::sort(hits.begin(), hits.end());
+            for (size_t i = 0; i < r.size(); ++i)
+                if (std::binary_search(hits.begin(), hits.end(), r[i]))
+                    return found(i);
+            return false; // none of them visible
+        }
+    }
+
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < r.size(); ++i) {
         // Records lie scattered over the heap: fetch a few ahead.
@@ -564,39 +667,8 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
         if (i + kAhead / 2 < r.size())
             __builtin_prefetch(r[i + kAhead / 2]->cells.get());
         Rec *rec = r[i];
-        if (rec->deleted)
-            continue;
-        bool match = true;
-        {
-            OverrideScope scope(*d, rec);
-            for (const Key &key : keys) {
-                const Ref v = valueOf(*key.field, rec);
-                if (key.wantNull) {
-                    match = v.null;
-                } else if (key.numeric) {
-                    match = !v.null && v.f == key.number;
-                } else {
-                    const QStringView text = v.null ? QStringView() : v.s;
-                    if (text.isEmpty()) {
-                        match = false;
-                    } else if (partial) {
-                        match = asciiStartsWith(text, key.text, ci);
-                    } else {
-                        match = text.size() == key.text.size() && asciiStartsWith(text, key.text, ci);
-                    }
-                }
-                if (!match)
-                    break;
-            }
-        }
-        if (match) {
-            d->cur = int(i);
-            m_eof = false;
-            m_bof = false;
-            d->invalidateCalc();
-            d->notifyCurrent();
-            return true;
-        }
+        if (!rec->deleted && matches(rec))
+            return found(i);
     }
     return false;
 }
@@ -621,8 +693,10 @@ void TClientDataSet::SetIndexName(const QString &name)
     if (!Active() || inForce)
         return;
     Rec *keep = d->current();
+    d->keepOrder();
     d->resolveIndex();
-    d->sortOrder();
+    if (!d->takeKeptOrder())
+        d->sortOrder();
     if (m_filtered) {
         // The visible set is unchanged: keep it, in the new order.
         for (Rec *r : d->view)
@@ -716,7 +790,7 @@ void TClientDataSet::RemoveObserver(TDataSetObserver *observer)
 quint64 TClientDataSet::RecordStamp() const
 {
     if (d->overriding)
-        return d->overrideRec ? d->overrideRec->stamp : 0;
+        return d->overrideRec ? d->overrideStamp : 0;
     if (d->editing())
         return 0;
     const Rec *rec = d->current();

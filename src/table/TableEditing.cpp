@@ -167,6 +167,7 @@ void TClientDataSet::Post()
             layout = true;
         }
     }
+    d->recordsChanged();
     d->buf.clear();
     d->editRec = nullptr;
     d->insertBefore = nullptr;
@@ -236,6 +237,7 @@ void TClientDataSet::Delete()
     if (listening)
         d->notify(TDataChange::RecordAboutToBeRemoved, row);
     rec->deleted = true;
+    d->recordsChanged();
     --d->liveOrder;
     if (m_filtered)
         --d->liveView;
@@ -310,6 +312,7 @@ void TClientDataSet::CancelUpdates()
         rec->logRefs = 0;
     }
     d->log.clear();
+    d->recordsChanged();
     d->order.clear();
     d->view.clear();
     d->liveOrder = d->liveView = 0;

@@ -72,6 +72,8 @@ struct LogEntry {
 const QCollator &tableCollator();
 // A stamp no record of any table has had before.
 quint64 newStamp();
+// The hash of a stored value that KeyLookup sorts by; text ignoring ASCII case when asked.
+quint64 valueHash(const Ref &value, TFieldType type, bool caseInsensitive);
 
 // Fills rec's text and cells from expanded values laid out as types.
 void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TFieldType> &types);
@@ -127,9 +129,10 @@ struct TClientDataSet::Impl {
     table::Rec *editRec = nullptr; // dsEdit: the record being changed
     table::Rec *insertBefore = nullptr; // dsInsert via Insert: the natural-order anchor
 
-    // The record in view when it is not the current one (filter, grid, Locate).
+    // The record in view when it is not the current one (filter, grid, Locate), and its stamp.
     bool overriding = false;
     table::Rec *overrideRec = nullptr;
+    quint64 overrideStamp = 0;
 
     // Calculated values of the record in view, computed when first read.
     std::vector<table::Value> calc;
@@ -139,6 +142,45 @@ struct TClientDataSet::Impl {
 
     std::vector<TDataSetObserver *> observers;
     bool pendingLayout = false;
+
+    // Kept while no record is added, changed or removed (recordsChanged drops them). The
+    // orders of indexes the table was in before, so that going back to one (a booking match
+    // after a title click) takes it again instead of sorting every record; at most a few.
+    struct KeptOrder {
+        int slot = -1; // -1: natural order
+        bool desc = false;
+        std::vector<table::Rec *> order; // the live records, no holes
+    };
+    std::vector<KeptOrder> keptOrders;
+    void keepOrder();     // the order in force, before the index changes
+    bool takeKeptOrder(); // the order of the index now in force, when kept
+    // Exact values of one stored field and their records, sorted by a hash of the value, so a
+    // Locate by that field looks at a few records instead of all. Built on the second Locate
+    // by a field with no change in between: a table that changes between its Locates is scanned.
+    struct KeyLookup {
+        int slot = -1;
+        bool caseInsensitive = false;
+        int uses = 0;
+        bool built = false;
+        std::vector<std::pair<quint64, table::Rec *>> entries;
+    };
+    std::vector<KeyLookup> lookups;
+    KeyLookup *lookupFor(int slot, bool caseInsensitive); // null while a scan is as good
+    void recordsChanged()
+    {
+        keptOrders.clear();
+        lookups.clear();
+        orderChanged(); // the stamps changed too
+    }
+    // For a filter that works from stamps alone: the stamps of order's records, place by
+    // place (0 for a hole), so that a filter pass reads no record. Read again after any
+    // change of the order or of the records.
+    std::vector<quint64> orderStamps;
+    std::vector<quint8> stampAnswers; // OnFilterStamps' answers, kept for the next pass's room
+    quint64 orderVersion = 1;
+    quint64 orderStampsVersion = 0;
+    void orderChanged() { ++orderVersion; }
+    const std::vector<quint64> &currentOrderStamps();
 
     std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
     size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }

@@ -15,6 +15,14 @@
 
 #include <memory>
 
+// A control of the window found by its name, as for the controls the window keeps to itself
+// (its layout panels, the hidden mail and publishing controls).
+template <typename T = QWidget>
+T *control(const QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QLatin1String(name));
+}
+
 // The [BookingGridFields] section of the small test events: the seven booking fields from
 // the columns of their bookings CSV.
 inline const QByteArray kBookingGridFields = "[BookingGridFields]\r\n"

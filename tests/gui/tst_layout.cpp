@@ -1,6 +1,7 @@
 // The designed layout in the font the window really has: the grids' columns show a full
 // date, a member number and a typical name whole, every column title whole, and the
 // panels keep their designed proportions; sizes stored in the settings file are kept as stored.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "table/DateTime.h"
@@ -13,6 +14,10 @@
 
 class TestLayout : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place in every font tried here.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void defaultLayoutShowsWholeTexts_data();
@@ -103,9 +108,9 @@ void TestLayout::defaultLayoutShowsWholeTexts()
     }
 
     // The panels and the window keep the designed proportions in this font.
-    QCOMPARE(w.pnlTop->height(), DesignedSize(140, w.font()));
-    QCOMPARE(w.pnlRegistry->width(), DesignedSize(398, w.font()));
-    QCOMPARE(w.pnlDetails->width(), DesignedSize(411, w.font()));
+    QCOMPARE(control(w, "pnlTop")->height(), DesignedSize(140, w.font()));
+    QCOMPARE(control(w, "pnlRegistry")->width(), DesignedSize(398, w.font()));
+    QCOMPARE(control(w, "pnlDetails")->width(), DesignedSize(411, w.font()));
     QCOMPARE(w.size(), QSize(DesignedSize(1066, w.font()), DesignedSize(577, w.font())));
     // The bookings grid fits its panel without a horizontal scroll bar.
     QVERIFY(!w.grBook->horizontalScrollBar()->isVisible());
@@ -122,9 +127,9 @@ void TestLayout::storedSizesAreUsedAsStored()
     TfmTollwardMain &w = *f.window;
     QCOMPARE(w.grBook->columnWidth(0), 50);
     QCOMPARE(w.grReg->columnWidth(4), 40);
-    QCOMPARE(w.pnlTop->height(), 150);
-    QCOMPARE(w.pnlRegistry->width(), 300);
-    QCOMPARE(w.pnlDetails->width(), 250);
+    QCOMPARE(control(w, "pnlTop")->height(), 150);
+    QCOMPARE(control(w, "pnlRegistry")->width(), 300);
+    QCOMPARE(control(w, "pnlDetails")->width(), 250);
     QCOMPARE(w.size(), QSize(900, 500));
 }
 

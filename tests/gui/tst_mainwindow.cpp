@@ -1,5 +1,6 @@
 // The main window's shell: command line, folders, backups, title, keyboard, documents,
 // the event loop's error handling and the close on SIGTERM.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "app/TollwardApplication.h"
@@ -26,6 +27,10 @@
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place, which some cases read back.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void settingsFileFromTheCommandLine_data();
@@ -518,7 +523,7 @@ void TestMainWindow::fixedWidgetRules()
     TfmTollwardMain &w = *f.window;
     // Start-up leaves the work area idle.
     QVERIFY(w.pnlAlreadySignedIn->isHidden());
-    QCOMPARE(w.pnlAlreadySignedIn->geometry(), w.pnlSpecial->rect());
+    QCOMPARE(w.pnlAlreadySignedIn->geometry(), control(w, "pnlSpecial")->rect());
     QVERIFY(!w.acUpdateGateRecord->isEnabled());
     QVERIFY(!w.acSave->isEnabled());
     QVERIFY(w.acCasual->isEnabled());
@@ -543,8 +548,8 @@ void TestMainWindow::windowShrinksToASmallScreen()
     // A gate laptop's screen: everything still fits, the panels keep their sizes.
     w.resize(800, 500);
     QTRY_COMPARE(w.size(), QSize(800, 500));
-    QCOMPARE(w.pnlTop->height(), DesignedSize(140, w.font()));
-    QVERIFY(w.pnlSpecial->width() > 0);
+    QCOMPARE(control(w, "pnlTop")->height(), DesignedSize(140, w.font()));
+    QVERIFY(control(w, "pnlSpecial")->width() > 0);
 }
 
 namespace {
@@ -614,7 +619,10 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
     }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // On the test's own offscreen screen, which has room for the window's designed place.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               platform.startsWith("offscreen") ? QString::fromLocal8Bit(platform) : QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.start(program, {settings});
     QVERIFY(process.waitForStarted());
@@ -635,6 +643,7 @@ void TestMainWindow::sigtermWritesTheSettingsFile()
 
 int main(int argc, char **argv)
 {
+    TestMainWindow::initMain();
     // The real application object, so its event loop handler is the one under test.
     TollwardApplication app(argc, argv);
     TestMainWindow test;

@@ -1,4 +1,5 @@
 // The settings file as the window reads and writes it.
+#include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
@@ -30,6 +31,10 @@ QByteArray encode(const QString &text, QStringConverter::Encoding encoding)
 
 class TestSettings : public QObject {
     Q_OBJECT
+
+public:
+    // Room for the window's designed place in every font tried here.
+    static void initMain() { UseOffscreenScreen(3840, 2160); }
 
 private slots:
     void firstStartWithoutSettingsFile();
@@ -342,15 +347,15 @@ void TestSettings::layoutKeysRestoreAndSave()
     QCOMPARE(book->sectionSize(3), DesignedSize(83, w.font()));
     QCOMPARE(book->sectionSize(6), DesignedSize(62, w.font()));
     const QFont font = w.font();
-    QCOMPARE(w.pnlTop->height(), 200);
-    QCOMPARE(w.pnlRegistry->width(), 450);
-    QCOMPARE(w.pnlDetails->width(), 300);
+    QCOMPARE(control(w, "pnlTop")->height(), 200);
+    QCOMPARE(control(w, "pnlRegistry")->width(), 450);
+    QCOMPARE(control(w, "pnlDetails")->width(), 300);
     QCOMPARE(w.FetchUser, QStringLiteral("gate1"));
     // The panels keep their sizes when the window changes size.
     w.resize(1200, 700);
-    QTRY_COMPARE(w.pnlTop->height(), 200);
-    QCOMPARE(w.pnlRegistry->width(), 450);
-    QCOMPARE(w.pnlDetails->width(), 300);
+    QTRY_COMPARE(control(w, "pnlTop")->height(), 200);
+    QCOMPARE(control(w, "pnlRegistry")->width(), 450);
+    QCOMPARE(control(w, "pnlDetails")->width(), 300);
     book->resizeSection(1, 77);
     f.close();
 
@@ -375,8 +380,8 @@ void TestSettings::passwordsAreStoredRotated()
                                                 + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
     QCOMPARE(f.window->FetchPwd, secret);
-    QCOMPARE(f.window->edMailPassword->text(), secret);
-    f.window->edFTPPassword->setText(QStringLiteral("ftp secret"));
+    QCOMPARE(control<QLineEdit>(*f.window, "edMailPassword")->text(), secret);
+    control<QLineEdit>(*f.window, "edFTPPassword")->setText(QStringLiteral("ftp secret"));
     f.close();
     const IniFile ini = IniFile::load(f.defaultSettingsFile());
     const QString window = QStringLiteral("TfmTollwardMain");
@@ -503,16 +508,19 @@ void TestSettings::identificationAndCarRegistrationRules()
     TfmTollwardMain &w = *f.window;
     QVERIFY(w.rgIDMethod->font().bold());
     QVERIFY(w.ledNumberplate->isVisible());
-    w.pnlSpecial->layout()->activate();
-    const int plateTop = w.ledNumberplate->mapTo(w.pnlSpecial, QPoint()).y();
-    QVERIFY(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y() >= plateTop + w.ledNumberplate->height());
+    QWidget *workArea = control(w, "pnlSpecial");
+    workArea->layout()->activate();
+    // One row: the car registration, then the gate notes.
+    const QPoint plateBox = w.ledNumberplate->parentWidget()->mapTo(workArea, QPoint());
+    QCOMPARE(w.ledGateNotes->mapTo(workArea, QPoint()).y(), w.ledNumberplate->mapTo(workArea, QPoint()).y());
+    QVERIFY(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()).x() > plateBox.x());
 
     w.cbIDRequired->setChecked(false);
     QVERIFY(!w.rgIDMethod->font().bold());
     w.cbCollectCarRegistrations->setChecked(false);
     QVERIFY(!w.ledNumberplate->isVisible());
-    w.pnlSpecial->layout()->activate();
-    QCOMPARE(w.ledGateNotes->mapTo(w.pnlSpecial, QPoint()).y(), plateTop);
+    workArea->layout()->activate();
+    QCOMPARE(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()), plateBox); // its place in the row
 }
 
 void TestSettings::miscSettingsAreApplied()

@@ -3,6 +3,7 @@
 // records file; a lapsed member signing in as an event member; a store that fails.
 #include "../SignInFixtures.h"
 #include "WindowFixture.h"
+#include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
@@ -18,9 +19,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -157,6 +160,7 @@ private slots:
     void registryRowWithoutBookingNeedsAWalkUp();
     void enterInTheRegistryGridPicksTheRow();
     void fullDetailsAndBackToTheSummary();
+    void detailsListAndWorkAreaFollowTheirPanels();
     void numberOfAnotherNameIsQueried();
     void clickOnAnotherBookingWarnsOnce();
     void reminderClickMarksItDone();
@@ -172,6 +176,9 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
+    // Idle, nobody is there to identify, even under the ID rule.
+    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
+    QCOMPARE(win.rgIDMethod->accessibleDescription(), QString());
     w.pick(QStringLiteral("smith"));
 
     // The person's summary and tasks: only the identification is left to do.
@@ -215,6 +222,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QCOMPARE(win.lvDetails->topLevelItemCount(), 0);
     QVERIFY(!win.acSave->isEnabled());
     QVERIFY(!win.acCancel->isEnabled());
+    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
     QCOMPARE(QApplication::focusWidget(), win.Filter);
 }
 
@@ -235,6 +243,8 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
                                         "attendee needs to complete an event membership/indemnity form\r\n\r\n- "
                                         "is this underway?")});
     QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(win.btnEventMember->font().bold()); // done: green and bold
+    QVERIFY(!win.btnAffiliateMember->font().bold());
     // The fee opens the payment box, to do.
     QVERIFY(win.rgHowPaid->height() > 1);
     QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
@@ -252,6 +262,7 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
              (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
     QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
     QCOMPARE(win.Filter->text(), QString());
+    QVERIFY(!win.btnEventMember->font().bold()); // the screen reset gives it the normal style
     // The group sum is cleared from the keyboard as by a click.
     win.lblGroupSum->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), win.lblGroupSum);
@@ -348,7 +359,14 @@ void TestSignInPage::signedInBookingOpensItsPanel()
 
     w.pick(QStringLiteral("smith"));
     QVERIFY(win.pnlAlreadySignedIn->isVisible());
-    QCOMPARE(win.pnlAlreadySignedIn->geometry(), win.pnlSpecial->rect());
+    const QWidget *workArea = control(win, "pnlSpecial");
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
+    // It takes the work area's full size as the work area changes.
+    auto *splitter = control<QSplitter>(win, "splBottom");
+    const int before = workArea->width();
+    splitter->setSizes({control(win, "pnlDetails")->minimumSizeHint().width(), win.width()});
+    QTRY_VERIFY(workArea->width() > before);
+    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              TfmTollwardMain::AlreadySignedInText());
@@ -440,6 +458,74 @@ void TestSignInPage::fullDetailsAndBackToTheSummary()
     QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
     QCOMPARE(win.rgIDMethodItems->checkedId(), -1); // the summary is built afresh
     QCOMPARE(QApplication::focusWidget(), win.grBook);
+}
+
+namespace {
+
+// What is wrong with the details list's sizes, or nothing: the caption column 40 designed pixels
+// wider than its widest caption in bold, the value column the rest of the list's width (at
+// least 10), the list 15 designed pixels narrower than its panel.
+QString detailsListSizeFault(const TfmTollwardMain &win)
+{
+    const QTreeWidget *list = win.lvDetails;
+    QFont bold = list->font();
+    bold.setBold(true);
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(list->topLevelItem(i)->text(0)));
+    const int captions = widest + DesignedSize(40, win.font());
+    if (list->columnWidth(0) != captions)
+        return QStringLiteral("caption column %1, not %2").arg(list->columnWidth(0)).arg(captions);
+    const int values = std::max(list->viewport()->width() - captions, 10);
+    if (list->columnWidth(1) != values)
+        return QStringLiteral("value column %1, not %2").arg(list->columnWidth(1)).arg(values);
+    const int listWidth = control(win, "pnlDetails")->width() - DesignedSize(15, win.font());
+    if (list->width() != listWidth)
+        return QStringLiteral("list %1 wide, not %2").arg(list->width()).arg(listWidth);
+    return QString();
+}
+
+// Where the gate notes box ends, from the work area's right edge.
+int gateNotesGapToTheRight(const TfmTollwardMain &win)
+{
+    const QWidget *workArea = control(win, "pnlSpecial");
+    return workArea->width() - win.ledGateNotes->mapTo(workArea, QPoint(win.ledGateNotes->width(), 0)).x();
+}
+
+} // namespace
+
+void TestSignInPage::detailsListAndWorkAreaFollowTheirPanels()
+{
+    SignInWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = *w.f.window;
+    win.findChild<QCheckBox *>(QStringLiteral("cbCollectCarRegistrations"))->setChecked(true);
+    w.pick(QStringLiteral("smith"));
+    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(detailsListSizeFault(win), QString());
+    w.click("btnViewFullDetails");
+    QCOMPARE(win.lvDetails->topLevelItemCount(), 8);
+    QCOMPARE(detailsListSizeFault(win), QString());
+
+    // The car registration sits in one row with the gate notes, which reach the work area's right margin.
+    const int gap = gateNotesGapToTheRight(win);
+    QCOMPARE(gap, control(win, "pnlSpecial")->layout()->contentsMargins().right());
+    QCOMPARE(win.ledNumberplate->mapTo(&win, QPoint()).y(), win.ledGateNotes->mapTo(&win, QPoint()).y());
+    QVERIFY(win.ledNumberplate->mapTo(&win, QPoint()).x() < win.ledGateNotes->mapTo(&win, QPoint()).x());
+
+    // From the narrowest details panel the splitter allows to the widest.
+    auto *splitter = control<QSplitter>(win, "splBottom");
+    const QWidget *details = control(win, "pnlDetails");
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    const int narrowest = details->minimumSizeHint().width();
+    const int widest = total - control(win, "pnlSpecial")->minimumSizeHint().width();
+    QVERIFY(narrowest < widest);
+    for (const int detailsWidth : {narrowest, (narrowest + widest) / 2, widest}) {
+        splitter->setSizes({detailsWidth, total - detailsWidth});
+        QTRY_COMPARE(details->width(), detailsWidth);
+        QCOMPARE(detailsListSizeFault(win), QString());
+        QCOMPARE(gateNotesGapToTheRight(win), gap);
+    }
 }
 
 void TestSignInPage::numberOfAnotherNameIsQueried()
