@@ -2,6 +2,7 @@
 // days, the fee rule, the e-mail and OK rules, the dialog's rules in the order staff
 // meet them, the walk-up's booking ID, the walk-up line, and the affiliate number.
 #include "SignInFixtures.h"
+#include "gate/BookingFile.h"
 #include "platform/TollwardError.h"
 #include "signin/Affiliate.h"
 #include "signin/GateRecordLine.h"
@@ -494,13 +495,7 @@ private slots:
     void theDemoEventSignsInAWalkUp()
     {
         const IniFile ini = IniFile::load(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/Demo.INI"));
-        TBookingRules rules;
-        rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
-        rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
-        rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
-        rules.ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
-        rules.ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
-        rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+        const TBookingRules rules = ReadBookingRules(ini);
         FakePrompter prompter;
         FakeShell shell;
         TdmGate gate(prompter, shell);

@@ -48,13 +48,7 @@ int expiredCommand(const QStringList &arguments)
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     const QString dataFolder = ExtractFilePath(settingsName);
 
-    TBookingRules rules;
-    rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
-    rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
-    rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
-    rules.ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
-    rules.ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
-    rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+    const TBookingRules rules = ReadBookingRules(ini);
 
     CliPrompter prompter;
     NoShell shell;

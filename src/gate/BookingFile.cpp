@@ -4,6 +4,7 @@
 #include "dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "util/IniFile.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
@@ -46,4 +47,16 @@ bool BookingFileFound(const QString &fileName)
 {
     return QFileInfo(fileName).isFile()
            || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
+}
+
+TBookingRules ReadBookingRules(const IniFile &ini)
+{
+    TBookingRules rules;
+    rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
+    rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
+    rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
+    rules.ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
+    rules.ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
+    rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+    return rules;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class IniFile;
 class TdmGate;
 struct TBookingRules;
 class Prompter;
@@ -21,3 +22,5 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules
 // Whether the file or its scrambled ".DAT" copy is there for LoadBookingFile to read; a
 // folder (what an empty booking file name resolves to) is neither.
 bool BookingFileFound(const QString &fileName);
+// The six rule sections of a settings file, as the import reads them.
+TBookingRules ReadBookingRules(const IniFile &ini);

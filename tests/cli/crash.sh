@@ -98,6 +98,8 @@ usual_run "" "$TOOL" gate-append "$WORK/timing.dat" "$(line T1)"
 kills=0
 started=$EPOCHSECONDS
 for ((i = 1; i <= APPENDS; i++)); do
+    # The machine's load changes while the test runs: measure a usual run again now and then.
+    ((i % 25)) || usual_run "" "$TOOL" gate-append "$WORK/timing.dat" "$(line T$i)"
     pick_delay "$SPAN"
     run_and_kill "" "$TOOL" gate-append "$GATE" "$(line "K$i")"
     if ((KILLED)); then
@@ -168,6 +170,10 @@ writing=0
 completed=0
 started=$EPOCHSECONDS
 for ((i = 1; i <= FETCHES && failures == 0; i++)); do
+    if ((i % 10 == 0)); then
+        usual_run "$DONE" "${FETCH[@]}"
+        PREVIOUS=$MASTERPRINT
+    fi
     if ((i % 2)); then WANT=(TEST) NEW=$TESTPRINT; else WANT=() NEW=$MASTERPRINT; fi
     if ((RANDOM % 2)); then
         pick_delay "$SPAN"
