@@ -31,15 +31,17 @@ inline QString editorGateLine(int i)
         .arg(i % 1000);
 }
 
-// Fills the gate records (without a save per record) and writes their file once.
-inline void fillGateRecords(TdmGate &gate, const QString &fileName, int count = gateRecordCount)
+// Fills the gate records (without a save per record) from the gate record lines lineOf
+// gives, and writes their file once.
+inline void fillGateRecords(TdmGate &gate, const QString &fileName, int count = gateRecordCount,
+                            QString (*lineOf)(int) = editorGateLine)
 {
     gate.LoadGateRecords(fileName);
     TControlsDisabler still(gate.cdsGate);
     for (int i = 0; i < count; ++i) {
         gate.cdsGate.Append();
         gate.cdsGate.Fields()[0]->SetAsString(QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')));
-        QString line = editorGateLine(i);
+        QString line = lineOf(i);
         bool quote = false;
         for (int k = 1; k <= 16 && !line.isEmpty(); ++k)
             gate.cdsGate.Fields()[size_t(k)]->SetAsString(ReadCsvField(line, quote));

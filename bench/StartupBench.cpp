@@ -3,6 +3,7 @@
 // imported against them, and both grids shown, from the window's creation to its first
 // paint. The event's files are written once, before the first run.
 #include "BenchData.h"
+#include "GateRecordsData.h"
 #include "app/TollwardServices.h"
 #include "app/frmTollwardMain.h"
 #include "gate/dmTollward.h"
@@ -173,17 +174,7 @@ struct Installation {
         NoShell shell;
         TdmGate gate(prompter, shell);
         const QString gateFile = folder + QStringLiteral("Tollward.dat");
-        gate.LoadGateRecords(gateFile);
-        for (int i = 0; i < kGateRecords; ++i) {
-            gate.cdsGate.Append();
-            gate.cdsGate.Fields()[0]->SetAsString(QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')));
-            QString line = gateLine(i);
-            bool quote = false;
-            for (int k = 1; k <= 16 && !line.isEmpty(); ++k)
-                gate.cdsGate.Fields()[size_t(k)]->SetAsString(ReadCsvField(line, quote));
-            gate.cdsGate.Post();
-        }
-        gate.SaveGateRecords(gateFile);
+        benchdata::fillGateRecords(gate, gateFile, kGateRecords, gateLine);
         if (prompter.errors > 0)
             qFatal("the benchmark's event could not be written");
     }

@@ -1,5 +1,6 @@
 // The gate module at the sizes of a large event: 20,000 bookings of 40 columns,
 // 9,999 gate records.
+#include "GateRecordsData.h"
 #include "gate/dmTollward.h"
 #include "platform/NullServices.h"
 #include "platform/Prompter.h"
@@ -73,17 +74,7 @@ struct GateFixture {
     explicit GateFixture(int records)
     {
         const QString file = QDir(dir.path()).filePath(QStringLiteral("Tollward.dat"));
-        gate.LoadGateRecords(file);
-        for (int i = 0; i < records; ++i) {
-            gate.cdsGate.Append();
-            gate.cdsGate.Fields()[0]->SetAsString(QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')));
-            QString line = gateLine(i);
-            bool quote = false;
-            for (int k = 1; k <= 16 && !line.isEmpty(); ++k)
-                gate.cdsGate.Fields()[size_t(k)]->SetAsString(ReadCsvField(line, quote));
-            gate.cdsGate.Post();
-        }
-        gate.SaveGateRecords(file);
+        benchdata::fillGateRecords(gate, file, records, gateLine);
     }
 };
 

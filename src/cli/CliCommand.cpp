@@ -1,5 +1,8 @@
 #include "CliCommand.h"
 
+#include "platform/TollwardError.h"
+
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -30,4 +33,12 @@ const CliCommand *FindCliCommand(const QString &name)
         if (command.name == name)
             return &command;
     return nullptr;
+}
+
+QString ExistingSettingsFile(const QString &given)
+{
+    const QString name = QFileInfo(given).absoluteFilePath();
+    if (!QFileInfo(name).isFile())
+        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(given));
+    return name;
 }

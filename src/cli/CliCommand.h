@@ -20,3 +20,6 @@ const CliCommand *FindCliCommand(const QString &name);
 struct CliRegistrar {
     explicit CliRegistrar(CliCommand command) { RegisterCliCommand(std::move(command)); }
 };
+
+// The settings file a command was given, as an absolute name; TollwardError when it is not there.
+QString ExistingSettingsFile(const QString &given);

@@ -33,9 +33,7 @@ int expiredCommand(const QStringList &arguments)
     }
     if (args.size() != 1)
         throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
-    const QString settingsName = QFileInfo(args[0]).absoluteFilePath();
-    if (!QFileInfo(settingsName).isFile())
-        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(args[0]));
+    const QString settingsName = ExistingSettingsFile(args[0]);
     if (registryFile.isEmpty())
         registryFile = ProgramFolder() + QStringLiteral("MembersTollward.dat");
     // A report only reads: no empty registry is made in the place of a missing one.

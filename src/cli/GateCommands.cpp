@@ -57,9 +57,7 @@ int bookingsCommand(const QStringList &arguments)
     const bool lines = takeFlag(args, QStringLiteral("--lines"));
     if (args.size() != 1)
         throw TollwardError(usageError(QStringLiteral("bookings [--lines] SETTINGS.INI")));
-    const QString settingsName = QFileInfo(args[0]).absoluteFilePath();
-    if (!QFileInfo(settingsName).isFile())
-        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(args[0]));
+    const QString settingsName = ExistingSettingsFile(args[0]);
 
     const IniFile ini = IniFile::load(settingsName);
     ApplyMiscSettings(ReadMiscSettings(ini));

@@ -104,9 +104,7 @@ int fetchCommand(const QStringList &arguments)
     QString registryFile = takeOption(args, QStringLiteral("--registry"), usage);
     if (args.size() != 1)
         throw TollwardError(QStringLiteral("Usage: tollward-data %1").arg(usage));
-    const QString settingsName = QFileInfo(args[0]).absoluteFilePath();
-    if (!QFileInfo(settingsName).isFile())
-        throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(args[0]));
+    const QString settingsName = ExistingSettingsFile(args[0]);
     const MiscSettings settings = ReadMiscSettings(IniFile::load(settingsName));
     ApplyMiscSettings(settings);
     if (registryFile.isEmpty())
