@@ -92,19 +92,11 @@ struct RegistryWindow {
     }
     ~RegistryWindow()
     {
-        if (f.window) {
-            f.window->SetRegistryModules(nullptr, nullptr);
-            f.window->SetGateModule(nullptr);
-        }
+        f.detachModules();
     }
     bool start(const QStringList &arguments)
     {
-        f.create(arguments);
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        if (withBookings)
-            f.window->SetGateModule(&gate);
-        f.window->show();
-        return QTest::qWaitFor([this] { return f.window->Started(); }, 5000);
+        return f.startWith(withBookings ? &gate : nullptr, &nzRegistry, &registry, arguments);
     }
     QStringList column(QTableView *view, int column)
     {

@@ -45,18 +45,11 @@ struct StewardWindow
     }
     ~StewardWindow()
     {
-        if (f.window) {
-            f.window->SetRegistryModules(nullptr, nullptr);
-            f.window->SetGateModule(nullptr);
-        }
+        f.detachModules();
     }
     bool start()
     {
-        f.create({ QStringLiteral("event/Event.INI") });
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        f.window->SetGateModule(&gate);
-        f.window->show();
-        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+        if (!f.startWith(&gate, &nzRegistry, &registry, { QStringLiteral("event/Event.INI") }))
             return false;
         f.window->activateWindow();
         return QTest::qWaitForWindowActive(f.window.get());

@@ -91,6 +91,28 @@ struct WindowFixture {
         return QTest::qWaitFor([this] { return window->Started(); }, 5000);
     }
 
+    // Gives the window its data modules (a null one is left out), shows it and waits for
+    // the start-up sequence.
+    bool startWith(TdmGate *gate, TdmMRVNZ *nzRegistry, TdmMRVA *registry, const QStringList &arguments = {})
+    {
+        create(arguments);
+        if (gate)
+            window->SetGateModule(gate);
+        if (registry)
+            window->SetRegistryModules(nzRegistry, registry);
+        window->show();
+        return QTest::qWaitFor([this] { return window->Started(); }, 5000);
+    }
+
+    // Takes the data modules back from the window, before the rig that owns them lets them go.
+    void detachModules()
+    {
+        if (!window)
+            return;
+        window->SetRegistryModules(nullptr, nullptr);
+        window->SetGateModule(nullptr);
+    }
+
     // Closes as the close button does: the settings file is written.
     void close()
     {

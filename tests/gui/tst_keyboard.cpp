@@ -70,18 +70,11 @@ struct KeyboardWindow {
     }
     ~KeyboardWindow()
     {
-        if (f.window) {
-            f.window->SetGateModule(nullptr);
-            f.window->SetRegistryModules(nullptr, nullptr);
-        }
+        f.detachModules();
     }
     bool start()
     {
-        f.create({QStringLiteral("FETCH")});
-        f.window->SetGateModule(&gate);
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        f.window->show();
-        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+        if (!f.startWith(&gate, &nzRegistry, &registry, {QStringLiteral("FETCH")}))
             return false;
         f.window->activateWindow();
         return QTest::qWaitForWindowActive(f.window.get());

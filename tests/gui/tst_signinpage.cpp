@@ -70,18 +70,11 @@ struct SignInWindow {
     }
     ~SignInWindow()
     {
-        if (f.window) {
-            f.window->SetGateModule(nullptr);
-            f.window->SetRegistryModules(nullptr, nullptr);
-        }
+        f.detachModules();
     }
     bool start()
     {
-        f.create();
-        f.window->SetGateModule(&gate);
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        f.window->show();
-        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+        if (!f.startWith(&gate, &nzRegistry, &registry))
             return false;
         // Ann is a current member with a fresh indemnity, Bob's membership has lapsed.
         const QDate today = f.clock.time.date();

@@ -95,18 +95,11 @@ struct WalkUpWindow {
     }
     ~WalkUpWindow()
     {
-        if (f.window) {
-            f.window->SetGateModule(nullptr);
-            f.window->SetRegistryModules(nullptr, nullptr);
-        }
+        f.detachModules();
     }
     bool start()
     {
-        f.create();
-        f.window->SetGateModule(&gate);
-        f.window->SetRegistryModules(&nzRegistry, &registry);
-        f.window->show();
-        if (!QTest::qWaitFor([this] { return f.window->Started(); }, 5000))
+        if (!f.startWith(&gate, &nzRegistry, &registry))
             return false;
         const QDate today = f.clock.time.date();
         const double freshIndemnity = DateTimeFromQDate(today.addDays(-30));
