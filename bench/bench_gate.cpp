@@ -116,9 +116,6 @@ void BM_SaveSignIn(benchmark::State &state)
     GateFixture fixture(gateCount - 1);
     QStringList lines = bookingCsv();
     fixture.gate.ImportBookings(lines, benchRules(), false, true);
-    TClientDataSet members;
-    DeclareRegistryFields(members, true);
-    members.CreateDataSet();
     SignInSettings settings;
     settings.AdultFeeText = QStringLiteral("10.00");
     settings.ChildFeeText = QStringLiteral("5.00");
@@ -139,7 +136,7 @@ void BM_SaveSignIn(benchmark::State &state)
         s.GateNotes = QStringLiteral("Camp 4, north");
         state.ResumeTiming();
         const SignInSaveResult result =
-            SaveSignIn(s, fixture.gate, lines, members, settings, QDateTime::currentDateTime());
+            SaveSignIn(s, fixture.gate, lines, settings, QDateTime::currentDateTime());
         state.PauseTiming();
         if (!result.Stored)
             state.SkipWithError("the record was not stored");

@@ -409,7 +409,7 @@ private slots:
         SignInState s = readyToSave();
         const SignInSettings settings = australianRules();
         QVERIFY(!BuildSummary(s, gate.module, gate.lines, settings).Shown);
-        AcceptRegistryRow(s, members, CurrentRecordCounter(gate.module.cdsBookings) >= 1, testNow(), settings);
+        AcceptRegistryRow(s, ReadRegistryPerson(members), CurrentRecordCounter(gate.module.cdsBookings) >= 1, testNow(), settings);
         QVERIFY(s.RegistryMatch);
         QCOMPARE(s.WalkUpMark, TaskMark::ToDo);
         QVERIFY(!SaveCheck(s, nullptr).Enabled);
@@ -756,11 +756,12 @@ private slots:
         addMember(members, {101, "Smith", "Robert", "", false, QDate(2026, 1, 1), date});
         SignInState s = readyToSave();
         s.RegistryMatch = matched;
+        s.Registry = ReadRegistryPerson(members);
         if (done == u"event")
             EventMemberAnswered(s, false, true, settings);
         else if (done == u"affiliate")
             AffiliateConfirmed(s, QStringLiteral("OVKs etc (Farrowmere)"), QStringLiteral("A77"), settings);
-        const MembershipRecord record = MembershipStatus(s, ReadRegistryPerson(members), settings);
+        const MembershipRecord record = MembershipStatus(s, settings);
         QCOMPARE(record.Status, status);
         QCOMPARE(record.MemberNumber, number);
     }

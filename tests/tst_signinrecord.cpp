@@ -74,6 +74,7 @@ private slots:
         SignInState s = readyToSave();
         s.Booking = ReadBookingKeys(gate.module.cdsBookings);
         s.RegistryMatch = true;
+        s.Registry = ReadRegistryPerson(members);
         s.BookingOwed = owed;
         if (choice.startsWith(u"event"))
             EventMemberAnswered(s, choice.endsWith(u"shift"), true, settings);
@@ -86,7 +87,7 @@ private slots:
         s.Numberplate = QStringLiteral("ABC123");
         s.GateNotes = QStringLiteral("Camp 4, north");
 
-        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, members, settings, testNow());
+        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, settings, testNow());
         QVERIFY2(saved.Stored, qPrintable(saved.FailureMessage));
         QCOMPARE(saved.GateID, QStringLiteral("A001"));
         TdmGate &g = gate.module;
@@ -145,7 +146,7 @@ private slots:
             AffiliateConfirmed(s, typed, QStringLiteral("A77"), settings);
         else
             s.GateNotes = typed;
-        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, members, settings, testNow());
+        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, settings, testNow());
         QVERIFY(saved.Stored);
         QCOMPARE(gate.module.cdsGate.FieldByName(field).AsString(), stored);
         // The values after it are still in their own fields.
@@ -164,7 +165,7 @@ private slots:
         s.BookingOwed = 2000;
         s.GroupSum = 500;
         s.LastAmount = 500;
-        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, members, australianRules(), testNow());
+        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow());
         QVERIFY(!saved.Stored);
         QVERIFY(saved.GateID.isEmpty());
         QVERIFY2(saved.FailureMessage.startsWith(QStringLiteral("Failed to save record - this means there is a "
@@ -190,7 +191,7 @@ private slots:
         s.BookingOwed = 2000;
         s.GateNotes = QStringLiteral("camp 4");
         QVERIFY_THROWS_EXCEPTION(TollwardError,
-                                 SaveSignIn(s, gate.module, gate.lines, members, australianRules(), testNow()));
+                                 SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow()));
         QCOMPARE(gate.module.cdsGate.RecordCount(), 0);
         QCOMPARE(s.GroupSum, Cents(0));
         QVERIFY(gate.module.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString().isEmpty());
@@ -206,8 +207,9 @@ private slots:
         addMember(members, {101, "Smith", "Robert", "", false, QDate(2026, 1, 1), {}});
         SignInState s = readyToSave();
         s.RegistryMatch = true;
+        s.Registry = ReadRegistryPerson(members);
         s.GateNotes = QStringLiteral("no booking, see steward");
-        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, members, australianRules(), testNow());
+        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow());
         QVERIFY(saved.Stored);
         QCOMPARE(storedField(gate.module, "Booking ID"), QString());
         QCOMPARE(storedField(gate.module, "Mundane Name"), QString());

@@ -485,7 +485,7 @@ private slots:
         QVERIFY(s.IndemnityEnabled);
         QCOMPARE(s.AffiliateName, QStringLiteral("MRV Inc. (USA)"));
         QCOMPARE(s.AffiliateMemberNumber, QStringLiteral("12345"));
-        const MembershipRecord record = MembershipStatus(s, RegistryPerson(), settings);
+        const MembershipRecord record = MembershipStatus(s, settings);
         QCOMPARE(record.Status, QStringLiteral("MRV Inc. (USA)"));
         QCOMPARE(record.MemberNumber, QStringLiteral("12345"));
     }
@@ -524,9 +524,7 @@ private slots:
         ChooseCasualType(dialog, 0);
         SignInState s;
         WalkUpConfirmed(s, gate, lines, CasualResults(dialog), "Casual4711", australianRules());
-        const RegistryPerson nobody;
-        const GateRecordComposition record =
-            ComposeGateRecord(s, gate, nobody, australianRules(), testNow());
+        const GateRecordComposition record = ComposeGateRecord(s, gate, australianRules(), testNow());
         QCOMPARE(record.Values.mid(1, 4), (QStringList{"Casual4711", "Wal Kup", "", "wal@example.org"}));
         QCOMPARE(record.Values[8], CasualResults(dialog).TypeText + u' ' + dialog.DayInfo);
         QCOMPARE(record.Values[9], dialog.Prices.TypeLabels[0]);

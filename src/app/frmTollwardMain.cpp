@@ -2,6 +2,7 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/DesignedSize.h"
+#include "app/Palette.h"
 #include "app/Guarded.h"
 #include "app/TGrid.h"
 #include "app/WindowPlace.h"
@@ -457,6 +458,12 @@ QWidget *TfmTollwardMain::buildWorkArea()
     pnlEFTPOSTransaction->setVisible(false);
     area->addWidget(pnlEFTPOSTransaction);
 
+    // The membership tasks sit under the registry grid, far from here: each open one has a line.
+    stOpenTasks = makeLabel(pnlSpecial, "stOpenTasks", QString(), false, QStringLiteral("Membership tasks to do"));
+    stOpenTasks->setStyleSheet(Palette::TextColourStyle(Palette::ToDo) + QStringLiteral(" font-weight: bold;"));
+    stOpenTasks->setVisible(false);
+    area->addWidget(stOpenTasks);
+
     rgIDMethod = makeRadioGroup(pnlSpecial, "rgIDMethod", QStringLiteral(" How was this person identified? "),
                                 {QStringLiteral("Card or other ID"), QStringLiteral("Minor, no need"),
                                  QStringLiteral("Personally known")},
@@ -469,7 +476,8 @@ QWidget *TfmTollwardMain::buildWorkArea()
                                rgHowPaidItems);
     rgHowPaid->setToolTip(QStringLiteral(
         "Specify how this person paid (to edit the amount paid, hold down the SHIFT key when you click)"));
-    rgHowPaid->setStyleSheet(QStringLiteral("QGroupBox#rgHowPaid { color: red; font-weight: bold; }"));
+    rgHowPaid->setStyleSheet(
+        QStringLiteral("QGroupBox#rgHowPaid { color: %1; font-weight: bold; }").arg(Palette::ToDo.name()));
     area->addWidget(rgHowPaid);
 
     stMinor = makeStaticText(pnlSpecial, "stMinor");
@@ -513,7 +521,7 @@ QWidget *TfmTollwardMain::buildWorkArea()
     auto *signedIn = new QVBoxLayout(pnlAlreadySignedIn);
     auto *signedInText = makeLabel(pnlAlreadySignedIn, "lblAlreadySignedIn", AlreadySignedInText());
     signedInText->setWordWrap(true);
-    signedInText->setStyleSheet(QStringLiteral("color: green;"));
+    signedInText->setStyleSheet(Palette::TextColourStyle(Palette::Done));
     signedIn->addWidget(signedInText);
     signedIn->addWidget(makeLabelledEdit(pnlAlreadySignedIn, ledEditCarReg, "ledEditCarReg", QStringLiteral("Car reg: ")));
     signedIn->addWidget(
@@ -549,6 +557,16 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL->setMinimumWidth(120);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
+    // One place for the two status lines: what Save needs while a person is on screen, what was
+    // saved last while nobody is.
+    lblSaveNeeds = makeLabel(bar, "lblSaveNeeds", QString(), false, QStringLiteral("What Save still needs"));
+    lblSaveNeeds->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
+    lblSaveNeeds->setVisible(false);
+    lblLastSaved = makeLabel(bar, "lblLastSaved", QString(), false, QStringLiteral("The last sign-in saved"));
+    lblLastSaved->setVisible(false);
+    row->addSpacing(8);
+    row->addWidget(lblSaveNeeds);
+    row->addWidget(lblLastSaved);
     lblSignInCount = makeLabel(bar, "lblSignInCount", QString());
     row->addSpacing(20);
     row->addWidget(lblSignInCount);

@@ -6,6 +6,7 @@
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
 #include "app/TClickLabel.h"
 #include "app/TollwardServices.h"
+#include "signin/SignInScreen.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
 
@@ -13,8 +14,6 @@
 #include <QStringList>
 
 class IniFile;
-struct SummaryResult;
-struct SummaryRow;
 struct TEditorServices;
 class TdmGate;
 class TdmMRVA;
@@ -130,7 +129,10 @@ public:
     QPushButton *btnHelp = nullptr;
     QLineEdit *edClipboardCopy = nullptr;
 
-private: // the layout's panels; tests find them by name
+private: // the layout's panels and the page's status lines; tests find them by name
+    QLabel *stOpenTasks = nullptr;  // the membership tasks still open, in the work area
+    QLabel *lblSaveNeeds = nullptr; // "Save needs: ..." beside a disabled Save
+    QLabel *lblLastSaved = nullptr; // "Saved A006 - ...", until the next person
     QSplitter *splMain = nullptr;     // pnlTop over the lower panel
     QSplitter *splTop = nullptr;      // pnlBooking beside pnlRegistry
     QSplitter *splBottom = nullptr;   // pnlDetails beside pnlSpecial
@@ -170,7 +172,7 @@ public:
     QPushButton *btnSaveSignin = nullptr;
     QPushButton *btnCancel = nullptr;
     TClickLabel *PrivacyURL = nullptr;
-    QLabel *lblSignInCount = nullptr; // "Signed in: N of M bookings (K today)"
+    QLabel *lblSignInCount = nullptr; // "Signed in: N of M bookings (K today), W walk-ups"
 
     QLineEdit *edEventName = nullptr;
     QLineEdit *edRawBookingsInfo = nullptr;
@@ -283,8 +285,9 @@ public:
     bool ClearFilter();
     void cbHideSignInsClick();
     void grBookCellClick();
-    void BookingSelectedRefresh();
-    void RegistryRecordRefresh();
+    // The bookings table's current row is the person on screen, made afresh (with KeepTyped::Yes
+    // the notes and car reg typed for the same booking stay).
+    void BookingSelectedRefresh(KeepTyped keepTyped = KeepTyped::No);
     void rgIDMethodClick(int item);
     void rgHowPaidClick(int item);
     void ReminderClick(int reminder); // -1: stMinor, else Action1 to Action6
@@ -327,11 +330,13 @@ private:
     void wireSignInPage();
     bool signInEventFilter(QObject *watched, QEvent *event);
     bool AskUnsavedData();
+    // For an event about to move the bookings grid's cursor: the unsaved-data question first.
+    bool MayLeavePerson();
     void pullSignInEdits();
     SignInSettings signInSettings() const;
     void showDetails(const QList<SummaryRow> &rows);
     void layOverPaymentBox(QWidget *panel, int minimumWidth);
-    void showSummary(); // the summary part of the booking-selected refresh
+    void showSummary(KeepTyped keepTyped); // the summary part of the booking-selected refresh
     void showSummary(const SummaryResult &summary);
 
     void FormShow();
@@ -376,7 +381,6 @@ private:
     bool m_fetchCancelRequested = false;
     bool m_closeAfterFetch = false; // a close request that came while a fetch ran
     bool m_regSorted = false;       // a title click (or the start-up sort) has ordered the registry
-    void refreshRegistryCurrentRow(); // its colours follow the sign-in state
     TDataSetModel *m_bookingsModel = nullptr;
     bool m_bookingsWired = false;
     int m_bookSortColumn = -1;
@@ -385,5 +389,4 @@ private:
     bool m_detailsShown = false; // the details list shows a person
     bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
     bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
-    bool m_matching = false;     // the match moves the registry table and refreshes for itself
 };

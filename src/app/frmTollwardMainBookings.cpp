@@ -5,6 +5,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/Guarded.h"
+#include "app/Palette.h"
 #include "app/TDataSetModel.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
@@ -22,14 +23,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <optional>
-
-namespace {
-
-const QColor signedInColour(0xC0, 0xC0, 0xC0); // silver
-const QColor ascendingTitle(0x00, 0x80, 0x00); // green
-const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
-
-} // namespace
 
 void TfmTollwardMain::SetGateModule(TdmGate *gate)
 {
@@ -55,15 +48,15 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     m_bookingsModel = new TDataSetModel(gate->cdsBookings, columns, grBook);
     m_bookingsModel->RowBackground = [this](int) -> QColor {
         const TField *id = dmGate ? dmGate->cdsBookings.FindField(QStringLiteral("Gate ID")) : nullptr;
-        return id && !id->AsString().isEmpty() ? signedInColour : QColor();
+        return id && !id->AsString().isEmpty() ? Palette::Silver : QColor();
     };
     m_bookingsModel->HeaderForeground = [this](int column) -> QColor {
         if (m_bookSortState < 0)
-            return QColor(Qt::darkBlue); // navy until a title is clicked
+            return Palette::Navy; // until a title is clicked
         if (column == m_bookSortColumn && m_bookSortState == 1)
-            return ascendingTitle;
+            return Palette::Ascending;
         if (column == m_bookSortColumn && m_bookSortState == 2)
-            return descendingTitle;
+            return Palette::Descending;
         return QColor(Qt::black);
     };
     QAbstractItemModel *old = grBook->model();

@@ -13,6 +13,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
+#include "signin/SignInCount.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -50,6 +51,8 @@ void TfmTollwardMain::btnEditGateRecordsClick()
             }
             if (!warning.isEmpty())
                 prompter.warning(warning);
+            // A deleted record's booking can be signed in again at once.
+            ReleaseBookingsWithoutRecord(dmGate->cdsBookings, dmGate->cdsGate);
             break;
         }
         if (!editor.Modified())

@@ -7,6 +7,7 @@
 #include "app/BusyCursor.h"
 #include "app/Guarded.h"
 #include "app/InputGate.h"
+#include "app/Palette.h"
 #include "app/TDataSetModel.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "gate/dmTollward.h"
@@ -38,19 +39,13 @@
 
 namespace {
 
-const QColor ascendingTitle(0x00, 0x80, 0x00);     // green
-const QColor descendingTitle(0x80, 0x00, 0x00);    // maroon
-const QColor warningText(0xFF, 0x00, 0x00);        // red
-const QColor acceptedText(0x00, 0x80, 0x00);       // green
-const QColor acceptedBackground(0xC0, 0xC0, 0xC0); // silver
-
-// What a registry cell warns of, and what the current row says about the sign-in.
+// What a registry cell warns of, and what its row says about the sign-in.
 struct RegistryCellMarks {
     bool expired = false;       // Mem # or Expiry of a membership that has run out
     bool minor = false;         // Minor of a member under 18
-    bool warningColumn = false; // one of those three columns
-    bool signingIn = false;     // the current row while a person is being signed in
-    bool accepted = false;      // ... and it is accepted as that person's record
+    bool cursor = false;        // the current row, not the accepted record
+    bool signingIn = false;     // ... while a person is being signed in
+    bool accepted = false;      // the record accepted as the person's, wherever the cursor is
 };
 
 RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int column, const SignInState &state,
@@ -65,13 +60,15 @@ RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int col
         // An empty expiry reads as 30/12/1899: long past.
         const TField *expiry = model.table().FindField(QStringLiteral("Expiry Month"));
         marks.expired = expiry && now > expiry->AsDateTime();
-        marks.warningColumn = true;
     } else if (name == QLatin1String("Under 18")) {
         marks.minor = field->AsBoolean();
-        marks.warningColumn = true;
     }
-    marks.signingIn = !state.NoSelection && row == model.currentRow();
-    marks.accepted = marks.signingIn && state.RegistryMatch;
+    const bool selecting = !state.NoSelection;
+    // The hooks run with the row's record in view: its stamp tells the accepted record apart.
+    marks.accepted = selecting && state.RegistryMatch && state.Registry.Stamp != 0
+                     && model.table().RecordStamp() == state.Registry.Stamp;
+    marks.cursor = !marks.accepted && row == model.currentRow();
+    marks.signingIn = marks.cursor && selecting;
     return marks;
 }
 
@@ -135,32 +132,37 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     // title click, or the match, which orders by last name for itself.
     m_registryModel->HeaderForeground = [this](int column) -> QColor {
         if (!m_regSorted)
-            return QColor(Qt::darkBlue); // navy until the registry is first sorted
+            return Palette::Navy; // until the registry is first sorted
         const QStringList fields = RegistryGridFieldNames();
         const QString index = dmMRVA ? dmMRVA->cdsMembers.IndexName() : QString();
         if (column < 0 || column >= fields.size())
             return QColor(Qt::black);
         const QString ascending = QStringLiteral("i") + fields[column];
         if (index == ascending)
-            return ascendingTitle;
+            return Palette::Ascending;
         if (index == ascending + QStringLiteral("Descending"))
-            return descendingTitle;
+            return Palette::Descending;
         return QColor(Qt::black);
     };
     const auto marksOf = [this](int row, int column) {
         return registryCellMarks(*m_registryModel, row, column, m_signIn,
                                  DateTimeFromQDateTime(m_services.clock->now()));
     };
+    // Every cell of the accepted row and of the cursor's row has colours of its own, so the
+    // selection's white on blue never shows a warning colour it cannot carry.
     m_registryModel->CellForeground = [marksOf](int row, int column) -> QColor {
         const RegistryCellMarks marks = marksOf(row, column);
-        if (marks.expired || marks.minor)
-            return warningText;
-        if (marks.signingIn && !marks.warningColumn)
-            return marks.accepted ? acceptedText : warningText;
-        return QColor();
+        if (marks.expired || marks.minor || marks.signingIn)
+            return Palette::ToDo;
+        if (marks.accepted)
+            return Palette::AcceptedText;
+        return marks.cursor ? QColor(Qt::black) : QColor();
     };
     m_registryModel->CellBackground = [marksOf](int row, int column) -> QColor {
-        return marksOf(row, column).accepted ? acceptedBackground : QColor();
+        const RegistryCellMarks marks = marksOf(row, column);
+        if (marks.accepted)
+            return Palette::Silver;
+        return marks.cursor ? Palette::Cursor : QColor();
     };
     m_registryModel->CellDescription = [marksOf](int row, int column) {
         const RegistryCellMarks marks = marksOf(row, column);
@@ -169,9 +171,10 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
             words << QStringLiteral("expired");
         if (marks.minor)
             words << QStringLiteral("minor");
-        if (marks.signingIn)
-            words << (marks.accepted ? QStringLiteral("accepted for this sign-in")
-                                     : QStringLiteral("not accepted for this sign-in"));
+        if (marks.accepted)
+            words << QStringLiteral("accepted for this sign-in");
+        else if (marks.signingIn)
+            words << QStringLiteral("not accepted for this sign-in: Enter or Space accepts it");
         return words.join(QStringLiteral(", "));
     };
     QAbstractItemModel *old = grReg->model();
@@ -179,10 +182,8 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     if (old && old != m_registryModel && old->parent() == grReg)
         old->deleteLater();
     m_registryModel->connectSelection(grReg->selectionModel());
-    connect(m_registryModel, &TDataSetModel::currentRowChanged, this, [this] {
-        if (m_signInConnected)
-            RunGuarded(*m_services.prompter, [this] { RegistryRecordRefresh(); });
-    });
+    // Moving the cursor accepts nothing: only the colours of the rows it leaves and reaches change.
+    connect(m_registryModel, &TDataSetModel::currentRowChanged, this, [this] { m_registryModel->refreshColours(); });
     for (qsizetype i = 0; i < widths.size(); ++i)
         grReg->horizontalHeader()->resizeSection(int(i), widths[i]);
     m_regColumnWidths = widths;
@@ -262,12 +263,6 @@ void TfmTollwardMain::ExportRegistry(const QString &fileName)
     const QStringList lines = RegistryExportLines(dmMRVA->cdsMembers, dmMRVA->ExportDateFormat());
     WriteTextFileLines(fileName, lines); // member data: the owner's alone
     SetStatusText(QStringLiteral("Exported %1 records to %2").arg(lines.size() - 1).arg(fileName));
-}
-
-void TfmTollwardMain::refreshRegistryCurrentRow()
-{
-    if (m_registryModel)
-        m_registryModel->refreshColours(m_registryModel->currentRow());
 }
 
 void TfmTollwardMain::buildFetchProgress()

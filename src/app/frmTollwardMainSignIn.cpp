@@ -5,6 +5,7 @@
 
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
+#include "app/Palette.h"
 #include "app/TClickLabel.h"
 #include "app/TDataSetModel.h"
 #include "gate/dmTollward.h"
@@ -56,11 +57,28 @@ QString markDescription(TaskMark mark)
 QString markColour(TaskMark mark)
 {
     switch (mark) {
-    case TaskMark::ToDo: return QStringLiteral("red");
-    case TaskMark::Done: return QStringLiteral("green");
+    case TaskMark::ToDo: return Palette::ToDo.name();
+    case TaskMark::Done: return Palette::Done.name();
     case TaskMark::NotNeeded: break;
     }
     return QString();
+}
+
+// Keys with which a grid moves its cursor: the arrows, the page keys, and typed letters (which
+// jump to the next row beginning with them).
+bool movesGridCursor(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: break;
+    }
+    return !key.text().isEmpty() && key.text().at(0).isPrint()
+           && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 // A group box's caption with the mark in words in front, as the reminders carry theirs
@@ -207,18 +225,29 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (event->type() == QEvent::KeyPress && (watched == grBook || watched == grReg)) {
-        // Enter picks the grid's current row, as a click does, for those who work without a mouse.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        RunGuarded(*m_services.prompter, [this, watched] {
-            if (watched == grBook)
-                grBookCellClick();
-            else
-                grRegCellClick();
-        });
-        return true;
+        // Enter picks the grid's current row, as a click does, for those who work without a mouse;
+        // in the registry Space does too. Moving the registry's cursor accepts nothing.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool pick = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                          || (watched == grReg && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier);
+        if (pick) {
+            RunGuarded(*m_services.prompter, [this, watched] {
+                if (watched == grBook)
+                    grBookCellClick();
+                else
+                    grRegCellClick();
+            });
+            return true;
+        }
+        // In the bookings grid the cursor shows the person it moves to: unsaved data is asked
+        // about before it moves, and No keeps the row and the person.
+        if (watched == grBook && movesGridCursor(*key))
+            return !MayLeavePerson();
+        return false;
     }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && watched == grBook->viewport())
+        return !MayLeavePerson();
     if (event->type() == QEvent::Resize && watched == lvDetails->viewport()) {
         // The panel was resized, or the full details' scroll bar came or went.
         sizeDetailsColumns(lvDetails, DesignedSize(40, font()));
@@ -255,6 +284,13 @@ void TfmTollwardMain::pullSignInEdits()
     m_signIn.GateNotes = ledGateNotes->text();
     m_signIn.GatePerson = edTollward->text();
     m_signIn.TransactionNumber = ledTransactionNumber->text();
+}
+
+bool TfmTollwardMain::MayLeavePerson()
+{
+    bool mayLeave = false;
+    RunGuarded(*m_services.prompter, [this, &mayLeave] { mayLeave = AskUnsavedData(); });
+    return mayLeave;
 }
 
 bool TfmTollwardMain::AskUnsavedData()
@@ -348,10 +384,10 @@ void TfmTollwardMain::showDetails(const QList<SummaryRow> &rows)
     lvDetails->scrollToTop();
 }
 
-void TfmTollwardMain::showSummary()
+void TfmTollwardMain::showSummary(KeepTyped keepTyped)
 {
     pullSignInEdits();
-    showSummary(BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings()));
+    showSummary(BuildSummary(m_signIn, *dmGate, BookingLines, signInSettings(), keepTyped));
 }
 
 void TfmTollwardMain::showSummary(const SummaryResult &summary)
@@ -370,35 +406,31 @@ void TfmTollwardMain::showSummary(const SummaryResult &summary)
         btnUpdateGateRecord->setVisible(found);
         ledEditCarReg->parentWidget()->setVisible(found);
         ledEditGateNotes->parentWidget()->setVisible(found);
+        const TClientDataSet &records = dmGate->cdsGate;
         findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))
-            ->setText(found ? AlreadySignedInText()
+            ->setText(found ? SignedInAsText(summary.SignedInGateID,
+                                             records.FieldByName(QStringLiteral("Date")).AsString(),
+                                             records.FieldByName(QStringLiteral("GatePerson")).AsString(),
+                                             m_services.clock->now())
+                                  + AlreadySignedInText()
                             : QStringLiteral("\r\nThe gate record ") + summary.SignedInGateID
                                   + QStringLiteral(" of this booking no longer exists - ask the Gate steward."));
-        ledEditCarReg->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString() : QString());
-        ledEditGateNotes->setText(found ? dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString()
-                                        : QString());
+        ledEditCarReg->setText(found ? records.FieldByName(QStringLiteral("Numberplate")).AsString() : QString());
+        ledEditGateNotes->setText(found ? records.FieldByName(QStringLiteral("GateNotes")).AsString() : QString());
         acUpdateGateRecord->setEnabled(false);
     }
 }
 
-void TfmTollwardMain::BookingSelectedRefresh()
+void TfmTollwardMain::BookingSelectedRefresh(KeepTyped keepTyped)
 {
     if (!dmGate)
         return;
-    showSummary();
+    showSummary(keepTyped);
     const SignInSettings settings = signInSettings();
     if (!m_signIn.NoSelection && dmMRVA && dmMRVA->cdsMembers.Active()) {
         const bool bookingsGridHasFocus = QApplication::focusWidget() == grBook;
-        MatchOutcome outcome;
-        {
-            m_matching = true;
-            struct Done {
-                bool &flag;
-                ~Done() { flag = false; }
-            } done{m_matching};
-            outcome = MatchBooking(m_signIn, dmMRVA->cdsMembers, bookingsGridHasFocus, m_services.clock->now(),
-                                   settings);
-        }
+        const MatchOutcome outcome = MatchBooking(m_signIn, dmMRVA->cdsMembers, bookingsGridHasFocus,
+                                                  m_services.clock->now(), settings);
         // The grid was kept still while the table moved: bring the record it ended on into view.
         if (grReg->currentIndex().isValid())
             grReg->scrollTo(grReg->currentIndex());
@@ -406,17 +438,6 @@ void TfmTollwardMain::BookingSelectedRefresh()
         if (!outcome.Warning.isEmpty())
             m_services.prompter->warning(outcome.Warning);
     }
-    RenderSignIn();
-}
-
-void TfmTollwardMain::RegistryRecordRefresh()
-{
-    // The match refreshes for the record it leaves current; idle, there is nobody to judge.
-    if (m_matching || m_signIn.NoSelection || !dmMRVA)
-        return;
-    pullSignInEdits();
-    RefreshForRegistryRecord(m_signIn, ReadRegistryPerson(dmMRVA->cdsMembers), m_services.clock->now(),
-                             signInSettings());
     RenderSignIn();
 }
 
@@ -432,8 +453,10 @@ void TfmTollwardMain::layOverPaymentBox(QWidget *panel, int minimumWidth)
 {
     const QRect box = rgHowPaid->geometry();
     panel->setGeometry(box.left(), box.top(), std::max(box.width(), minimumWidth), panel->sizeHint().height());
-    panel->show();
-    panel->raise();
+    if (!panel->isVisible()) {
+        panel->show();
+        panel->raise();
+    }
 }
 
 void TfmTollwardMain::rgHowPaidClick(int item)
@@ -441,23 +464,24 @@ void TfmTollwardMain::rgHowPaidClick(int item)
     pullSignInEdits();
     if (ShiftDown) {
         // Shift: correct the amount instead; the payment stays to do.
+        showChoice(rgHowPaidItems, payMethods, m_signIn.HowPaid);
         ledOwedAmount->setText(FormatPlainAmount(m_signIn.BookingOwed));
         btnOwedOK->setEnabled(false);
-        layOverPaymentBox(pnlOwedAmount, 0);
-        ledOwedAmount->setFocus();
+        m_signIn.OwedPanelOpen = true;
         RenderSignIn();
+        ledOwedAmount->setFocus();
         return;
     }
     if (item < 0 || item >= payMethods.size())
         return;
-    m_signIn.TransactionNumber.clear();
     ChoosePayment(m_signIn, payMethods[item]);
-    RenderSignIn();
     if (payMethods[item] == PaidEFTPOS && cbEFTPOSTransactionRequired->isChecked()) {
         btnTransactionOK->setEnabled(false);
-        layOverPaymentBox(pnlEFTPOSTransaction, 600);
-        ledTransactionNumber->setFocus();
+        m_signIn.TransactionPanelOpen = true;
     }
+    RenderSignIn();
+    if (m_signIn.TransactionPanelOpen)
+        ledTransactionNumber->setFocus();
 }
 
 void TfmTollwardMain::btnOwedOKClick()
@@ -468,19 +492,20 @@ void TfmTollwardMain::btnOwedOKClick()
         m_services.prompter->warning(SignInMessages::invalidOwedAmount(text));
         return;
     }
-    pnlOwedAmount->hide();
+    m_signIn.OwedPanelOpen = false;
     RenderSignIn();
 }
 
 void TfmTollwardMain::btnOwedCancelClick()
 {
-    pnlOwedAmount->hide();
+    m_signIn.OwedPanelOpen = false;
+    RenderSignIn();
 }
 
 void TfmTollwardMain::btnTransactionOKClick()
 {
     pullSignInEdits();
-    pnlEFTPOSTransaction->hide();
+    m_signIn.TransactionPanelOpen = false;
     RenderSignIn();
 }
 
@@ -489,11 +514,10 @@ void TfmTollwardMain::grRegCellClick()
     if (!dmGate || !dmMRVA || !AskUnsavedData())
         return;
     m_signIn.NoSelection = false;
-    showSummary();
-    AcceptRegistryRow(m_signIn, dmMRVA->cdsMembers, CurrentRecordCounter(dmGate->cdsBookings) >= 1,
+    showSummary(KeepTyped::Yes);
+    AcceptRegistryRow(m_signIn, ReadRegistryPerson(dmMRVA->cdsMembers), CurrentRecordCounter(dmGate->cdsBookings) >= 1,
                       m_services.clock->now(), signInSettings());
     RenderSignIn();
-    grReg->viewport()->update();
 }
 
 void TfmTollwardMain::btnViewFullDetailsClick()
@@ -502,8 +526,13 @@ void TfmTollwardMain::btnViewFullDetailsClick()
         return;
     pullSignInEdits();
     if (m_signIn.FullDetails) {
-        // Back to the summary, built afresh as when the booking was selected.
-        BookingSelectedRefresh();
+        // Back to the summary, built afresh as when the booking was selected; what was typed stays.
+        if (m_signIn.WalkUpLine == -1) {
+            BookingSelectedRefresh(KeepTyped::Yes);
+        } else {
+            showSummary(KeepTyped::Yes);
+            RenderSignIn();
+        }
         grBook->setFocus();
         return;
     }
@@ -543,7 +572,8 @@ void TfmTollwardMain::acUpdateGateRecordExecute()
 {
     if (!dmGate || !btnUpdateGateRecord->isVisible())
         return;
-    dmGate->UpdateGateRecord(ledEditCarReg->text(), ledEditGateNotes->text());
+    // The same value rule as Save: the record's line cannot carry a double quote.
+    dmGate->UpdateGateRecord(QuotesToApostrophes(ledEditCarReg->text()), QuotesToApostrophes(ledEditGateNotes->text()));
     acUpdateGateRecord->setEnabled(false);
     RefreshSignInCount();
 }
@@ -593,14 +623,10 @@ void TfmTollwardMain::acSaveExecute()
     pullSignInEdits();
     if (!SaveCheck(m_signIn, dmGate).Enabled)
         return;
-    TClientDataSet noMembers;
-    const TClientDataSet &members = dmMRVA ? dmMRVA->cdsMembers : noMembers;
-    // Kept so a record the store refuses leaves the person on screen, notes and all, to be noted by hand.
-    const SignInState before = m_signIn;
     const SignInSaveResult result =
-        SaveSignIn(m_signIn, *dmGate, BookingLines, members, signInSettings(), m_services.clock->now());
+        SaveSignIn(m_signIn, *dmGate, BookingLines, signInSettings(), m_services.clock->now());
     if (!result.Stored) {
-        m_signIn = before;
+        // The person stays on screen, notes and all, to be noted by hand.
         RenderSignIn();
         m_services.prompter->information(result.FailureMessage);
         return;
@@ -614,14 +640,24 @@ void TfmTollwardMain::RenderSignIn()
 {
     const SignInState &s = m_signIn;
     const bool selected = !s.NoSelection;
-    refreshRegistryCurrentRow(); // its colours say whether a sign-in runs and its record is accepted
+    // Its colours say whether a sign-in runs and which record is accepted.
+    if (m_registryModel)
+        m_registryModel->refreshColours();
 
-    lblFilter->setStyleSheet(Filter->text().isEmpty() ? QString() : QStringLiteral("QLabel { background: lime; }"));
+    lblFilter->setStyleSheet(Filter->text().isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("QLabel { background: %1; }").arg(Palette::Lime.name()));
     acCancel->setEnabled(selected || !Filter->text().isEmpty());
     btnViewFullDetails->setEnabled(selected && m_detailsShown);
     btnViewFullDetails->setText(s.FullDetails ? QStringLiteral("Summary") : QStringLiteral("Full Details"));
 
-    // The work area: reminders, identification, payment, the typed texts.
+    // The work area: open membership tasks, reminders, identification, payment, the typed texts.
+    const QStringList openTasks = OpenMembershipTasks(s);
+    QStringList taskLines;
+    for (const QString &task : openTasks)
+        taskLines << QStringLiteral("TO DO - ") + task;
+    stOpenTasks->setText(taskLines.join(u'\n'));
+    stOpenTasks->setVisible(!taskLines.isEmpty());
     showReminder(stMinor, s.Minor);
     for (size_t i = 0; i < s.Actions.size(); ++i)
         showReminder(Action[i], s.Actions[i]);
@@ -634,11 +670,23 @@ void TfmTollwardMain::RenderSignIn()
 
     showChoice(rgHowPaidItems, payMethods, s.HowPaid);
     rgHowPaid->setTitle(s.PaymentBoxOpen ? markedCaption(s.PaymentCaption, s.PaymentMark) : QString());
-    const QString paidColour = s.PaymentMark == TaskMark::Done ? QStringLiteral("green") : QStringLiteral("red");
-    rgHowPaid->setStyleSheet(QStringLiteral("QGroupBox#rgHowPaid { color: %1; font-weight: bold; }").arg(paidColour));
+    const QColor paidColour = s.PaymentMark == TaskMark::Done ? Palette::Done : Palette::ToDo;
+    rgHowPaid->setStyleSheet(
+        QStringLiteral("QGroupBox#rgHowPaid { color: %1; font-weight: bold; }").arg(paidColour.name()));
     rgHowPaid->setAccessibleDescription(s.PaymentBoxOpen ? markDescription(s.PaymentMark) : QString());
     if (m_signInConnected) // until start-up collapses it, the box keeps its designed height
         rgHowPaid->setFixedHeight(s.PaymentBoxOpen ? DesignedSize(46, font()) : 1);
+    // The two small panels belong to the person they were opened for.
+    // Laid over again at every render: the lines above the box come and go with the tasks.
+    pnlSpecial->layout()->activate();
+    const auto showOverPaymentBox = [this](QWidget *panel, bool open, int minimumWidth) {
+        if (open)
+            layOverPaymentBox(panel, minimumWidth);
+        else
+            panel->hide();
+    };
+    showOverPaymentBox(pnlOwedAmount, selected && s.OwedPanelOpen, 0);
+    showOverPaymentBox(pnlEFTPOSTransaction, selected && s.TransactionPanelOpen, 600);
 
     setTextIfChanged(ledNumberplate, s.Numberplate);
     setTextIfChanged(ledGateNotes, s.GateNotes);
@@ -652,11 +700,8 @@ void TfmTollwardMain::RenderSignIn()
     acEventMember->setEnabled(selected && s.EventMemberEnabled);
     acAffiliateMember->setEnabled(selected && s.AffiliateMemberEnabled);
     acIndemnity->setEnabled(selected && s.IndemnityEnabled);
-    if (!selected) {
+    if (!selected)
         stCasualBookingInfo->clear();
-        pnlOwedAmount->hide();
-        pnlEFTPOSTransaction->hide();
-    }
 
     // The already-signed-in panel covers the whole work area.
     pnlAlreadySignedIn->setVisible(selected && s.AlreadySignedIn);
@@ -668,15 +713,22 @@ void TfmTollwardMain::RenderSignIn()
     // The designed "$0" stays until a sign-in is saved.
     if (s.GroupSum != 0 || s.LastAmount != 0)
         lblGroupSum->setText(GroupSumText(s));
-    lblGroupSum->setStyleSheet(s.GroupSum != 0 ? QStringLiteral("color: green;") : QString());
+    lblGroupSum->setStyleSheet(s.GroupSum != 0 ? Palette::TextColourStyle(Palette::Done) : QString());
 
     // A missing gate person: a red caption, and in words in the box and for screen readers.
     const bool gatePersonMissing = GatePersonMissing(s);
-    lblTollward->setStyleSheet(gatePersonMissing ? QStringLiteral("color: red;") : QString());
+    lblTollward->setStyleSheet(gatePersonMissing ? Palette::TextColourStyle(Palette::ToDo) : QString());
     edTollward->setAccessibleDescription(gatePersonMissing ? markDescription(TaskMark::ToDo) : QString());
     const SaveCheckResult check = SaveCheck(s, dmGate);
     // The action keeps its caption "Save"; the button shows the check's (set after the
     // enabled state, whose change makes the button take the action's caption again).
     acSave->setEnabled(check.Enabled);
     btnSaveSignin->setText(check.Caption);
+    // Beside a disabled Save, what it still needs; with nobody on screen, what was saved last.
+    const QString needs = SaveNeedsText(check);
+    lblSaveNeeds->setText(needs);
+    lblSaveNeeds->setVisible(!needs.isEmpty());
+    btnSaveSignin->setAccessibleDescription(needs);
+    lblLastSaved->setText(s.LastSaved);
+    lblLastSaved->setVisible(!selected && !s.LastSaved.isEmpty());
 }

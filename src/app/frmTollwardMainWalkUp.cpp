@@ -58,9 +58,9 @@ void TfmTollwardMain::acCasualExecute()
     }
     QString email;
     bool adult = false;
-    if (m_signIn.RegistryMatch && dmMRVA) {
-        // The registry record is the person's: the dialog starts from what the registry knows.
-        const RegistryPerson person = ReadRegistryPerson(dmMRVA->cdsMembers);
+    if (m_signIn.RegistryMatch) {
+        // The accepted registry record is the person's: the dialog starts from what it says.
+        const RegistryPerson &person = m_signIn.Registry;
         email = person.Email;
         m_signIn.WalkUpName = person.FirstName + u' ' + person.LastName;
         adult = !person.Under18;

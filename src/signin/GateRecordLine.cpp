@@ -16,13 +16,13 @@ QStringList PersonBookingRow(const SignInState &s, const TdmGate &gate, const QS
     return SplitCommaText(bookingLines[line]);
 }
 
-GateRecordComposition ComposeGateRecord(const SignInState &s, const TdmGate &gate, const RegistryPerson &person,
-                                        const SignInSettings &settings, const QDateTime &now)
+GateRecordComposition ComposeGateRecord(const SignInState &s, const TdmGate &gate, const SignInSettings &settings,
+                                        const QDateTime &now)
 {
     const auto field = [&](const char *name) {
         return gate.GetBookingField(QString::fromLatin1(name), s.CurrentBookingRow);
     };
-    const MembershipRecord membership = MembershipStatus(s, person, settings);
+    const MembershipRecord membership = MembershipStatus(s, settings);
     const bool feeCharged = FeeCharged(s, settings);
     const Cents fee = feeCharged ? FeeForPerson(s, settings) : 0;
 
@@ -56,12 +56,27 @@ GateRecordComposition ComposeGateRecord(const SignInState &s, const TdmGate &gat
     return record;
 }
 
-SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, const QStringList &bookingLines,
-                            const TClientDataSet &members, const SignInSettings &settings, const QDateTime &now)
+QString SavedLine(const QString &gateId, const GateRecordComposition &record, const QDateTime &now)
+{
+    // Values: 2 Mundane Name, 6 MemberStatus, 11 HowPaid.
+    QString line = QStringLiteral("Saved ") + gateId + QStringLiteral(" \u2014 ") + record.Values.value(2)
+                   + QStringLiteral(", ") + record.Values.value(6);
+    if (record.Amount != 0) {
+        line += QStringLiteral(", ") + (record.Amount < 0 ? QStringLiteral("refunded ") + FormatCurrency(-record.Amount)
+                                                          : FormatCurrency(record.Amount));
+        const QString howPaid = record.Values.value(11).trimmed();
+        if (!howPaid.isEmpty())
+            line += u' ' + howPaid;
+    }
+    return line + QStringLiteral(", ") + FormatDateTime(QStringLiteral("hh:nn"), DateTimeFromQDateTime(now));
+}
+
+SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, QStringList &bookingLines,
+                            const SignInSettings &settings, const QDateTime &now)
 {
     s.CurrentBookingRow = PersonBookingRow(s, gate, bookingLines);
     const bool booking = s.WalkUpLine == -1 && CurrentRecordCounter(gate.cdsBookings) >= 1;
-    const GateRecordComposition record = ComposeGateRecord(s, gate, ReadRegistryPerson(members), settings, now);
+    const GateRecordComposition record = ComposeGateRecord(s, gate, settings, now);
 
     SignInSaveResult result;
     result.Amount = record.Amount;
@@ -70,25 +85,26 @@ SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, const QStringList &bo
         result.Stored = true;
     } catch (const TollwardError &error) {
         result.FailureMessage = SignInMessages::saveFailed(error.message());
+        return result;
     }
-    if (result.Stored) {
-        NoteSavedAmount(s, record.Amount);
-        if (booking) {
-            TClientDataSet &bookings = gate.cdsBookings;
-            bookings.Edit();
-            try {
-                bookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(result.GateID);
-                bookings.Post();
-            } catch (...) {
-                bookings.Cancel();
-                throw;
-            }
+    NoteSavedAmount(s, record.Amount);
+    s.LastSaved = SavedLine(result.GateID, record, now);
+    // The sign-in is over: nothing of this person may reach the next (a walk-up's line has done
+    // its work), and the booking's change below must not bring them back on screen.
+    if (s.WalkUpLine >= 1 && s.WalkUpLine < bookingLines.size())
+        bookingLines.removeAt(s.WalkUpLine);
+    s.DropPerson();
+    s.NoSelection = true;
+    if (booking) {
+        TClientDataSet &bookings = gate.cdsBookings;
+        bookings.Edit();
+        try {
+            bookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(result.GateID);
+            bookings.Post();
+        } catch (...) {
+            bookings.Cancel();
+            throw;
         }
     }
-    s.WalkUpName.clear();
-    s.AffiliateName.clear();
-    s.AffiliateMemberNumber.clear();
-    s.GateNotes.clear();
-    s.Numberplate.clear();
     return result;
 }

@@ -24,8 +24,11 @@ struct GateRecordComposition {
 // Composes the record from state.CurrentBookingRow (GetBookingField) and the state. Every
 // double quote in a value becomes a single quote, so no typed text can break the line.
 // Throws GetBookingField's error when the rule sections lack a field name.
-GateRecordComposition ComposeGateRecord(const SignInState &state, const TdmGate &gate, const RegistryPerson &person,
-                                        const SignInSettings &settings, const QDateTime &now);
+GateRecordComposition ComposeGateRecord(const SignInState &state, const TdmGate &gate, const SignInSettings &settings,
+                                        const QDateTime &now);
+
+// What the page says after a Save: "Saved A006 \u2014 Alys Penworth, Current, $25.00 Cash, 10:31".
+QString SavedLine(const QString &gateId, const GateRecordComposition &record, const QDateTime &now);
 
 struct SignInSaveResult {
     bool Stored = false;
@@ -34,9 +37,10 @@ struct SignInSaveResult {
     QString FailureMessage; // when not stored: the "Failed to save record" text to show
 };
 
-// Save, up to clearing the filter (which the window does next, in either case): refills the
-// current booking row, composes, stores, and only once stored gives the booking its Gate ID
-// and adds the amount to the group sum; then clears the walk-up, affiliate, notes and car
-// registration. A composition error propagates with nothing stored and the person kept.
-SignInSaveResult SaveSignIn(SignInState &state, TdmGate &gate, const QStringList &bookingLines,
-                            const TClientDataSet &members, const SignInSettings &settings, const QDateTime &now);
+// Save, up to clearing the filter (which the window does next): refills the current booking
+// row, composes the record from the state alone (the accepted registry record is the state's
+// copy), stores it, and only once stored adds the amount to the group sum, notes the saved line,
+// drops the person (and a walk-up's line from bookingLines) and gives the booking its Gate ID. A record the store refuses leaves the
+// state as it was; a composition error propagates with nothing stored and the person kept.
+SignInSaveResult SaveSignIn(SignInState &state, TdmGate &gate, QStringList &bookingLines,
+                            const SignInSettings &settings, const QDateTime &now);

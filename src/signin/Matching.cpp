@@ -59,20 +59,20 @@ RegistryLookup LocateInRegistry(TClientDataSet &members, const BookingKeys &book
     const QString nameFields = QStringLiteral("First Name;Last Name");
     const QString lastNameField = QStringLiteral("Last Name");
 
+    const auto found = [&lookup](RegistryLookup::By by) {
+        lookup.Matched = true;
+        lookup.FoundBy = by;
+        return lookup;
+    };
     if (booking.MemberNumber > 0 && members.Locate(QStringLiteral("Member Number"), {booking.MemberNumber})) {
-        lookup.Matched = true;
         lookup.CheckedByNumber = bookingsGridHasFocus;
-        return lookup;
+        return found(RegistryLookup::By::Number);
     }
-    if (!first.isEmpty() && members.Locate(nameFields, {first, last}, loCaseInsensitive)) {
-        lookup.Matched = true;
-        return lookup;
-    }
+    if (!first.isEmpty() && members.Locate(nameFields, {first, last}, loCaseInsensitive))
+        return found(RegistryLookup::By::FullName);
     const QString mrvName = TrimSpaces(booking.MRVName);
-    if (!mrvName.isEmpty() && members.Locate(QStringLiteral("MRV Name"), {mrvName}, loCaseInsensitive)) {
-        lookup.Matched = true;
-        return lookup;
-    }
+    if (!mrvName.isEmpty() && members.Locate(QStringLiteral("MRV Name"), {mrvName}, loCaseInsensitive))
+        return found(RegistryLookup::By::SocietyName);
     // Only near the person, so staff can pick the right record by hand.
     if (!members.Locate(lastNameField, {last}, loCaseInsensitive)
         && !members.Locate(lastNameField, {last.left(2)}, loCaseInsensitive | loPartialKey))
@@ -80,11 +80,18 @@ RegistryLookup LocateInRegistry(TClientDataSet &members, const BookingKeys &book
     return lookup;
 }
 
+bool NamesAgree(const QString &registryFirstName, const QString &registryLastName, const QString &mundaneName)
+{
+    QString first, last;
+    SplitMundaneName(mundaneName, first, last);
+    return FirstNamesAgree(registryFirstName, first) && SameTextNoCase(registryLastName, last);
+}
+
 MatchOutcome MatchBooking(SignInState &s, TClientDataSet &members, bool bookingsGridHasFocus, const QDateTime &now,
                           const SignInSettings &settings)
 {
     MatchOutcome outcome;
-    if (s.NoSelection)
+    if (s.NoSelection || s.WalkUpLine != -1)
         return outcome;
     RegistryLookup lookup;
     {
@@ -92,24 +99,26 @@ MatchOutcome MatchBooking(SignInState &s, TClientDataSet &members, bool bookings
         ResetMembership(s, settings);
         lookup = LocateInRegistry(members, s.Booking, bookingsGridHasFocus);
     }
-    s.RegistryMatch = lookup.Matched;
+    s.RegistryMatch = false;
+    s.Registry = RegistryPerson();
+    if (!lookup.Matched)
+        return outcome;
     const RegistryPerson person = ReadRegistryPerson(members);
-    RefreshForRegistryRecord(s, person, now, settings);
-
-    if (!lookup.Matched) {
-        // The refresh judged a record that is not the person's.
-        ResetMembership(s, settings);
+    const bool namesAgree = NamesAgree(person.FirstName, person.LastName, s.Booking.MundaneName);
+    if (lookup.FoundBy == RegistryLookup::By::SocietyName && !namesAgree) {
+        // Anyone may share a society name: the grid shows the record, staff decide.
+        s.ConfirmRegistryMark = TaskMark::ToDo;
         return outcome;
     }
+    s.Registry = person;
+    s.RegistryMatch = true;
+    RefreshForRegistryRecord(s, person, now, settings);
     outcome.Matched = true;
-    if (lookup.CheckedByNumber) {
+    // Not for people already signed in, who are only being looked at again.
+    if (lookup.CheckedByNumber && !namesAgree && s.Booking.GateID.isEmpty()) {
         QString first, last;
         SplitMundaneName(s.Booking.MundaneName, first, last);
-        const bool agree = FirstNamesAgree(person.FirstName, first) && SameTextNoCase(person.LastName, last);
-        // Not for people already signed in, who are only being looked at again.
-        if (!agree && s.Booking.GateID.isEmpty())
-            outcome.Warning = NameMismatchWarning(person.FirstName, person.LastName, first, last,
-                                                  s.Booking.MemberNumber);
+        outcome.Warning = NameMismatchWarning(person.FirstName, person.LastName, first, last, s.Booking.MemberNumber);
     }
     SetMinorNotice(s, person.Under18 ? RegistryMinorNotice : QString(), settings);
     return outcome;

@@ -29,9 +29,15 @@ QString NameMismatchWarning(const QString &registryFirstName, const QString &reg
                             const QString &bookingFirstName, const QString &bookingLastName, int memberNumber);
 
 struct RegistryLookup {
+    enum class By { Nothing, Number, FullName, SocietyName };
     bool Matched = false;
+    By FoundBy = By::Nothing;
     bool CheckedByNumber = false; // found by number while the bookings grid had the focus
 };
+
+// The registry's names agree with the booking's legal name: the first names agree and the last
+// names are equal, ignoring case.
+bool NamesAgree(const QString &registryFirstName, const QString &registryLastName, const QString &mundaneName);
 
 // Switches the registry table's filter off, orders it by last name and makes the booking's
 // record current (the first found in that order), or a record near the last name when
@@ -44,8 +50,9 @@ struct MatchOutcome {
 };
 
 // The booking-selected match for state.Booking, with the registry grid kept still while the
-// table moves: membership reset, lookup, the registry-record refresh of the record it leaves
-// current, then the name check and the registry's minor notice, or the membership reset again
-// when nothing matched. The window must not refresh for the moves the match makes itself.
+// table moves: membership reset, lookup, and for a record found a copy of it accepted as the
+// person's, judged, name-checked, and its minor notice; with nothing found the membership stays
+// reset. A record found only by society name under other names is not accepted: the task
+// "Confirm registry record" asks staff to accept a row themselves. A walk-up is not matched.
 MatchOutcome MatchBooking(SignInState &state, TClientDataSet &members, bool bookingsGridHasFocus,
                           const QDateTime &now, const SignInSettings &settings);

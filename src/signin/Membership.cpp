@@ -13,9 +13,11 @@ RegistryPerson ReadRegistryPerson(const TClientDataSet &members)
     if (!members.Active() || members.RecNo() < 1)
         return person;
     person.Present = true;
+    person.Stamp = members.RecordStamp();
     person.MemberNumber = members.FieldByName(QStringLiteral("Member Number")).AsString();
     person.FirstName = members.FieldByName(QStringLiteral("First Name")).AsString();
     person.LastName = members.FieldByName(QStringLiteral("Last Name")).AsString();
+    person.MRVName = members.FieldByName(QStringLiteral("MRV Name")).AsString();
     person.Email = members.FieldByName(QStringLiteral("Email")).AsString();
     person.Under18 = members.FieldByName(QStringLiteral("Under 18")).AsBoolean();
     person.ExpiryMonth = members.FieldByName(QStringLiteral("Expiry Month")).AsDateTime();
@@ -215,9 +217,9 @@ QString GroupSumText(const SignInState &s)
 
 // ---- the status a sign-in records ----
 
-MembershipRecord MembershipStatus(const SignInState &s, const RegistryPerson &person,
-                                  const SignInSettings &settings)
+MembershipRecord MembershipStatus(const SignInState &s, const SignInSettings &settings)
 {
+    const RegistryPerson &person = s.Registry;
     const QString registryNumber = s.RegistryMatch ? person.MemberNumber : QString();
     if (s.EventMemberMark == TaskMark::Done)
         return {QStringLiteral("Event"), registryNumber};

@@ -15,19 +15,7 @@ class TClientDataSet;
 
 // ---- the registry record ----
 
-// What the sign-in reads of a registry record.
-struct RegistryPerson {
-    bool Present = false; // the table had a current record
-    QString MemberNumber; // as text; empty when none
-    QString FirstName;
-    QString LastName;
-    QString Email;
-    bool Under18 = false;
-    TDateTime ExpiryMonth = 0;
-    std::optional<TDateTime> IndemnityDate; // none when empty
-};
-
-// The registry table's current record.
+// A copy of the registry table's current record.
 RegistryPerson ReadRegistryPerson(const TClientDataSet &members);
 
 // Current while now is not later than the Expiry Month.
@@ -62,8 +50,8 @@ Cents AmountDue(const SignInState &state, const SignInSettings &settings);
 // Indemnity to do and disabled; Event and Affiliate member to do (not needed for a minor
 // when the child fee is free); both membership actions enabled.
 void ResetMembership(SignInState &state, const SignInSettings &settings);
-// The registry table's current record changed: a current membership needs no decision;
-// under the Australian rules a current member with an old indemnity must complete one.
+// What an accepted registry record decides: a current membership needs no decision; under the
+// Australian rules a current member with an old indemnity must complete one.
 void RefreshForRegistryRecord(SignInState &state, const RegistryPerson &person, const QDateTime &now,
                               const SignInSettings &settings);
 
@@ -112,6 +100,5 @@ struct MembershipRecord {
     QString MemberNumber; // the affiliate's card number, the registry number, or empty
 };
 
-// person is the registry table's current record (used only while the registry-match flag is set).
-MembershipRecord MembershipStatus(const SignInState &state, const RegistryPerson &person,
-                                  const SignInSettings &settings);
+// From the accepted registry record (only while the registry-match flag is set).
+MembershipRecord MembershipStatus(const SignInState &state, const SignInSettings &settings);

@@ -26,37 +26,62 @@ QString withoutPrefix(const QString &text, const QString &prefix)
 
 SaveCheckResult SaveCheck(const SignInState &s, TdmGate *gate)
 {
-    bool enabled = true;
+    SaveCheckResult result;
+    // Nobody to record: a Save now would record whichever booking row happens to be current.
+    if (s.NoSelection || s.AlreadySignedIn) {
+        result.Caption = QStringLiteral("Save Gate Record");
+        return result;
+    }
+    QStringList &needs = result.Needs;
     if (isBlank(s.GateNotes)) {
         const auto blocks = [](const Reminder &r) { return r.Mark == TaskMark::ToDo && !isBlank(r.Text); };
-        if (blocks(s.Minor))
-            enabled = false;
-        if (s.PaymentMark == TaskMark::ToDo && s.PaymentBoxOpen)
-            enabled = false;
-        if (s.IDMark == TaskMark::ToDo)
-            enabled = false;
+        if (s.ConfirmRegistryMark == TaskMark::ToDo)
+            needs << SaveNeedConfirmRegistry;
+        if (s.WalkUpMark == TaskMark::ToDo)
+            needs << SaveNeedWalkUp;
+        if (s.EventMemberMark == TaskMark::ToDo || s.AffiliateMemberMark == TaskMark::ToDo)
+            needs << SaveNeedMembership;
         if (s.IndemnityMark == TaskMark::ToDo && s.IndemnityEnabled)
-            enabled = false;
-        if (s.WalkUpMark == TaskMark::ToDo || s.EventMemberMark == TaskMark::ToDo
-            || s.AffiliateMemberMark == TaskMark::ToDo)
-            enabled = false;
+            needs << SaveNeedIndemnity;
+        if (blocks(s.Minor))
+            needs << SaveNeedMinorNotice;
         for (const Reminder &action : s.Actions)
             if (blocks(action))
-                enabled = false;
+                needs << withoutPrefix(action.Text, toDoPrefix).trimmed();
+        if (s.IDMark == TaskMark::ToDo)
+            needs << SaveNeedIdentification;
+        if (s.PaymentMark == TaskMark::ToDo && s.PaymentBoxOpen)
+            needs << SaveNeedPayment;
     }
     if (isBlank(s.GatePerson))
-        enabled = false;
-    // Nobody to record: a Save now would record whichever booking row happens to be current.
-    if (s.NoSelection || s.AlreadySignedIn)
-        enabled = false;
-
-    SaveCheckResult result;
-    result.Enabled = enabled;
-    if (enabled && gate && gate->GateRecordsUsable() && gate->cdsGate.Active())
+        needs << SaveNeedGatePerson;
+    result.Enabled = needs.isEmpty();
+    if (result.Enabled && gate && gate->GateRecordsUsable() && gate->cdsGate.Active())
         result.Caption = QStringLiteral("Save Record # ") + gate->NextGateID();
     else
         result.Caption = QStringLiteral("Save Gate Record");
     return result;
+}
+
+QString SaveNeedsText(const SaveCheckResult &check)
+{
+    return check.Needs.isEmpty() ? QString() : QStringLiteral("Save needs: ") + check.Needs.join(QStringLiteral(", "));
+}
+
+QStringList OpenMembershipTasks(const SignInState &s)
+{
+    QStringList tasks;
+    if (s.NoSelection || s.AlreadySignedIn)
+        return tasks;
+    if (s.ConfirmRegistryMark == TaskMark::ToDo)
+        tasks << SaveNeedConfirmRegistry + QStringLiteral(": click, Enter or Space on the person's registry row");
+    if (s.WalkUpMark == TaskMark::ToDo)
+        tasks << QStringLiteral("No booking: sign in with Casual/Walkup");
+    if (s.EventMemberMark == TaskMark::ToDo || s.AffiliateMemberMark == TaskMark::ToDo)
+        tasks << QStringLiteral("Membership not current: Event member or Affiliate member");
+    if (s.IndemnityMark == TaskMark::ToDo && s.IndemnityEnabled)
+        tasks << QStringLiteral("Indemnity out of date: Complete indemnity");
+    return tasks;
 }
 
 bool GatePersonMissing(const SignInState &s)
@@ -211,9 +236,19 @@ BookingKeys ReadBookingKeys(const TClientDataSet &bookings)
 }
 
 SummaryResult BuildSummary(SignInState &s, const TdmGate &gate, const QStringList &bookingLines,
-                           const SignInSettings &settings)
+                           const SignInSettings &settings, KeepTyped keepTyped)
 {
     SummaryResult result;
+    if (s.WalkUpLine == -1) {
+        // A booking: the person is built afresh from it, with nothing of whoever came before.
+        const QString notes = s.GateNotes;
+        const QString numberplate = s.Numberplate;
+        s.DropPerson();
+        if (keepTyped == KeepTyped::Yes) {
+            s.GateNotes = notes;
+            s.Numberplate = numberplate;
+        }
+    }
     s.FullDetails = false;
     s.AlreadySignedIn = false;
     if (s.NoSelection)
@@ -248,6 +283,22 @@ SummaryResult BuildSummary(SignInState &s, const TdmGate &gate, const QStringLis
     return result;
 }
 
+QString SignedInAsText(const QString &gateId, const QString &recordDate, const QString &gatePerson,
+                       const QDateTime &now)
+{
+    QString text = QStringLiteral("Signed in as ") + gateId;
+    // Gate records store their date day first, whatever the short date format is.
+    TDateTime when = 0;
+    if (TryStrToDateTime(recordDate, when, QStringLiteral("dd/mm/yyyy"))) {
+        text += QStringLiteral(" at ") + FormatDateTime(QStringLiteral("hh:nn"), when);
+        if (DateOf(when) != DateOf(DateTimeFromQDateTime(now)))
+            text += QStringLiteral(" on ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), when);
+    }
+    if (!TrimSpaces(gatePerson).isEmpty())
+        text += QStringLiteral(" by ") + TrimSpaces(gatePerson);
+    return text;
+}
+
 // ---- resets, unsaved data, clicks ----
 
 void ResetWorkArea(SignInState &s, const SignInSettings &settings)
@@ -263,20 +314,8 @@ void ResetWorkArea(SignInState &s, const SignInSettings &settings)
 
 void ResetScreen(SignInState &s, const SignInSettings &settings)
 {
-    s.FullDetails = false;
-    s.AlreadySignedIn = false;
-    s.IndemnityEnabled = false;
-    s.EventMemberMark = TaskMark::NotNeeded;
-    s.AffiliateMemberMark = TaskMark::NotNeeded;
-    s.RegistryMatch = false;
-    s.WalkUpName.clear();
-    s.AffiliateName.clear();
-    s.AffiliateMemberNumber.clear();
-    s.FeeSuppressed = false;
+    s.DropPerson();
     ResetWorkArea(s, settings);
-    s.WalkUpMark = TaskMark::NotNeeded;
-    s.TransactionNumber.clear();
-    s.HowPaid.clear();
 }
 
 bool HasUnsavedData(const SignInState &s)
@@ -298,6 +337,7 @@ int FilterChanged(SignInState &s, bool filterEmpty, const SignInSettings &settin
     const int dropped = s.WalkUpLine;
     s.WalkUpLine = -1;
     s.RegistryMatch = false;
+    s.Registry = RegistryPerson();
     s.BookingOwed = 0;
     if (filterEmpty) {
         s.NoSelection = true;
@@ -316,12 +356,14 @@ int BookingClicked(SignInState &s)
     return dropped;
 }
 
-void AcceptRegistryRow(SignInState &s, const TClientDataSet &members, bool bookingRowExists, const QDateTime &now,
+void AcceptRegistryRow(SignInState &s, const RegistryPerson &record, bool bookingRowExists, const QDateTime &now,
                        const SignInSettings &settings)
 {
     ResetMembership(s, settings);
-    RefreshForRegistryRecord(s, ReadRegistryPerson(members), now, settings);
-    s.RegistryMatch = true;
+    s.Registry = record;
+    s.RegistryMatch = record.Present;
+    s.ConfirmRegistryMark = TaskMark::NotNeeded;
+    RefreshForRegistryRecord(s, record, now, settings);
     if (!bookingRowExists)
         s.WalkUpMark = TaskMark::ToDo;
 }

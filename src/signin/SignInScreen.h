@@ -16,13 +16,30 @@
 
 struct SaveCheckResult {
     bool Enabled = false;
-    QString Caption; // "Save Gate Record", or "Save Record # " + the Gate ID the record will get
+    QString Caption;   // "Save Gate Record", or "Save Record # " + the Gate ID the record will get
+    QStringList Needs; // what keeps Save disabled while a person is on screen, in the work's order
 };
+
+// The names of what Save still needs, as the "Save needs" line gives them.
+inline const QString SaveNeedConfirmRegistry = QStringLiteral("Confirm registry record");
+inline const QString SaveNeedWalkUp = QStringLiteral("Casual/Walkup");
+inline const QString SaveNeedMembership = QStringLiteral("Event member or Affiliate member");
+inline const QString SaveNeedIndemnity = QStringLiteral("Complete indemnity");
+inline const QString SaveNeedMinorNotice = QStringLiteral("minor notice");
+inline const QString SaveNeedIdentification = QStringLiteral("identification");
+inline const QString SaveNeedPayment = QStringLiteral("how paid");
+inline const QString SaveNeedGatePerson = QStringLiteral("gate person's name");
 
 // Whether Save is allowed, and btnSaveSignin's caption. A gate note that is not blank
 // overrides every task; a gate person is always needed, and so is a person being
 // signed in who is not signed in already. gate may be null (no gate records yet).
 SaveCheckResult SaveCheck(const SignInState &state, TdmGate *gate);
+
+// "Save needs: Complete indemnity, gate person's name", or empty when nothing is missing.
+QString SaveNeedsText(const SaveCheckResult &check);
+// The membership tasks still open, one line each for the work area (they sit under the grids,
+// far from it): "Confirm registry record: ...", walk-up, membership, indemnity.
+QStringList OpenMembershipTasks(const SignInState &state);
 
 // True while edTollward is blank: lblTollward shows red.
 bool GatePersonMissing(const SignInState &state);
@@ -84,22 +101,32 @@ struct SummaryResult {
     QString SignedInGateID;   // not empty: show the already-signed-in panel for this record
 };
 
-// Builds the summary of the bookings table's current row, or of the walk-up line: fills the
-// current booking row and the booking keys (always those of the bookings table's current row,
-// which the match reads), and for a person not signed in yet resets the identification,
-// applies the work-area texts and clears the affiliate.
+// Whether a summary built again for the same booking keeps what was typed (gate notes, car reg).
+enum class KeepTyped { No, Yes };
+
+// Builds the summary of the bookings table's current row, or of the walk-up line. For a booking
+// the person on screen is made afresh from it (keeping only the typed texts with KeepTyped::Yes);
+// a walk-up keeps its own entry. Fills the current booking row and the booking keys, and for a
+// person not signed in yet resets the identification, applies the work-area texts and clears
+// the affiliate.
 SummaryResult BuildSummary(SignInState &state, const TdmGate &gate, const QStringList &bookingLines,
-                           const SignInSettings &settings);
+                           const SignInSettings &settings, KeepTyped keepTyped = KeepTyped::No);
 
 // The bookings table's current RecordCounter, 0 when there is no current row.
 int CurrentRecordCounter(const TClientDataSet &bookings);
 BookingKeys ReadBookingKeys(const TClientDataSet &bookings);
 
+// The already-signed-in panel's first line, from the gate record: "Signed in as A003 at 09:32 by
+// Jo" ("at 09:32 on 30/12/2026" when not today; no "by" without a gate person).
+QString SignedInAsText(const QString &gateId, const QString &recordDate, const QString &gatePerson,
+                       const QDateTime &now);
+
 // ---- resets, unsaved data, clicks ----
 
 // Identification reset, amount recomputed, reminders, gate notes and car registration emptied.
 void ResetWorkArea(SignInState &state, const SignInSettings &settings);
-// Back to nobody being signed in (the window also resets lblFilter, acCancel and the panels).
+// Back to nobody being signed in: the person on screen is dropped whole (the window also
+// resets lblFilter and acCancel).
 void ResetScreen(SignInState &state, const SignInSettings &settings);
 
 // A walk-up name, an affiliate name or a gate note that is not empty.
@@ -116,7 +143,8 @@ int FilterChanged(SignInState &state, bool filterEmpty, const SignInSettings &se
 // Returns the walk-up line to remove from the booking line list, or -1.
 int BookingClicked(SignInState &state);
 
-// A registry row was clicked and the summary built for the bookings table's current row:
-// that record is the person's. Without a booking row the person must be recorded as a walk-up.
-void AcceptRegistryRow(SignInState &state, const TClientDataSet &members, bool bookingRowExists,
+// A registry row was accepted (a click, Enter or Space) and the summary built for the bookings
+// table's current row: a copy of that record is the person's, and decides their membership.
+// Without a booking row the person must be recorded as a walk-up.
+void AcceptRegistryRow(SignInState &state, const RegistryPerson &record, bool bookingRowExists,
                        const QDateTime &now, const SignInSettings &settings);

@@ -2,10 +2,12 @@
 // The Sign-in page's state for one sign-in at a time, without widgets: the window
 // renders it and forwards its events to the rules in this folder, which change it.
 #include "SignInMoney.h"
+#include "table/DateTime.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // The mark of a task item; the window shows it as a colour (red, green, normal) and in words.
 enum class TaskMark { ToDo, Done, NotNeeded };
@@ -41,14 +43,34 @@ inline const QString PaidCash = QStringLiteral("Cash");
 inline const QString PaidEFTPOS = QStringLiteral("EFTPOS");
 inline const QString PaidInternet = QStringLiteral("Internet");
 
-struct SignInState {
-    // ---- the person being signed in ----
-    bool NoSelection = true; // nobody is being signed in: nothing is refreshed
-    int WalkUpLine = -1;     // -1: the bookings table's current row; else the walk-up line's number
+// What the sign-in keeps of the registry record accepted as the person's: a copy, so no later
+// move of the registry table's current record (a key in its grid, a sort, a filter) can change
+// whose membership is judged or recorded.
+struct RegistryPerson {
+    bool Present = false; // a record was there to copy
+    quint64 Stamp = 0;    // the record's RecordStamp, so the grid can mark the accepted row
+    QString MemberNumber; // as text; empty when none
+    QString FirstName;
+    QString LastName;
+    QString MRVName;
+    QString Email;
+    bool Under18 = false;
+    TDateTime ExpiryMonth = 0;
+    std::optional<TDateTime> IndemnityDate; // none when empty; -1 marks a New Zealand member
+};
+
+// Everything the page knows or decides about the person on screen. It is made when the page
+// turns to a person and dropped whole when it turns to another, and after Save or Cancel, so
+// nothing of one person (a fee, an amount, a payment, a panel, a note) can reach the next.
+struct PersonOnScreen {
+    int WalkUpLine = -1; // -1: the bookings table's current row; else the walk-up line's number
     QStringList CurrentBookingRow;
     BookingKeys Booking;          // of the bookings table's current row, read when the summary is built
     bool AlreadySignedIn = false; // the booking has a Gate ID: only car reg and notes can change
-    bool RegistryMatch = false;   // the registry table's current record is the person's
+    bool RegistryMatch = false;   // Registry is the accepted record, the one Save records
+    RegistryPerson Registry;
+    // Found only by society name under other names: staff must accept a registry row first.
+    TaskMark ConfirmRegistryMark = TaskMark::NotNeeded;
     bool FullDetails = false;
     QString WalkUpName;            // not empty: unsaved walk-up data
     QString AffiliateName;         // not empty: unsaved affiliate data
@@ -63,10 +85,11 @@ struct SignInState {
     TaskMark PaymentMark = TaskMark::NotNeeded;
     bool PaymentBoxOpen = false; // false: collapsed out of sight, no payment needed
     QString PaymentCaption;
+    bool OwedPanelOpen = false;       // pnlOwedAmount over the payment box
+    bool TransactionPanelOpen = false; // pnlEFTPOSTransaction over the payment box
     QString TransactionNumber; // ledTransactionNumber
     QString Numberplate;       // ledNumberplate
     QString GateNotes;         // ledGateNotes
-    QString GatePerson;        // edTollward
 
     // ---- membership and money ----
     TaskMark WalkUpMark = TaskMark::NotNeeded;          // btnCasualBooking
@@ -79,8 +102,16 @@ struct SignInState {
     bool FeeSuppressed = false; // Event member chosen with Shift held: no fee for this sign-in
     Cents BookingOwed = 0;      // what the booking says is owed; negative: a refund
     Cents Amount = 0;           // what the payment box shows
+};
 
-    // ---- kept for the whole run ----
+// The page's state: the person on screen, and what outlives every person.
+struct SignInState : PersonOnScreen {
+    bool NoSelection = true; // nobody is being signed in: nothing is refreshed
+    QString GatePerson;      // edTollward
     Cents LastAmount = 0;
     Cents GroupSum = 0;
+    QString LastSaved; // what the last Save recorded, shown until the next one
+
+    // Drops everything of the person on screen at once.
+    void DropPerson() { static_cast<PersonOnScreen &>(*this) = PersonOnScreen(); }
 };

@@ -267,22 +267,37 @@ SummaryResult WalkUpConfirmed(SignInState &s, const TdmGate &gate, QStringList &
         gate.SetCasualField(names[i], values[i], line, lines, row);
     bookingLines = std::move(lines);
 
+    // The walk-up is a person of their own: only a registry record accepted for them, with what
+    // it decided of their membership, and an affiliate membership confirmed for them stay.
+    const PersonOnScreen before = s;
+    s.DropPerson();
+    if (before.RegistryMatch) {
+        s.RegistryMatch = true;
+        s.Registry = before.Registry;
+        s.EventMemberMark = before.EventMemberMark;
+        s.AffiliateMemberMark = before.AffiliateMemberMark;
+        s.IndemnityMark = before.IndemnityMark;
+        s.EventMemberEnabled = before.EventMemberEnabled;
+        s.AffiliateMemberEnabled = before.AffiliateMemberEnabled;
+        s.IndemnityEnabled = before.IndemnityEnabled;
+        s.FeeSuppressed = before.FeeSuppressed;
+    }
     s.WalkUpName = results.Name;
-    s.AlreadySignedIn = false;
     s.WalkUpMark = TaskMark::Done;
     s.WalkUpLine = line;
     s.CurrentBookingRow = row;
     if (!s.RegistryMatch)
         ResetMembership(s, settings);
     s.NoSelection = false;
-    // The summary of a new person forgets the affiliate; a walk-up is the same person, and
-    // an affiliate membership confirmed for them before stays with its society and number.
-    const QString affiliateName = s.AffiliateName;
-    const QString affiliateNumber = s.AffiliateMemberNumber;
     SummaryResult summary = BuildSummary(s, gate, bookingLines, settings);
-    if (s.AffiliateMemberMark == TaskMark::Done) {
-        s.AffiliateName = affiliateName;
-        s.AffiliateMemberNumber = affiliateNumber;
+    // The summary forgets an affiliate, as for any new person; this one was confirmed for them.
+    if (before.AffiliateMemberMark == TaskMark::Done) {
+        s.AffiliateMemberMark = TaskMark::Done;
+        s.EventMemberMark = before.EventMemberMark;
+        s.IndemnityEnabled = before.IndemnityEnabled;
+        s.IndemnityMark = before.IndemnityMark;
+        s.AffiliateName = before.AffiliateName;
+        s.AffiliateMemberNumber = before.AffiliateMemberNumber;
     }
     return summary;
 }

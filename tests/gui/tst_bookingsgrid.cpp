@@ -1,5 +1,6 @@
 // The bookings grid on a small event: the start-up import, signed-in rows, title
 // clicks sorting, the filter box and the hide box, row clicks, Browse, column widths.
+#include "app/Palette.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
 #include "gate/dmTollward.h"
@@ -93,17 +94,17 @@ void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
     QCOMPARE(grid->horizontalHeader()->sectionSize(1), DesignedSize(82, w.font())); // designed
     QCOMPARE(names(grid), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
     QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - Midwinter   (3 bookings)")));
-    QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), Palette::Silver);
     QVERIFY(!grid->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
 
     // The name index is already current after the import: the first click sorts descending.
     clickTitle(grid, 0);
     QCOMPARE(names(grid), (QStringList{"Cy Ng", "Bob Osmium", "Ann Smith"}));
-    QCOMPARE(titleColour(grid, 0), QColor(0x80, 0x00, 0x00));
+    QCOMPARE(titleColour(grid, 0), Palette::Descending);
     QCOMPARE(titleColour(grid, 1), QColor(Qt::black));
     clickTitle(grid, 2);
     QCOMPARE(gate.cdsBookings.IndexName(), QStringLiteral("iMember Number"));
-    QCOMPARE(titleColour(grid, 2), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(titleColour(grid, 2), Palette::Ascending);
     QCOMPARE(titleColour(grid, 0), QColor(Qt::black));
     clickTitle(grid, 0);
     QCOMPARE(names(grid), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));

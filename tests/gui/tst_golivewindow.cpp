@@ -154,7 +154,7 @@ void TestGoLiveWindow::steps()
     QCOMPARE(w.gateIds(), cleared ? (QStringList { "", "", "" }) : (QStringList { "A001", "", "" }));
     QCOMPARE(QFileInfo::exists(backup), cleared);
     QCOMPARE(win.lblSignInCount->text(),
-        QStringLiteral("Signed in: %1 of 3 bookings (0 today)").arg(cleared ? 0 : 1));
+        QStringLiteral("Signed in: %1 of 3 bookings (0 today), 0 walk-ups").arg(cleared ? 0 : 1));
     QCOMPARE(QFileInfo::exists(w.csv()), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.scrambledCopy()), csvRemoved);
@@ -361,7 +361,7 @@ void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
     QCOMPARE(win.grBook->model()->rowCount(), 3);
     QVERIFY(win.windowTitle().endsWith(QLatin1String("(3 bookings)")));
     QCOMPARE(win.grBook->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 QTEST_MAIN(TestGoLiveWindow)

@@ -4,6 +4,7 @@
 // fetch's status line with its Cancel (and nothing else) reaching the window, the grid
 // keeping its rows during a fetch, the filter cleared for both grids, and unexpected
 // errors shown once.
+#include "app/Palette.h"
 #include "RegistryWindow.h"
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
@@ -346,10 +347,12 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce()
 
 namespace {
 
-const QColor green(0, 128, 0);
-const QColor maroon(128, 0, 0);
-const QColor red(255, 0, 0);
-const QColor silver(192, 192, 192);
+const QColor green = Palette::Ascending;
+const QColor maroon = Palette::Descending;
+const QColor red = Palette::ToDo;
+const QColor silver = Palette::Silver;
+const QColor acceptedGreen = Palette::AcceptedText;
+const QColor cursorYellow = Palette::Cursor;
 
 // Australian members with expiries around the fixed clock's day (14/6/2025, 09:05).
 QString membersWithExpiries()
@@ -461,9 +464,15 @@ void TestRegistryGrid::expiryAndMinorShowInEveryRow()
         QCOMPARE(cellColour(grid, row, 5, Qt::ForegroundRole), minor ? red : QColor(Qt::black));
         QCOMPARE(grid->model()->index(row, 5).data(Qt::ToolTipRole).toString(),
                  minor ? QStringLiteral("minor") : QString());
-        // Nobody is being signed in: the other columns keep the grid's colours.
-        QCOMPARE(grid->model()->index(row, 0).data(Qt::ForegroundRole), QVariant());
-        QCOMPARE(grid->model()->index(row, 0).data(Qt::BackgroundRole), QVariant());
+        // Nobody is being signed in: the other columns keep the grid's colours, but for the
+        // cursor's row, whose own pale colour keeps its warnings readable.
+        if (current == row) {
+            QCOMPARE(cellColour(grid, row, 0, Qt::ForegroundRole), QColor(Qt::black));
+            QCOMPARE(cellColour(grid, row, 0, Qt::BackgroundRole), cursorYellow);
+        } else {
+            QCOMPARE(grid->model()->index(row, 0).data(Qt::ForegroundRole), QVariant());
+            QCOMPARE(grid->model()->index(row, 0).data(Qt::BackgroundRole), QVariant());
+        }
     }
     w.close();
 }
@@ -479,13 +488,14 @@ void TestRegistryGrid::currentRowShowsTheSignIn_data()
     QTest::addColumn<QString>("words");
     const QString accepted = QStringLiteral("accepted for this sign-in");
     QTest::newRow("a booking matched by member number: green on silver")
-        << "Ann Smith" << QString() << false << "101" << green << silver << accepted;
-    QTest::newRow("a booking without a registry record: red")
-        << "Bob Osmium" << QString() << false << "" << red << QColor() << "not accepted for this sign-in";
+        << "Ann Smith" << QString() << false << "101" << acceptedGreen << silver << accepted;
+    QTest::newRow("a booking without a registry record: red on the cursor's yellow")
+        << "Bob Osmium" << QString() << false << "" << red << cursorYellow
+        << "not accepted for this sign-in: Enter or Space accepts it";
     QTest::newRow("a clicked registry row is accepted")
-        << "Bob Osmium" << "102" << false << "102" << green << silver << accepted;
-    QTest::newRow("the filter box emptied: the usual selection colours")
-        << "Ann Smith" << QString() << true << "" << QColor() << QColor() << QString();
+        << "Bob Osmium" << "102" << false << "102" << acceptedGreen << silver << accepted;
+    QTest::newRow("the filter box emptied: the cursor's colours")
+        << "Ann Smith" << QString() << true << "" << QColor(Qt::black) << cursorYellow << QString();
 }
 
 void TestRegistryGrid::currentRowShowsTheSignIn()

@@ -1,4 +1,5 @@
 // The settings file as the window reads and writes it.
+#include "app/Palette.h"
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
@@ -72,7 +73,7 @@ void TestSettings::firstStartWithoutSettingsFile()
     QCOMPARE(w.ledChildEventMembershipFee->text(), QStringLiteral("0.00"));
     QCOMPARE(w.cbxPrefix->currentText(), QStringLiteral("A"));
     QVERIFY(w.edTollward->text().isEmpty());
-    QVERIFY(w.lblTollward->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(w.lblTollward->styleSheet().contains(Palette::ToDo.name()));
     QCOMPARE(w.geometry().size(), QSize(DesignedSize(1066, w.font()), DesignedSize(577, w.font())));
     const int paidWidth = w.grReg->columnWidth(8);
     const QFont font = w.font();

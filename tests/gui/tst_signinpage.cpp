@@ -1,6 +1,7 @@
 // The Sign-in page driven end to end over fakes: a person found with the filter box,
 // their booking clicked, the tasks worked through and the sign-in saved into the gate
 // records file; a lapsed member signing in as an event member; a store that fails.
+#include "app/Palette.h"
 #include "../SignInFixtures.h"
 #include "WindowFixture.h"
 #include "app/DesignedSize.h"
@@ -168,7 +169,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today)"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
     // Idle, nobody is there to identify, even under the ID rule.
     QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
     QCOMPARE(win.rgIDMethod->accessibleDescription(), QString());
@@ -204,10 +205,10 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
              (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
     QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
     // Counted over all bookings, not the one the filter showed at Save.
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today)"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
     w.f.clock.time = w.f.clock.time.addDays(1);
     win.RefreshSignInCount();
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today)"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
     // Idle again, ready for the next person.
     QCOMPARE(win.Filter->text(), QString());
     QVERIFY(win.SignInScreen().NoSelection);
@@ -362,7 +363,8 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
     QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
-             TfmTollwardMain::AlreadySignedInText());
+             QStringLiteral("Signed in as A001 at %1 by JB").arg(w.f.clock.time.toString(QStringLiteral("hh:mm")))
+                 + TfmTollwardMain::AlreadySignedInText());
     QCOMPARE(win.ledEditCarReg->text(), QStringLiteral("ABC123"));
     QVERIFY(!win.acUpdateGateRecord->isEnabled());
     win.ledEditCarReg->setText(QStringLiteral("XYZ999"));
@@ -565,11 +567,11 @@ void TestSignInPage::reminderClickMarksItDone()
     QLabel *reminder = win.Action[0];
     QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
     QCOMPARE(reminder->accessibleDescription(), QStringLiteral("to do"));
-    QVERIFY(reminder->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(reminder->styleSheet().contains(Palette::ToDo.name()));
     QTest::mouseClick(reminder, Qt::LeftButton);
     QCOMPARE(reminder->text(), QStringLiteral("DONE - Bring lunch (Day)"));
     QCOMPARE(reminder->accessibleDescription(), QStringLiteral("done"));
-    QVERIFY(reminder->styleSheet().contains(QLatin1String("green")));
+    QVERIFY(reminder->styleSheet().contains(Palette::Done.name()));
     QTest::mouseClick(reminder, Qt::LeftButton);
     QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
 }
