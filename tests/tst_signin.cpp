@@ -43,6 +43,8 @@ void apply(SignInState &s, const QString &change)
         s.NoSelection = true;
     else if (key == u"alreadySignedIn")
         s.AlreadySignedIn = true;
+    else if (key == u"confirmRegistry")
+        s.ConfirmRegistryMark = TaskMark::ToDo;
     else
         QFAIL(qPrintable(QStringLiteral("unknown change ") + change));
 }
@@ -145,38 +147,55 @@ private slots:
     {
         QTest::addColumn<QStringList>("changes");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("nothing left to do") << QStringList() << true;
-        QTest::newRow("no gate person") << QStringList{"gatePerson=  "} << false;
-        QTest::newRow("a gate note does not replace the gate person") << QStringList{"gatePerson=", "notes=late"}
-                                                                      << false;
-        QTest::newRow("identification to do") << QStringList{"id"} << false;
+        QTest::addColumn<QString>("needs"); // the "Save needs" line
+        QTest::newRow("nothing left to do") << QStringList() << true << "";
+        QTest::newRow("no gate person") << QStringList{"gatePerson=  "} << false << "Save needs: gate person's name";
+        QTest::newRow("a gate note does not replace the gate person")
+            << QStringList{"gatePerson=", "notes=late"} << false << "Save needs: gate person's name";
+        QTest::newRow("identification to do") << QStringList{"id"} << false << "Save needs: identification";
         QTest::newRow("a gate note overrides every task")
-            << QStringList{"id", "walkUp", "eventMember", "payment=open", "minor=Minor", "notes=see steward"} << true;
-        QTest::newRow("a blank gate note overrides nothing") << QStringList{"id", "notes=   "} << false;
-        QTest::newRow("a minor notice to do") << QStringList{"minor=Minor"} << false;
-        QTest::newRow("an empty reminder to do never blocks") << QStringList{"minor=", "action3= "} << true;
-        QTest::newRow("a reminder to do") << QStringList{"action3=TO DO - Sign"} << false;
-        QTest::newRow("payment to do in the open box") << QStringList{"payment=open"} << false;
-        QTest::newRow("payment to do in the collapsed box") << QStringList{"payment=collapsed"} << true;
-        QTest::newRow("indemnity to do while it can be completed") << QStringList{"indemnity=enabled"} << false;
-        QTest::newRow("indemnity to do while not needed") << QStringList{"indemnity=disabled"} << true;
-        QTest::newRow("walk-up to do") << QStringList{"walkUp"} << false;
-        QTest::newRow("event membership to choose") << QStringList{"eventMember"} << false;
-        QTest::newRow("affiliate membership to choose") << QStringList{"affiliateMember"} << false;
-        QTest::newRow("nobody selected: nothing to record") << QStringList{"nobodySelected"} << false;
-        QTest::newRow("already signed in") << QStringList{"alreadySignedIn"} << false;
+            << QStringList{"id", "walkUp", "eventMember", "payment=open", "minor=Minor", "confirmRegistry",
+                           "notes=see steward"}
+            << true << "";
+        QTest::newRow("a blank gate note overrides nothing")
+            << QStringList{"id", "notes=   "} << false << "Save needs: identification";
+        QTest::newRow("a minor notice to do") << QStringList{"minor=Minor"} << false << "Save needs: minor notice";
+        QTest::newRow("an empty reminder to do never blocks") << QStringList{"minor=", "action3= "} << true << "";
+        QTest::newRow("a reminder to do, named by its own text")
+            << QStringList{"action3=TO DO - Sign the roll"} << false << "Save needs: Sign the roll";
+        QTest::newRow("payment to do in the open box") << QStringList{"payment=open"} << false << "Save needs: how paid";
+        QTest::newRow("payment to do in the collapsed box") << QStringList{"payment=collapsed"} << true << "";
+        QTest::newRow("indemnity to do while it can be completed")
+            << QStringList{"indemnity=enabled"} << false << "Save needs: Complete indemnity";
+        QTest::newRow("indemnity to do while not needed") << QStringList{"indemnity=disabled"} << true << "";
+        QTest::newRow("walk-up to do") << QStringList{"walkUp"} << false << "Save needs: Casual/Walkup";
+        QTest::newRow("event membership to choose")
+            << QStringList{"eventMember"} << false << "Save needs: Event member or Affiliate member";
+        QTest::newRow("affiliate membership to choose")
+            << QStringList{"affiliateMember"} << false << "Save needs: Event member or Affiliate member";
+        QTest::newRow("a registry record to confirm")
+            << QStringList{"confirmRegistry"} << false << "Save needs: Confirm registry record";
+        QTest::newRow("several, in the order of the work")
+            << QStringList{"gatePerson=", "payment=open", "id", "indemnity=enabled", "eventMember"} << false
+            << "Save needs: Event member or Affiliate member, Complete indemnity, identification, how paid, "
+               "gate person's name";
+        QTest::newRow("nobody selected: nothing to record, nothing to say")
+            << QStringList{"nobodySelected", "id"} << false << "";
+        QTest::newRow("already signed in") << QStringList{"alreadySignedIn"} << false << "";
     }
 
     void saveCheck()
     {
         QFETCH(QStringList, changes);
         QFETCH(bool, enabled);
+        QFETCH(QString, needs);
         SignInState s = readyToSave();
         for (const QString &change : changes)
             apply(s, change);
         const SaveCheckResult result = SaveCheck(s, nullptr);
         QCOMPARE(result.Enabled, enabled);
         QCOMPARE(result.Caption, QStringLiteral("Save Gate Record"));
+        QCOMPARE(SaveNeedsText(result), needs);
     }
 
     // ---- reminders and minor notice ----

@@ -3,7 +3,9 @@
 #include "SignInFixtures.h"
 #include "platform/TollwardError.h"
 #include "signin/GateRecordLine.h"
+#include "signin/Matching.h"
 #include "signin/Membership.h"
+#include "signin/SignInCount.h"
 #include "signin/SignInScreen.h"
 
 #include <QtTest>
@@ -15,6 +17,58 @@ namespace {
 QString storedField(TdmGate &gate, const char *name)
 {
     return gate.cdsGate.FieldByName(QString::fromLatin1(name)).AsString();
+}
+
+// The page's events in the order a volunteer gives them, as the window forwards them to the rules:
+// "select B12" (a booking shown and matched), "event", "event+shift", "correct 5" (the
+// owed-amount panel), "pay Cash", "id", "note ...", "cursor 102" (the registry's cursor moved
+// there), "accept 102" (that registry row accepted), "cancel", and "save".
+SignInSaveResult runPageEvents(Gate &gate, TClientDataSet &members, const QStringList &events,
+                               const SignInSettings &settings)
+{
+    SignInState s = readyToSave();
+    SignInSaveResult saved;
+    for (const QString &event : events) {
+        const QString verb = event.section(u' ', 0, 0);
+        const QString what = event.section(u' ', 1);
+        if (verb == u"select") {
+            if (!gate.select(what)) {
+                saved.FailureMessage = QStringLiteral("no booking ") + what;
+                return saved;
+            }
+            s.NoSelection = false;
+            BuildSummary(s, gate.module, gate.lines, settings);
+            MatchBooking(s, members, false, testNow(), settings);
+        } else if (verb == u"event" || verb == u"event+shift") {
+            EventMemberAnswered(s, verb.endsWith(u"shift"), true, settings);
+        } else if (verb == u"correct") {
+            AcceptOwedAmount(s, what, settings);
+        } else if (verb == u"pay") {
+            ChoosePayment(s, what);
+        } else if (verb == u"id") {
+            ChooseIdentification(s, IDCardOrOther);
+        } else if (verb == u"note") {
+            s.GateNotes = what;
+        } else if (verb == u"cursor") {
+            locateMember(members, what.toInt());
+        } else if (verb == u"accept") {
+            locateMember(members, what.toInt());
+            BuildSummary(s, gate.module, gate.lines, settings, KeepTyped::Yes);
+            AcceptRegistryRow(s, ReadRegistryPerson(members), true, testNow(), settings);
+        } else if (verb == u"cancel") {
+            FilterChanged(s, true, settings);
+        } else if (verb == u"save") {
+            if (!SaveCheck(s, &gate.module).Enabled) {
+                saved.FailureMessage = QStringLiteral("Save is not enabled: ") + SaveNeedsText(SaveCheck(s, &gate.module));
+                return saved;
+            }
+            saved = SaveSignIn(s, gate.module, gate.lines, settings, testNow());
+        } else {
+            saved.FailureMessage = QStringLiteral("unknown event ") + event;
+            return saved;
+        }
+    }
+    return saved;
 }
 
 } // namespace
@@ -196,6 +250,162 @@ private slots:
         QCOMPARE(s.GroupSum, Cents(0));
         QVERIFY(gate.module.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString().isEmpty());
         QCOMPARE(s.GateNotes, QStringLiteral("camp 4"));
+    }
+
+    void aSequenceOfPageEventsStoresTheLastPersonsLine_data()
+    {
+        QTest::addColumn<bool>("owedEntry"); // the bookings' Owed column is read
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("expected"); // Booking ID, fee, paid, how paid, status, number, notes
+        const QStringList annCurrent{"B12", "", "20.00", "Cash", "Current", "101", ""};
+        QTest::newRow("Ann, a current member owing 20.00")
+            << true << QStringList{"select B12", "pay Cash", "save"} << annCurrent;
+        QTest::newRow("Di's event membership fee stays with Di")
+            << true << QStringList{"select B14", "event", "pay EFTPOS", "select B12", "pay Cash", "save"} << annCurrent;
+        QTest::newRow("Di's Shift at Event member stays with Di")
+            << true << QStringList{"select B14", "event+shift", "select B12", "pay Cash", "save"} << annCurrent;
+        QTest::newRow("Di's corrected amount, without an Owed column")
+            << false << QStringList{"select B14", "correct 5", "select B12", "save"}
+            << QStringList{"B12", "", "", "", "Current", "101", ""};
+        QTest::newRow("Di's payment method, without an Owed column")
+            << false << QStringList{"select B14", "pay Cash", "select B12", "save"}
+            << QStringList{"B12", "", "", "", "Current", "101", ""};
+        QTest::newRow("Cancel forgets Di's choices")
+            << false << QStringList{"select B14", "event", "pay EFTPOS", "note late", "cancel", "select B12", "save"}
+            << QStringList{"B12", "", "", "", "Current", "101", ""};
+        QTest::newRow("Di's own sign-in, corrected and paid")
+            << true << QStringList{"select B14", "event", "correct 5", "pay Cash", "save"}
+            << QStringList{"B14", "10.00", "15.00", "Cash", "Event", "102", ""};
+        QTest::newRow("the registry's cursor moved away: the accepted record is recorded")
+            << true << QStringList{"select B12", "cursor 102", "pay Cash", "save"} << annCurrent;
+        QTest::newRow("another registry row accepted: that record, and what it decides")
+            << true << QStringList{"select B12", "accept 102", "event", "pay Cash", "save"}
+            << QStringList{"B12", "10.00", "30.00", "Cash", "Event", "102", ""};
+        QTest::newRow("a note typed for the booking stays when a registry row is accepted")
+            << false << QStringList{"select B12", "note tent 4", "accept 102", "save"}
+            << QStringList{"B12", "", "", "", "Current", "102", "tent 4"};
+    }
+
+    void aSequenceOfPageEventsStoresTheLastPersonsLine()
+    {
+        QFETCH(bool, owedEntry);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, expected);
+        TBookingRules rules = bookingRules();
+        if (!owedEntry)
+            rules.ActionFields.removeFirst(); // "Owed=Owed"
+        Gate gate(true, rules);
+        TClientDataSet members;
+        openRegistry(members);
+        addMember(members, {101, "Smith", "Ann", "", false, QDate(2026, 1, 1), EncodeDate(2025, 1, 10)});
+        addMember(members, {102, "Ode", "Di", "", false, QDate(2024, 1, 1), EncodeDate(2025, 1, 10)});
+        const SignInSaveResult saved = runPageEvents(gate, members, events, australianRules());
+        QVERIFY2(saved.Stored, qPrintable(saved.FailureMessage));
+        QCOMPARE(gate.module.cdsGate.RecordCount(), 1);
+        QStringList stored;
+        for (const char *field : {"Booking ID", "EventMembershipFee", "PaidRefunded", "HowPaid", "MemberStatus",
+                                  "Member Number", "GateNotes"})
+            stored << storedField(gate.module, field);
+        QCOMPARE(stored, expected);
+    }
+
+    void saveDropsThePersonAndSaysWhatItRecorded()
+    {
+        Gate gate;
+        TClientDataSet members;
+        openRegistry(members);
+        addMember(members, {102, "Ode", "Di", "", false, QDate(2024, 1, 1), EncodeDate(2025, 1, 10)});
+        QVERIFY(gate.select(QStringLiteral("B14")));
+        SignInState s = readyToSave();
+        BuildSummary(s, gate.module, gate.lines, australianRules());
+        MatchBooking(s, members, false, testNow(), australianRules());
+        EventMemberAnswered(s, false, true, australianRules());
+        ChoosePayment(s, PaidEFTPOS);
+        s.TransactionNumber = QStringLiteral("4711");
+        const SignInSaveResult saved = SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow());
+        QVERIFY(saved.Stored);
+        QCOMPARE(s.LastSaved, QStringLiteral("Saved A001 \u2014 Di Ode, Event, $1,254.50 EFTPOS 4711, 09:05"));
+        QVERIFY(s.NoSelection);
+        QCOMPARE(s.EventMemberMark, TaskMark::NotNeeded);
+        QVERIFY(s.HowPaid.isEmpty());
+        QCOMPARE(s.BookingOwed, Cents(0));
+        QVERIFY(!s.RegistryMatch);
+        QCOMPARE(s.GroupSum, Cents(125450));
+        QCOMPARE(s.GatePerson, QStringLiteral("JB"));
+    }
+
+    void savedLine_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("howPaid");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("paid") << qint64(2500) << "Cash " << "Saved A006 \u2014 Alys Penworth, Current, $25.00 Cash, 10:31";
+        QTest::newRow("nothing to pay") << qint64(0) << "" << "Saved A006 \u2014 Alys Penworth, Current, 10:31";
+        QTest::newRow("a refund") << qint64(-1500) << "Cash " << "Saved A006 \u2014 Alys Penworth, Current, refunded $15.00 Cash, 10:31";
+    }
+
+    void savedLine()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(QString, howPaid);
+        QFETCH(QString, line);
+        GateRecordComposition record;
+        record.Values = QStringList(16, QString());
+        record.Values[2] = QStringLiteral("Alys Penworth");
+        record.Values[6] = QStringLiteral("Current");
+        record.Values[11] = howPaid;
+        record.Amount = amount;
+        QCOMPARE(SavedLine(QStringLiteral("A006"), record, QDateTime(QDate(2025, 6, 14), QTime(10, 31))), line);
+    }
+
+    void signedInAsSaysWhenAndByWhom_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("gatePerson");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("today") << "14/06/2025 09:32" << "Jo" << "Signed in as A003 at 09:32 by Jo";
+        QTest::newRow("another day") << "13/06/2025 17:05" << "Jo" << "Signed in as A003 at 17:05 on 13/06/2025 by Jo";
+        QTest::newRow("no gate person") << "14/06/2025 09:32" << "  " << "Signed in as A003 at 09:32";
+        QTest::newRow("no readable date") << "" << "Jo" << "Signed in as A003 by Jo";
+    }
+
+    void signedInAsSaysWhenAndByWhom()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, gatePerson);
+        QFETCH(QString, text);
+        QCOMPARE(SignedInAsText(QStringLiteral("A003"), date, gatePerson, testNow()), text);
+    }
+
+    void liveCountCountsWalkUpsAndReleasesDeletedRecords()
+    {
+        Gate gate;
+        const auto line = [](const QString &date, const QString &bookingId) {
+            return QStringLiteral("\"%1\",\"%2\",\"x\",\"\",\"\",\"\",\"Event\"").arg(date, bookingId);
+        };
+        TdmGate &g = gate.module;
+        for (const QString &id : {QStringLiteral("B12"), QStringLiteral("B14")}) {
+            QVERIFY(gate.select(id));
+            const QString gateId = g.AppendGateRecord(line(QStringLiteral("14/06/2025 09:00"), id));
+            g.cdsBookings.Edit();
+            g.cdsBookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(gateId);
+            g.cdsBookings.Post();
+        }
+        g.AppendGateRecord(line(QStringLiteral("13/06/2025 18:00"), QStringLiteral("Casual17")));
+        const TDateTime now = DateTimeFromQDateTime(testNow());
+        QCOMPARE(SignInCountText(CountSignIns(g.cdsBookings, g.cdsGate, now)),
+                 QStringLiteral("Signed in: 2 of 3 bookings (2 today), 1 walk-ups"));
+
+        // Ann's record deleted: her booking is free again, and counted so.
+        QVERIFY(g.cdsGate.Locate(QStringLiteral("Gate ID"), {QStringLiteral("A001")}));
+        g.cdsGate.Delete();
+        QCOMPARE(ReleaseBookingsWithoutRecord(g.cdsBookings, g.cdsGate), 1);
+        QVERIFY(gate.select(QStringLiteral("B12")));
+        QCOMPARE(g.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QString());
+        QVERIFY(gate.select(QStringLiteral("B14")));
+        QCOMPARE(g.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QStringLiteral("A002"));
+        QCOMPARE(SignInCountText(CountSignIns(g.cdsBookings, g.cdsGate, now)),
+                 QStringLiteral("Signed in: 1 of 3 bookings (1 today), 1 walk-ups"));
     }
 
     void withoutABookingRowNoBookingValueIsRecorded()

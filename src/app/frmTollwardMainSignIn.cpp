@@ -27,6 +27,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -246,8 +247,14 @@ bool TfmTollwardMain::signInEventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        && watched == grBook->viewport())
-        return !MayLeavePerson();
+        && watched == grBook->viewport()) {
+        // A press on another row moves the cursor at once; one on the person's own row is a
+        // click, whose handler asks.
+        const QModelIndex at = grBook->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (at.isValid() && at.row() != grBook->currentIndex().row())
+            return !MayLeavePerson();
+        return false;
+    }
     if (event->type() == QEvent::Resize && watched == lvDetails->viewport()) {
         // The panel was resized, or the full details' scroll bar came or went.
         sizeDetailsColumns(lvDetails, DesignedSize(40, font()));

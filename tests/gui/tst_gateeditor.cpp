@@ -75,6 +75,7 @@ private slots:
     void filterNarrowsTheRecordsAndIsOffAtClose();
     void insertedRecordGetsItsGateIdAndDate();
     void saveThatFailsKeepsTheChangesInTheEditor();
+    void deletedRecordsBookingCanBeSignedInAgain();
     void keyboardReachesEveryControlAndTabLeavesTheGrid();
     void bookingsFilterStateIsGivenBackAtClose();
     void combinedRecordsAreShownReadOnlyAndExported();
@@ -395,6 +396,29 @@ void TestGateEditor::insertedRecordGetsItsGateIdAndDate()
     double cash = 0, eftpos = 0;
     f.gate.DayTotals(EncodeDate(2025, 3, 6), cash, eftpos);
     QCOMPARE(cash, 27.5);
+}
+
+void TestGateEditor::deletedRecordsBookingCanBeSignedInAgain()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    const auto gateIdOf = [&f](const char *bookingId) {
+        return f.gate.cdsBookings.Locate(QStringLiteral("Booking ID"), {QLatin1String(bookingId)})
+                   ? f.gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString()
+                   : QStringLiteral("no booking");
+    };
+    QCOMPARE(gateIdOf("B12"), QStringLiteral("A001"));
+    f.prompter.answers = { true };
+    f.runEditor({ [&](TfmTollwardEdit &editor) {
+        editorDelete(editor, "Ann Smith");
+        editor.btnSave->click();
+    } });
+    QCOMPARE(f.storedNames(), (QStringList { "Bob Osmium", "Cy Ng" }));
+    // At once, without a restart: Ann is not signed in, Bob still is.
+    QCOMPARE(gateIdOf("B12"), QString());
+    QCOMPARE(gateIdOf("B1"), QStringLiteral("A002"));
+    QVERIFY(f.window->findChild<QLabel *>(QStringLiteral("lblSignInCount"))->text().startsWith(
+        QStringLiteral("Signed in: 2 of 3 bookings")));
 }
 
 void TestGateEditor::saveThatFailsKeepsTheChangesInTheEditor()
