@@ -51,6 +51,11 @@ class Demo:
         expiry = date(member["Expiry Month"])
         return expiry is not None and expiry > self.today
 
+    def indemnity_current(self, member):
+        # Under the Australian rules an indemnity older than 366 days must be completed again.
+        signed = date(member.get("Indemnity Date", ""))
+        return member["nz"] or (signed is not None and signed + datetime.timedelta(days=366) >= self.today)
+
     def match(self, booking):
         """(how, member): how the gate finds the booking's record, or ("none", None)."""
         first, _, last = booking["Mundane Name"].strip().partition(" ")
@@ -167,7 +172,8 @@ def check_person(demo, kind, text, shown):
     if len(bookings) != 1 or name not in shown:
         return "finds %d bookings, the first %s" % (len(bookings), name)
     checks = {
-        "current member": how in ("number", "name") and m and demo.same_name(first, m) and demo.current(m),
+        "current member": how in ("number", "name") and m and demo.same_name(first, m) and demo.current(m)
+        and demo.indemnity_current(m),
         "lapsed member": how in ("number", "name") and m and demo.same_name(first, m) and not demo.current(m),
         "name mismatch": how == "number" and m and not demo.same_name(first, m),
         "found by name only": how == "name" and not first["Member Number"] and m and demo.current(m),
