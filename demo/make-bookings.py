@@ -1,11 +1,27 @@
 #!/usr/bin/env python3
 """Writes demo/bookings.csv: about 300 invented attendees in the shape of a booking
-system's export (one line per item, quoted fields, CRLF lines). Seeded, so the
-file comes out the same every time. Every name here is made up."""
+system's export (one line per item, quoted fields, CRLF lines). Every name here is
+made up.
+
+    make-bookings.py [--today YYYY-MM-DD] [--out DIR]
+
+The bookings were made in the three months before --today (default: the day it runs),
+so demo/run-demo.sh writes them afresh for today into the build folder at every start.
+The committed demo/bookings.csv is this script's output for the demo event's weekend,
+made with
+
+    demo/make-bookings.py --today 2026-06-20
+
+and the tests that read demo files read it. Seeded: only the booking dates follow
+--today; names, tickets and amounts come out the same every time."""
+import argparse
+import datetime
 import os
 import random
 
 rng = random.Random(20260621)
+# The weekend the booking dates were first drawn for; they keep their distance from it.
+EVENT = datetime.date(2026, 6, 20)
 
 FIRST = ["Ann", "Ben", "Cara", "Dev", "Edith", "Finn", "Greta", "Hugo", "Isla", "Jonah", "Kira", "Liam",
          "Maeve", "Nico", "Orla", "Piet", "Quinn", "Rhea", "Sol", "Tamsin", "Ugo", "Vera", "Wren", "Xavi",
@@ -52,6 +68,12 @@ def plate():
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Writes the demo bookings.")
+    parser.add_argument("--today", type=datetime.date.fromisoformat, default=datetime.date.today(),
+                        help="the day the demo runs, YYYY-MM-DD (default: today)")
+    parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
+                        help="writes DIR/bookings.csv (default: the demo folder)")
+    args = parser.parse_args()
     rows = []
     booking = 4100
     used = set()
@@ -86,7 +108,9 @@ def main():
         elif rng.random() < 0.05:
             notes = "Needs a ground-floor bunk"
         day = rng.randint(1, 28)
-        booked = f"{day:02d}/0{rng.randint(3, 5)}/2026 {rng.randint(7, 22):02d}:{rng.randint(0, 59):02d}"
+        month = rng.randint(3, 5)
+        booked_on = args.today - (EVENT - datetime.date(2026, month, day))
+        booked = f"{booked_on:%d/%m/%Y} {rng.randint(7, 22):02d}:{rng.randint(0, 59):02d}"
         ticket = rng.choice(TICKETS[age])
         rows.append([str(booking), status, first, last, society, member, email, "Ticket", ticket, age, owing,
                      diet, car, emergency, notes, "", booked])
@@ -96,7 +120,7 @@ def main():
                 rows.append([str(booking), status, first, last, society, member, email, "Meal", meal, age,
                              "$0.00", "", "", "", "", "", booked])
 
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bookings.csv")
+    path = os.path.join(args.out, "bookings.csv")
     with open(path, "w", encoding="utf-8", newline="") as out:
         out.write(",".join(quote(h) for h in HEADER) + "\r\n")
         for row in rows:

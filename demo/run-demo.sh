@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts Tollward on the demo event: ./run demo, or demo/run-demo.sh <build dir>.
-# The event is copied afresh into <build dir>/demo-event, so the demo can write its
-# gate records, backups and settings there without touching the repository.
+# The event is made afresh in <build dir>/demo-event, so the demo can write its gate
+# records, backups and settings there without touching the repository. Its bookings and
+# the registry the fake servers serve are generated for today, so memberships run out
+# and renew relative to the day the demo runs (the files in demo/ are made for a fixed day).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run-demo.sh <build dir>}" && pwd)
@@ -19,7 +21,10 @@ fi
 event="$build/demo-event"
 rm -rf "$event"
 mkdir -p "$event"
-cp "$here/Demo.INI" "$here/bookings.csv" "$here/Midwinter Feast 2026.rtf" "$event/"
+cp "$here/Demo.INI" "$here/Midwinter Feast 2026.rtf" "$event/"
+today=$(date +%F)
+python3 "$here/make-bookings.py" --today "$today" --out "$event" >/dev/null
+python3 "$here/make-registry.py" --today "$today" --out "$event"
 
 # The group file lives beside the program, as the registry file does; an existing
 # one (or a registry file fetched earlier) is left alone.
@@ -44,7 +49,7 @@ trap stop_servers EXIT
 start_server() { # country -> port on stdout
     local out="$event/registry-$1.port"
     "$server" --cert "$data/registry-test.crt" --key "$data/registry-test.key" --user "$user" --password "$password" \
-        --data "master=$here/registry/$1-master.txt" --data "masterTEST=$here/registry/$1-masterTEST.txt" \
+        --data "master=$event/registry/$1-master.txt" --data "masterTEST=$event/registry/$1-masterTEST.txt" \
         >"$out" 2>"$event/registry-$1.log" &
     pids+=($!)
     for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
