@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("an empty reminder to do never blocks") << QStringList{"minor=", "action3= "} << true << "";
         QTest::newRow("a reminder to do, named by its own text")
             << QStringList{"action3=TO DO - Sign the roll"} << false << "Save needs: Sign the roll";
+        QTest::newRow("a long reminder, shortened")
+            << QStringList{"action3=TO DO - Note: Arriving late on Friday, camping with friends"} << false
+            << "Save needs: Note: Arriving late on...";
         QTest::newRow("payment to do in the open box") << QStringList{"payment=open"} << false << "Save needs: how paid";
         QTest::newRow("payment to do in the collapsed box") << QStringList{"payment=collapsed"} << true << "";
         QTest::newRow("indemnity to do while it can be completed")

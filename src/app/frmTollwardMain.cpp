@@ -562,10 +562,13 @@ QWidget *TfmTollwardMain::buildBottomBar()
     lblSaveNeeds = makeLabel(bar, "lblSaveNeeds", QString(), false, QStringLiteral("What Save still needs"));
     lblSaveNeeds->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
     lblSaveNeeds->setVisible(false);
+    // A long list is cut at the bar's end rather than holding the window wide; the Save
+    // button's description has it whole.
+    lblSaveNeeds->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblLastSaved = makeLabel(bar, "lblLastSaved", QString(), false, QStringLiteral("The last sign-in saved"));
     lblLastSaved->setVisible(false);
     row->addSpacing(8);
-    row->addWidget(lblSaveNeeds);
+    row->addWidget(lblSaveNeeds, 2);
     row->addWidget(lblLastSaved);
     lblSignInCount = makeLabel(bar, "lblSignInCount", QString());
     row->addSpacing(20);

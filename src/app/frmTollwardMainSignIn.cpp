@@ -734,6 +734,7 @@ void TfmTollwardMain::RenderSignIn()
     // Beside a disabled Save, what it still needs; with nobody on screen, what was saved last.
     const QString needs = SaveNeedsText(check);
     lblSaveNeeds->setText(needs);
+    lblSaveNeeds->setToolTip(needs);
     lblSaveNeeds->setVisible(!needs.isEmpty());
     btnSaveSignin->setAccessibleDescription(needs);
     lblLastSaved->setText(s.LastSaved);

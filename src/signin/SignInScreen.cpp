@@ -45,9 +45,18 @@ SaveCheckResult SaveCheck(const SignInState &s, TdmGate *gate)
             needs << SaveNeedIndemnity;
         if (blocks(s.Minor))
             needs << SaveNeedMinorNotice;
+        // A reminder by its own words, shortened: the line has one row to say everything.
         for (const Reminder &action : s.Actions)
-            if (blocks(action))
-                needs << withoutPrefix(action.Text, toDoPrefix).trimmed();
+            if (blocks(action)) {
+                const QString text = withoutPrefix(action.Text, toDoPrefix).trimmed();
+                if (text.size() <= 30) {
+                    needs << text;
+                    continue;
+                }
+                QString cut = text.left(27);
+                const qsizetype blank = cut.lastIndexOf(u' ');
+                needs << (blank > 10 ? cut.left(blank) : cut).trimmed() + QStringLiteral("...");
+            }
         if (s.IDMark == TaskMark::ToDo)
             needs << SaveNeedIdentification;
         if (s.PaymentMark == TaskMark::ToDo && s.PaymentBoxOpen)
