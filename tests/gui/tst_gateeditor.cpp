@@ -157,10 +157,13 @@ void TestGateEditor::loop()
         inTable << f.gate.cdsGate.FieldByName("Mundane Name").AsString();
     QCOMPARE(inTable, stored);
     QCOMPARE(f.window->findChild<QLabel *>("lblSignInCount")->text().isEmpty(), false);
-    // A backup was made when the editor opened.
-    const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files);
-    QCOMPARE(backups.size(), 1);
-    QVERIFY(backups.front().endsWith(".Midwinter.Tollward.dat"));
+    // A backup was made when the editor opened; the start-up's of the same second stays beside it.
+    const QString stamp = f.clock.time.toString("yyyyMMdd-HHmmss");
+    const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files, QDir::Name);
+    QCOMPARE(backups,
+        (QStringList { stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat" }));
+    for (const QString &backup : backups)
+        QCOMPARE(f.read(f.programFolder() + "Backups/" + backup), before);
     QCOMPARE(f.window->findChild<TfmTollwardEdit *>(), nullptr);
 }
 
@@ -177,7 +180,7 @@ void TestGateEditor::exportWithChangesWritesThemFirst()
     } }),
         1);
     QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
-    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1704.csv";
+    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
     QCOMPARE(
         f.prompter.texts(FakePrompter::Information), QStringList { GateEditor::ExportMessage(exported) });
     QCOMPARE(f.shell.opened.size(), 1);
@@ -351,7 +354,7 @@ void TestGateEditor::filterNarrowsTheRecordsAndIsOffAtClose()
         QTest::keyClicks(editor.Filter, "osm");
         editor.btnExport->click();
     } });
-    const QStringList lines = ReadTextFileLines(f.programFolder() + "Tollward.Midwinter.20250306-1704.csv");
+    const QStringList lines = ReadTextFileLines(f.programFolder() + "Tollward.Midwinter.20250306-170400.csv");
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].startsWith("\"A002\""));
     QVERIFY(!f.gate.cdsGate.Filtered());
@@ -533,7 +536,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
                  + "\"); B001 at 05/03/2025 09:40 (Ann Smith, \"" + other + "\")"),
         qPrintable(info[0]));
     QVERIFY(!info[0].contains("Casual77"));
-    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1830.csv";
+    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-183000.csv";
     QCOMPARE(info[1], GateEditor::ExportMessage(exported));
     const QStringList lines = ReadTextFileLines(exported);
     QCOMPARE(lines.size(), 7);

@@ -130,7 +130,7 @@ void TestGoLiveWindow::steps()
     w.f.prompter.clear();
     w.f.clock.time = w.f.clock.time.addSecs(3600); // Go Live's backup is one of its own
     const QString backup = w.dataFolder() + QStringLiteral("Backups/")
-        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmm"))
+        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QStringLiteral(".Midwinter Feast.Tollward.dat");
     w.f.prompter.answers = { true };
 
