@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -78,6 +79,8 @@ private slots:
     void keyboardReachesEveryControlAndTabLeavesTheGrid();
     void bookingsFilterStateIsGivenBackAtClose();
     void combinedRecordsAreShownReadOnlyAndExported();
+    void withoutABackupTheEditorDoesNotOpen();
+    void exportsInOneSecondKeepEachOther();
     void combiningComputersWithOnePrefixIsRefused();
 };
 
@@ -570,6 +573,41 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
     f.prompter.clear();
     QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
     QCOMPARE(f.prompter.count(), 0);
+}
+
+void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    QVERIFY(QDir(f.programFolder() + "Backups").removeRecursively());
+    f.write("Backups", "not a folder");
+    const QByteArray before = f.read(f.gateFile());
+    QCOMPARE(f.runEditor({ stepFor("delete Ann Smith;save") }), 0);
+    const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith("It seems that Tollward can't write to the folder " + f.programFolder()
+                 + "\r\n\"" + f.programFolder() + "Backups\" is a file, not a folder.\r\n"),
+        qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
+                                  "so it was not opened."),
+        qPrintable(warnings[0]));
+    QCOMPARE(f.read(f.gateFile()), before);
+    QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));
+}
+
+void TestGateEditor::exportsInOneSecondKeepEachOther()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(17, 4, 30));
+    QCOMPARE(f.runEditor({ stepFor("export") }), 1);
+    QCOMPARE(f.runEditor({ stepFor("edit Bob Osmium|Gate Notes|left early;export") }), 1);
+    const QString first = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
+    const QString second = f.programFolder() + "Tollward.Midwinter.20250306-170430-2.csv";
+    QCOMPARE(f.prompter.texts(FakePrompter::Information),
+        (QStringList { GateEditor::ExportMessage(first), GateEditor::ExportMessage(second) }));
+    QVERIFY(!ReadTextFileLines(first).join(u'\n').contains("left early"));
+    QVERIFY(ReadTextFileLines(second).join(u'\n').contains("left early"));
 }
 
 QTEST_MAIN(TestGateEditor)
