@@ -194,7 +194,8 @@ namespace {
 
 GoLiveClearing clearingAt()
 {
-    return { QStringLiteral("Feast"), EncodeDate(2025, 6, 14) + EncodeTime(9, 5, 7, 0), QStringLiteral("JB") };
+    return { QStringLiteral("Feast"), EncodeDate(2025, 6, 14) + EncodeTime(9, 5, 7, 0),
+        QStringLiteral("JB") };
 }
 
 QStringList backupsIn(const QString &folder)
@@ -245,15 +246,15 @@ void TestGoLive::clearingWithBackup()
             QByteArray("an earlier backup"));
     const QStringList kept = backupsIn(event);
     if (withLog)
-        QCOMPARE(fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
+        QCOMPARE(
+            fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
     QCOMPARE(kept.size(), 1 + int(withLog) + int(backupTaken));
 
     // The new log: its header, then the clearing in the log's own columns.
     const QList<QStringList> lines = ReadGateEditLog(log);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], GateEditLogFields());
-    QCOMPARE(lines[1],
-        (QStringList { "14/06/2025 09:05:07", "JB", "", "Go Live", "2", backup }));
+    QCOMPARE(lines[1], (QStringList { "14/06/2025 09:05:07", "JB", "", "Go Live", "2", backup }));
 }
 
 void TestGoLive::clearingWithoutAGoodBackupKeepsEverything_data()
@@ -263,17 +264,20 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything_data()
     QTest::addColumn<bool>("detail");
     QTest::newRow("a file where the Backups folder should be")
         << "folder"
-        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the Backups "
+        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the "
+           "Backups "
            "folder beside it can be written to, then run Go Live again"
         << true;
     QTest::newRow("a disk too full for the backup")
         << "full"
-        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the Backups "
+        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the "
+           "Backups "
            "folder beside it can be written to, then run Go Live again"
         << true;
     QTest::newRow("a record the file does not hold, so neither does the backup")
         << "unsaved"
-        << "the backup 20250614-090507.Feast.Tollward.dat holds 2 records, not the 3 records of Tollward.dat, "
+        << "the backup 20250614-090507.Feast.Tollward.dat holds 2 records, not the 3 records of "
+           "Tollward.dat, "
            "so no sign-in record was cleared - check the disk, then run Go Live again"
         << false;
 }

@@ -83,14 +83,19 @@ void TestNewFiles::backupNames_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("name");
     QTest::newRow("the time to the second, the event, the file's name")
-        << "/ev/Tollward.dat" << "Midwinter 2025" << 1 << "20250614-090507.Midwinter 2025.Tollward.dat";
+        << "/ev/Tollward.dat"
+        << "Midwinter 2025" << 1 << "20250614-090507.Midwinter 2025.Tollward.dat";
     QTest::newRow("a taken name: the number before the extension")
-        << "/ev/Tollward.dat" << "Midwinter 2025" << 2 << "20250614-090507.Midwinter 2025.Tollward-2.dat";
+        << "/ev/Tollward.dat"
+        << "Midwinter 2025" << 2 << "20250614-090507.Midwinter 2025.Tollward-2.dat";
     QTest::newRow("the edit log keeps its own extension")
-        << "/ev/TollwardEdits.csv" << "Feast" << 3 << "20250614-090507.Feast.TollwardEdits-3.csv";
+        << "/ev/TollwardEdits.csv"
+        << "Feast" << 3 << "20250614-090507.Feast.TollwardEdits-3.csv";
     QTest::newRow("a file without an extension gets the number at its end")
-        << "/ev/records" << "Feast" << 2 << "20250614-090507.Feast.records-2";
-    QTest::newRow("without an event name") << "/ev/Tollward.dat" << "" << 1 << "20250614-090507..Tollward.dat";
+        << "/ev/records"
+        << "Feast" << 2 << "20250614-090507.Feast.records-2";
+    QTest::newRow("without an event name") << "/ev/Tollward.dat"
+                                           << "" << 1 << "20250614-090507..Tollward.dat";
 }
 
 void TestNewFiles::backupNames()
@@ -113,7 +118,8 @@ void TestNewFiles::longNamesAreCutInTheMiddle_data()
     QTest::newRow("the number takes its room from the event") << QString(300, u'e') << 12 << 223;
     QTest::newRow("two-byte letters are never split") << QString(200, QChar(0xe9)) << 1 << 113;
     QTest::newRow("a pair of surrogates is never split")
-        << QString::fromUtf8(QByteArray(60, 'x').append(QByteArray("\xF0\x9F\x8E\xAA").repeated(60))) << 1 << 60 + 2 * 41;
+        << QString::fromUtf8(QByteArray(60, 'x').append(QByteArray("\xF0\x9F\x8E\xAA").repeated(60))) << 1
+        << 60 + 2 * 41;
 }
 
 void TestNewFiles::longNamesAreCutInTheMiddle()
@@ -259,7 +265,8 @@ void TestNewFiles::failedBackups()
     QVERIFY(backup.Failed());
     QCOMPARE(backup.FolderFailed, folderFailed);
     QCOMPARE(backup.Folder, dir.path() + u'/');
-    QVERIFY2(backup.Reason.endsWith(reason.contains(u'%') ? reason.arg(dir.path()) : reason), qPrintable(backup.Reason));
+    QVERIFY2(backup.Reason.endsWith(reason.contains(u'%') ? reason.arg(dir.path()) : reason),
+        qPrintable(backup.Reason));
     QVERIFY(backup.FileName.isEmpty());
     // Nothing half-written is left behind, and the file is as it was.
     if (!fileForFolder)

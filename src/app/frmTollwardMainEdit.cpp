@@ -36,7 +36,7 @@ void TfmTollwardMain::btnEditGateRecordsClick()
     dmGate->RequireUsableGateRecords();
     // The editor changes records in bulk: never without a copy of them as they were.
     if (!BackupFile(dmGate->GateFileName(),
-                    QStringLiteral("The gate records editor makes a backup before it opens, so it was not opened.")))
+            QStringLiteral("The gate records editor makes a backup before it opens, so it was not opened.")))
         return;
     Prompter &prompter = *m_services.prompter;
     GateEditSession session(*dmGate);

@@ -62,8 +62,8 @@ void TfmTollwardMain::btnGoLiveClick()
     if (remove) {
         // A walk-up being signed in (the user kept it at step 1) is no booking: its line
         // reaches no file but as a gate record.
-        const GoLiveResult result = RemoveBookingsCsv(
-            BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine), ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
+        const GoLiveResult result = RemoveBookingsCsv(BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine),
+            ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
                 m_services.prompter->information(QStringLiteral(
                     "If you have any CSV files open in Excel or a text editor, please close them now!"
                     "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "

@@ -95,20 +95,21 @@ QString TfmTollwardMain::EventDocumentName() const
 
 bool TfmTollwardMain::BackupFile(const QString &fileName, const QString &consequence)
 {
-    const BackupResult backup = MakeBackup(fileName, EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()));
+    const BackupResult backup
+        = MakeBackup(fileName, EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()));
     if (!backup.Failed())
         return true;
     const QString then = consequence.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + consequence;
     if (backup.FolderFailed)
-        m_services.prompter->warning(
-            QStringLiteral("It seems that Tollward can't write to the folder ") + backup.Folder + QStringLiteral("\r\n")
-            + backup.Reason + QStringLiteral("\r\n\r\n")
-            + QStringLiteral("Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
+        m_services.prompter->warning(QStringLiteral("It seems that Tollward can't write to the folder ")
+            + backup.Folder + QStringLiteral("\r\n") + backup.Reason + QStringLiteral("\r\n\r\n")
+            + QStringLiteral(
+                "Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
             + QStringLiteral("If you then get the same error message, contact ") + SupportEmail()
             + QStringLiteral(" - we'll help!") + then);
     else
-        m_services.prompter->warning(QStringLiteral("No backup could be made of ") + fileName + QStringLiteral(":\r\n")
-                                     + backup.Reason + then);
+        m_services.prompter->warning(QStringLiteral("No backup could be made of ") + fileName
+            + QStringLiteral(":\r\n") + backup.Reason + then);
     return false;
 }
 

@@ -481,7 +481,8 @@ void TfmTollwardEdit::btnExportClick()
             m_services.prompter->warning(warning);
     }
     // A name of its own: an earlier export of the same second stays as it is.
-    const QString fileName = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
+    const QString fileName
+        = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
     {
         BusyCursor busy;
         try {

@@ -4,8 +4,8 @@
 #include "dmTollward.h"
 #include "platform/NullServices.h"
 #include "platform/TollwardError.h"
-#include "util/mrvaUtils.h"
 #include "util/NewFiles.h"
+#include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
 #include <QFile>
@@ -84,7 +84,8 @@ QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result)
 {
     if (result.Done)
         return stepTitle(step) + QStringLiteral(" - DONE\r\n")
-            + (result.Note.isEmpty() ? QString() : QStringLiteral("    (") + result.Note + QStringLiteral(")\r\n"));
+            + (result.Note.isEmpty() ? QString()
+                                     : QStringLiteral("    (") + result.Note + QStringLiteral(")\r\n"));
     QString line = stepTitle(step) + QStringLiteral(" - NOT DONE: ") + result.Reason + QStringLiteral("\r\n");
     if (!result.Detail.isEmpty())
         line += QStringLiteral("    (") + result.Detail + QStringLiteral(")\r\n");
@@ -150,8 +151,9 @@ GoLiveResult ClearSignInRecordsWithBackup(
     const BackupResult backup = MakeBackup(file, clearing.EventPart, clearing.Now);
     if (backup.Failed())
         return GoLiveResult::notDone(QStringLiteral("no backup of ") + name + QStringLiteral(" could be made")
-                + nothingCleared + QStringLiteral("make sure the Backups folder beside it can be written to, "
-                                                  "then run Go Live again"),
+                + nothingCleared
+                + QStringLiteral("make sure the Backups folder beside it can be written to, "
+                                 "then run Go Live again"),
             backup.Reason);
     if (backup.outcome == BackupResult::Outcome::NoFile && count > 0)
         return GoLiveResult::notDone(name + QStringLiteral(" is missing, so its records have no backup")
@@ -159,8 +161,8 @@ GoLiveResult ClearSignInRecordsWithBackup(
     if (backup.outcome == BackupResult::Outcome::Made) {
         const QString differs = backupDiffers(gate, backup.FileName);
         if (!differs.isEmpty())
-            return GoLiveResult::notDone(differs + nothingCleared
-                + QStringLiteral("check the disk, then run Go Live again"));
+            return GoLiveResult::notDone(
+                differs + nothingCleared + QStringLiteral("check the disk, then run Go Live again"));
     }
 
     // The log's entries were about the records cleared now: they go beside their backup.

@@ -22,8 +22,8 @@ struct GoLiveResult
     static GoLiveResult notDone(const QString &reason, const QString &detail = {});
 };
 
-// "Clear Tollward sign-in records - DONE\r\n" (a note on a line of its own), or "... - NOT DONE: <reason>\r\n" with the
-// detail on a line of its own.
+// "Clear Tollward sign-in records - DONE\r\n" (a note on a line of its own), or "... - NOT DONE:
+// <reason>\r\n" with the detail on a line of its own.
 QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result);
 // The closing message: its heading, then the lines of the steps that ran.
 QString GoLiveSummaryText(const QString &lines);

@@ -127,9 +127,9 @@ QString WriteNewFile(const QString &folder, const NewFileName &name, const QByte
     }
     ::close(fd);
     int error = 0;
-    const QString target = firstFree(folder, name, [&](const QByteArray &to, const QString &) {
-        return renameNoReplace(temporary, to);
-    }, error);
+    const QString target = firstFree(
+        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(temporary, to); },
+        error);
     if (error != 0)
         fail(error, target);
     flushFolder(folder);
@@ -140,12 +140,12 @@ QString MoveToNewFile(const QString &fileName, const QString &folder, const NewF
 {
     const QByteArray from = QFile::encodeName(fileName);
     int error = 0;
-    const QString target = firstFree(folder, name, [&](const QByteArray &to, const QString &) {
-        return renameNoReplace(from, to);
-    }, error);
+    const QString target = firstFree(
+        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(from, to); },
+        error);
     if (error != 0)
-        throw TollwardError(
-            QStringLiteral("Cannot move file \"%1\" to \"%2\". %3").arg(fileName, target, systemReason(error)));
+        throw TollwardError(QStringLiteral("Cannot move file \"%1\" to \"%2\". %3")
+                                .arg(fileName, target, systemReason(error)));
     flushFolder(folder);
     flushFolder(ExtractFilePath(fileName));
     return target;
@@ -154,13 +154,16 @@ QString MoveToNewFile(const QString &fileName, const QString &folder, const NewF
 QString ReserveNewFile(const QString &folder, const NewFileName &name)
 {
     int error = 0;
-    const QString target = firstFree(folder, name, [](const QByteArray &to, const QString &) {
-        const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return errno;
-        ::close(fd);
-        return 0;
-    }, error);
+    const QString target = firstFree(
+        folder, name,
+        [](const QByteArray &to, const QString &) {
+            const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return errno;
+            ::close(fd);
+            return 0;
+        },
+        error);
     if (error != 0)
         throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, systemReason(error)));
     return target;
@@ -185,8 +188,9 @@ BackupResult MakeBackup(const QString &fileName, const QString &eventPart, TDate
         } else {
             // mkpath keeps the reason to itself; one more try tells it.
             const int made = ::mkdir(QFile::encodeName(backups).constData(), 0777);
-            result.Reason = QStringLiteral("Cannot create the folder \"%1\". %2")
-                                .arg(backups, made == 0 ? QStringLiteral("Unknown error") : systemReason(errno));
+            result.Reason
+                = QStringLiteral("Cannot create the folder \"%1\". %2")
+                      .arg(backups, made == 0 ? QStringLiteral("Unknown error") : systemReason(errno));
         }
         return result;
     }

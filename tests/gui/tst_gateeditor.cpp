@@ -163,8 +163,8 @@ void TestGateEditor::loop()
     // A backup was made when the editor opened; the start-up's of the same second stays beside it.
     const QString stamp = f.clock.time.toString("yyyyMMdd-HHmmss");
     const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files, QDir::Name);
-    QCOMPARE(backups,
-        (QStringList { stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat" }));
+    QCOMPARE(
+        backups, (QStringList { stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat" }));
     for (const QString &backup : backups)
         QCOMPARE(f.read(f.programFolder() + "Backups/" + backup), before);
     QCOMPARE(f.window->findChild<TfmTollwardEdit *>(), nullptr);
@@ -588,8 +588,9 @@ void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
     QVERIFY2(warnings[0].startsWith("It seems that Tollward can't write to the folder " + f.programFolder()
                  + "\r\n\"" + f.programFolder() + "Backups\" is a file, not a folder.\r\n"),
         qPrintable(warnings[0]));
-    QVERIFY2(warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
-                                  "so it was not opened."),
+    QVERIFY2(
+        warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
+                             "so it was not opened."),
         qPrintable(warnings[0]));
     QCOMPARE(f.read(f.gateFile()), before);
     QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));

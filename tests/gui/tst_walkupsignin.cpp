@@ -361,20 +361,20 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
     const QStringList bookingLines = win.BookingLines;
-    QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
-                                          enter(QStringLiteral("Wal Kup"), 0, {1})));
+    QVERIFY(whileShown<TfmTollwardCasual>(
+        [&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, { 1 })));
     QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
 
     // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
     w.f.prompter.clear();
-    w.f.prompter.answers = {false};
+    w.f.prompter.answers = { false };
     win.PageControl->setCurrentWidget(win.Setup);
     QVERIFY(whileShown<TfmTollwardGoLive>([&] { win.btnGoLive->click(); },
-                                          [](TfmTollwardGoLive &dialog) {
-                                              dialog.cbClearTollwardRecords->setChecked(false);
-                                              dialog.cbFetchData->setChecked(false);
-                                              dialog.btnOK->click();
-                                          }));
+        [](TfmTollwardGoLive &dialog) {
+            dialog.cbClearTollwardRecords->setChecked(false);
+            dialog.cbFetchData->setChecked(false);
+            dialog.btnOK->click();
+        }));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Question).size(), 1); // the unsaved-data question
     const QStringList copy = LoadLinesFile(w.f.programFolder() + QStringLiteral("bookings.DAT"));
     QCOMPARE(copy, bookingLines);
