@@ -380,7 +380,7 @@ private slots:
     {
         const TDateTime at = EncodeDate(2025, 3, 6) + EncodeTime(17, 4, 59, 0);
         QCOMPARE(GateEditor::ExportFileName("/events/mw/", "Midwinter 2025", at),
-            QStringLiteral("/events/mw/Tollward.Midwinter 2025.20250306-1704.csv"));
+            QStringLiteral("/events/mw/Tollward.Midwinter 2025.20250306-170459.csv"));
     }
 
     void dayOfRecord_data()

@@ -2,13 +2,16 @@
 // its scrambled copy, and the summary lines that say what was and was not done.
 #include "SignInFixtures.h"
 #include "Undeletable.h"
+#include "gate/GateEdits.h"
 #include "gate/GoLive.h"
+#include "table/DateTime.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -101,6 +104,12 @@ private slots:
     void clearingEmptiesTheRecordsAndTheBookingLinks();
     void clearingThatCannotWriteTheFileKeepsEverything();
     void clearingLeavesAFileThatCouldNotBeRead();
+    void clearingWithBackup_data();
+    void clearingWithBackup();
+    void clearingWithoutAGoodBackupKeepsEverything_data();
+    void clearingWithoutAGoodBackupKeepsEverything();
+    void bookingLinesToKeep_data();
+    void bookingLinesToKeep();
     void removal_data();
     void removal();
     void withoutTheScrambledCopyNothingIsDeleted();
@@ -179,6 +188,154 @@ void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
         qPrintable(result.Reason));
     QCOMPARE(fileBytes(e.gateFile()), QByteArray("not a table"));
     QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+}
+
+namespace {
+
+GoLiveClearing clearingAt()
+{
+    return { QStringLiteral("Feast"), EncodeDate(2025, 6, 14) + EncodeTime(9, 5, 7, 0),
+        QStringLiteral("JB") };
+}
+
+QStringList backupsIn(const QString &folder)
+{
+    return QDir(folder + QStringLiteral("/Backups")).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+void TestGoLive::clearingWithBackup_data()
+{
+    QTest::addColumn<bool>("withLog");
+    QTest::addColumn<bool>("backupTaken");
+    QTest::newRow("the rehearsal's log goes beside the backup") << true << false;
+    QTest::newRow("without a log the new one still begins with the clearing") << false << false;
+    QTest::newRow("a backup of the same second stays, Go Live's takes the next name") << true << true;
+}
+
+void TestGoLive::clearingWithBackup()
+{
+    QFETCH(bool, withLog);
+    QFETCH(bool, backupTaken);
+    Event e;
+    const QString event = e.dir.filePath(QStringLiteral("event"));
+    const QString log = GateEditLogFileName(e.gateFile());
+    const QByteArray records = fileBytes(e.gateFile());
+    const GoLiveClearing clearing = clearingAt();
+    if (withLog)
+        AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
+            clearing.Now - 1, QStringLiteral("JB"));
+    const QByteArray logBefore = fileBytes(log);
+    if (backupTaken) {
+        QVERIFY(QDir(event).mkdir(QStringLiteral("Backups")));
+        writeFile(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat"), "an earlier backup");
+    }
+
+    const GoLiveResult result = ClearSignInRecordsWithBackup(e.gate, QString(), false, clearing);
+    QVERIFY2(result.Done, qPrintable(result.Reason));
+    QVERIFY(result.Note.isEmpty());
+    QCOMPARE(e.gate.cdsGate.RecordCount(), 0);
+    QCOMPARE(e.gateIds(), (QStringList { "", "", "" }));
+
+    const QString backup = backupTaken ? QStringLiteral("20250614-090507.Feast.Tollward-2.dat")
+                                       : QStringLiteral("20250614-090507.Feast.Tollward.dat");
+    QCOMPARE(fileBytes(event + QStringLiteral("/Backups/") + backup), records);
+    if (backupTaken)
+        QCOMPARE(fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat")),
+            QByteArray("an earlier backup"));
+    const QStringList kept = backupsIn(event);
+    if (withLog)
+        QCOMPARE(
+            fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
+    QCOMPARE(kept.size(), 1 + int(withLog) + int(backupTaken));
+
+    // The new log: its header, then the clearing in the log's own columns.
+    const QList<QStringList> lines = ReadGateEditLog(log);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], GateEditLogFields());
+    QCOMPARE(lines[1], (QStringList { "14/06/2025 09:05:07", "JB", "", "Go Live", "2", backup }));
+}
+
+void TestGoLive::clearingWithoutAGoodBackupKeepsEverything_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("detail");
+    QTest::newRow("a file where the Backups folder should be")
+        << "folder"
+        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the "
+           "Backups "
+           "folder beside it can be written to, then run Go Live again"
+        << true;
+    QTest::newRow("a disk too full for the backup")
+        << "full"
+        << "no backup of Tollward.dat could be made, so no sign-in record was cleared - make sure the "
+           "Backups "
+           "folder beside it can be written to, then run Go Live again"
+        << true;
+    QTest::newRow("a record the file does not hold, so neither does the backup")
+        << "unsaved"
+        << "the backup 20250614-090507.Feast.Tollward.dat holds 2 records, not the 3 records of "
+           "Tollward.dat, "
+           "so no sign-in record was cleared - check the disk, then run Go Live again"
+        << false;
+}
+
+void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(bool, detail);
+    Event e;
+    const QString event = e.dir.filePath(QStringLiteral("event"));
+    const QString log = GateEditLogFileName(e.gateFile());
+    AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
+        clearingAt().Now - 1, QStringLiteral("JB"));
+    const QByteArray logBefore = fileBytes(log);
+    if (fault == QLatin1String("folder"))
+        writeFile(event + QStringLiteral("/Backups"), "not a folder");
+    if (fault == QLatin1String("unsaved")) {
+        // In the table only, as a write that failed half-way would leave it.
+        e.gate.cdsGate.Append();
+        e.gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Cy Ng"));
+        e.gate.cdsGate.Post();
+    }
+    const QByteArray records = fileBytes(e.gateFile());
+    const int count = e.gate.cdsGate.RecordCount();
+    GoLiveResult result;
+    {
+        std::optional<FullDisk> full;
+        if (fault == QLatin1String("full"))
+            full.emplace();
+        result = ClearSignInRecordsWithBackup(e.gate, QString(), false, clearingAt());
+    }
+    QVERIFY(!result.Done);
+    QCOMPARE(result.Reason, reason);
+    QCOMPARE(!result.Detail.isEmpty(), detail);
+    QCOMPARE(e.gate.cdsGate.RecordCount(), count);
+    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+    QCOMPARE(fileBytes(e.gateFile()), records);
+    QCOMPARE(fileBytes(log), logBefore);
+}
+
+void TestGoLive::bookingLinesToKeep_data()
+{
+    QTest::addColumn<int>("walkUpLine");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList lines { "Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up" };
+    QTest::newRow("no walk-up: every line") << -1 << lines;
+    QTest::newRow("a walk-up being signed in is left out") << 3 << lines.mid(0, 3);
+    QTest::newRow("the column names are never taken for a walk-up") << 0 << lines;
+    QTest::newRow("a line number past the list leaves it whole") << 4 << lines;
+}
+
+void TestGoLive::bookingLinesToKeep()
+{
+    QFETCH(int, walkUpLine);
+    QFETCH(QStringList, kept);
+    const QStringList lines { "Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up" };
+    QCOMPARE(BookingLinesToKeep(lines, walkUpLine), kept);
 }
 
 void TestGoLive::removal_data()

@@ -91,7 +91,10 @@ public:
     QString EventDocumentName() const;
     // The event name made safe as part of a file name: separators and ".." replaced.
     QString EventFileNamePart() const;
-    void BackupFile(const QString &fileName);
+    // Copies the file into the Backups folder beside it under a name no other backup has.
+    // When no backup can be made the user is told why, and what follows (consequence);
+    // false then. No file to back up is no failure.
+    bool BackupFile(const QString &fileName, const QString &consequence = QString());
     void RefreshTitle();
     void SetStatusText(const QString &text);
     // The prefix letter chosen in cbxPrefix ("A" to "D").

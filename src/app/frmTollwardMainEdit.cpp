@@ -35,7 +35,10 @@ void TfmTollwardMain::btnEditGateRecordsClick()
     if (!dmGate)
         return;
     dmGate->RequireUsableGateRecords();
-    BackupFile(dmGate->GateFileName());
+    // The editor changes records in bulk: never without a copy of them as they were.
+    if (!BackupFile(dmGate->GateFileName(),
+            QStringLiteral("The gate records editor makes a backup before it opens, so it was not opened.")))
+        return;
     Prompter &prompter = *m_services.prompter;
     GateEditSession session(*dmGate);
     TfmTollwardEdit editor(*dmGate, &session, editorServices(), this);

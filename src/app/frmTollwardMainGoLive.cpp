@@ -5,6 +5,7 @@
 #include "dialogs/frmTollwardGoLive.h"
 #include "gate/GoLive.h"
 #include "gate/dmTollward.h"
+#include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "registry/RegistryDownload.h"
 #include "util/mrvaUtils.h"
@@ -39,7 +40,7 @@ void TfmTollwardMain::btnGoLiveClick()
     bool allDone = true;
     const auto add = [&](GoLiveStep step, const GoLiveResult &result) {
         summary += GoLiveSummaryLine(step, result);
-        allDone = allDone && result.Done;
+        allDone = allDone && result.Done && result.Note.isEmpty();
     };
 
     // 4.
@@ -47,8 +48,11 @@ void TfmTollwardMain::btnGoLiveClick()
         && m_services.prompter->question(
             QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
                            "- \r\n(If you do so by mistake, there are backups, but...)"))) {
-        BackupFile(dmGate->GateFileName());
-        const GoLiveResult result = ClearSignInRecords(*dmGate, Filter->text(), cbHideSignIns->isChecked());
+        // Its own backup, read back before anything is cleared; its failure is told in the summary.
+        const GoLiveClearing clearing { EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()),
+            edTollward->text() };
+        const GoLiveResult result
+            = ClearSignInRecordsWithBackup(*dmGate, Filter->text(), cbHideSignIns->isChecked(), clearing);
         add(GoLiveStep::Clear, result);
         RefreshTitle();
         RefreshSignInCount();
@@ -56,8 +60,10 @@ void TfmTollwardMain::btnGoLiveClick()
 
     // 5.
     if (remove) {
-        const GoLiveResult result = RemoveBookingsCsv(
-            BookingLines, ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
+        // A walk-up being signed in (the user kept it at step 1) is no booking: its line
+        // reaches no file but as a gate record.
+        const GoLiveResult result = RemoveBookingsCsv(BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine),
+            ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
                 m_services.prompter->information(QStringLiteral(
                     "If you have any CSV files open in Excel or a text editor, please close them now!"
                     "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "

@@ -12,6 +12,7 @@
 #include "registry/dmMRVAReg.h"
 #include "table/TClientDataSet.h"
 #include "table/DateTime.h"
+#include "util/NewFiles.h"
 #include "util/ProgramFolders.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
@@ -92,30 +93,24 @@ QString TfmTollwardMain::EventDocumentName() const
     return DataFolder() + EventFileNamePart() + QStringLiteral(".rtf");
 }
 
-void TfmTollwardMain::BackupFile(const QString &fileName)
+bool TfmTollwardMain::BackupFile(const QString &fileName, const QString &consequence)
 {
-    const QString folder = ExtractFilePath(fileName);
-    const QString backups = folder + QStringLiteral("Backups");
-    QDir().mkpath(backups);
-    if (!QFileInfo(backups).isDir()) {
-        m_services.prompter->warning(
-            QStringLiteral("It seems that Tollward can't write to the folder ") + folder + QStringLiteral("\r\n\r\n")
-            + QStringLiteral("Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
+    const BackupResult backup
+        = MakeBackup(fileName, EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()));
+    if (!backup.Failed())
+        return true;
+    const QString then = consequence.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + consequence;
+    if (backup.FolderFailed)
+        m_services.prompter->warning(QStringLiteral("It seems that Tollward can't write to the folder ")
+            + backup.Folder + QStringLiteral("\r\n") + backup.Reason + QStringLiteral("\r\n\r\n")
+            + QStringLiteral(
+                "Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
             + QStringLiteral("If you then get the same error message, contact ") + SupportEmail()
-            + QStringLiteral(" - we'll help!"));
-        return;
-    }
-    QFile source(fileName);
-    if (!source.exists() || !source.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = source.readAll();
-    const QString stamp = FormatDateTime(QStringLiteral("yyyymmdd-hhnn"), DateTimeFromQDateTime(m_services.clock->now()));
-    const QString target = backups + u'/' + stamp + u'.' + EventFileNamePart() + u'.' + ExtractFileName(fileName);
-    try {
-        WriteFileAtomically(target, bytes);
-    } catch (const TollwardError &) {
-        // A failed backup does not stop the work it protects.
-    }
+            + QStringLiteral(" - we'll help!") + then);
+    else
+        m_services.prompter->warning(QStringLiteral("No backup could be made of ") + fileName
+            + QStringLiteral(":\r\n") + backup.Reason + then);
+    return false;
 }
 
 void TfmTollwardMain::RefreshTitle()
@@ -192,8 +187,9 @@ void TfmTollwardMain::RunStartupSequence()
     // 4.
     setWindowTitle(m_plainTitle + QStringLiteral(" -- loading registry data..."));
 
-    // 5. Back up the gate records before anything may change them.
-    BackupFile(gateRecordsFile);
+    // 5. Back up the gate records before anything may change them; without a backup the
+    //    event still opens, the user warned.
+    BackupFile(gateRecordsFile, QStringLiteral("Tollward goes on without a new backup of the gate records."));
     setWindowTitle(windowTitle() + u'.');
 
     // 6. and 7. SetRegistryFile and OpenRegistry of the Australian registry module.

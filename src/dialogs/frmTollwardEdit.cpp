@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -479,10 +480,17 @@ void TfmTollwardEdit::btnExportClick()
         if (!warning.isEmpty())
             m_services.prompter->warning(warning);
     }
-    const QString fileName = GateEditor::ExportFileName(m_services.DataFolder, m_services.EventName, now);
+    // A name of its own: an earlier export of the same second stays as it is.
+    const QString fileName
+        = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
     {
         BusyCursor busy;
-        m_gate.ExportGateRecords(fileName);
+        try {
+            m_gate.ExportGateRecords(fileName);
+        } catch (...) {
+            QFile::remove(fileName); // the empty file that held the name
+            throw;
+        }
     }
     m_services.prompter->information(GateEditor::ExportMessage(fileName));
     m_modified = false;

@@ -6,10 +6,15 @@
 
 namespace GateEditor {
 
+NewFileName ExportName(const QString &eventName, TDateTime now)
+{
+    return { QStringLiteral("Tollward."), eventName,
+        u'.' + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), now), QStringLiteral(".csv") };
+}
+
 QString ExportFileName(const QString &dataFolder, const QString &eventName, TDateTime now)
 {
-    return dataFolder + QStringLiteral("Tollward.") + eventName + u'.'
-        + FormatDateTime(QStringLiteral("yyyymmdd-hhnn"), now) + QStringLiteral(".csv");
+    return dataFolder + ExportName(eventName, now).WithNumber(1);
 }
 
 QString ExportMessage(const QString &fileName)

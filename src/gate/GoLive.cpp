@@ -1,12 +1,17 @@
 #include "GoLive.h"
 
+#include "GateEdits.h"
 #include "dmTollward.h"
+#include "platform/NullServices.h"
 #include "platform/TollwardError.h"
+#include "util/NewFiles.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,17 +36,56 @@ QString listOfNames(const QStringList &names)
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
 }
 
+QString unreadableAtStart(const QString &name)
+{
+    return name
+        + QStringLiteral(" could not be read when Tollward started, so it was left as it is - set it aside, "
+                         "restart Tollward and run Go Live again");
+}
+
+// Every record's values, in an order of their own: the table may be sorted by any index.
+QList<QStringList> sortedRecords(TClientDataSet &table)
+{
+    QList<QStringList> records = SnapshotGateRecords(table).Records;
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+// Whether the backup reads back as the records of the table; the reason when not.
+QString backupDiffers(TdmGate &gate, const QString &backup)
+{
+    QuietPrompter quiet;
+    NoShell shell;
+    TdmGate copy(quiet, shell);
+    copy.LoadGateRecords(backup);
+    if (!copy.GateRecordsUsable() || !copy.cdsGate.Active())
+        return QStringLiteral("the backup %1 could not be read back").arg(ExtractFileName(backup));
+    const QList<QStringList> held = sortedRecords(copy.cdsGate);
+    const QList<QStringList> records = sortedRecords(gate.cdsGate);
+    if (held != records)
+        return QStringLiteral("the backup %1 holds %2 records, not the %3 records of %4")
+            .arg(ExtractFileName(backup))
+            .arg(held.size())
+            .arg(records.size())
+            .arg(ExtractFileName(gate.GateFileName()));
+    return QString();
+}
+
+const QString nothingCleared = QStringLiteral(", so no sign-in record was cleared - ");
+
 } // namespace
 
 GoLiveResult GoLiveResult::notDone(const QString &reason, const QString &detail)
 {
-    return GoLiveResult { false, reason, detail };
+    return GoLiveResult { false, reason, detail, QString() };
 }
 
 QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result)
 {
     if (result.Done)
-        return stepTitle(step) + QStringLiteral(" - DONE\r\n");
+        return stepTitle(step) + QStringLiteral(" - DONE\r\n")
+            + (result.Note.isEmpty() ? QString()
+                                     : QStringLiteral("    (") + result.Note + QStringLiteral(")\r\n"));
     QString line = stepTitle(step) + QStringLiteral(" - NOT DONE: ") + result.Reason + QStringLiteral("\r\n");
     if (!result.Detail.isEmpty())
         line += QStringLiteral("    (") + result.Detail + QStringLiteral(")\r\n");
@@ -58,10 +102,7 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
     const QString file = gate.GateFileName();
     const QString name = ExtractFileName(file);
     if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
-        return GoLiveResult::notDone(name
-            + QStringLiteral(
-                " could not be read when Tollward started, so it was left as it is - set it aside, "
-                "restart Tollward and run Go Live again"));
+        return GoLiveResult::notDone(unreadableAtStart(name));
 
     gate.cdsGate.EmptyDataSet();
     try {
@@ -96,6 +137,73 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
         bookings.First();
     }
     return {};
+}
+
+GoLiveResult ClearSignInRecordsWithBackup(
+    TdmGate &gate, const QString &filterText, bool hideSignedIn, const GoLiveClearing &clearing)
+{
+    const QString file = gate.GateFileName();
+    const QString name = ExtractFileName(file);
+    if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
+        return GoLiveResult::notDone(unreadableAtStart(name));
+    const qsizetype count = SnapshotGateRecords(gate.cdsGate).Records.size();
+
+    const BackupResult backup = MakeBackup(file, clearing.EventPart, clearing.Now);
+    if (backup.Failed())
+        return GoLiveResult::notDone(QStringLiteral("no backup of ") + name + QStringLiteral(" could be made")
+                + nothingCleared
+                + QStringLiteral("make sure the Backups folder beside it can be written to, "
+                                 "then run Go Live again"),
+            backup.Reason);
+    if (backup.outcome == BackupResult::Outcome::NoFile && count > 0)
+        return GoLiveResult::notDone(name + QStringLiteral(" is missing, so its records have no backup")
+            + nothingCleared + QStringLiteral("restart Tollward and run Go Live again"));
+    if (backup.outcome == BackupResult::Outcome::Made) {
+        const QString differs = backupDiffers(gate, backup.FileName);
+        if (!differs.isEmpty())
+            return GoLiveResult::notDone(
+                differs + nothingCleared + QStringLiteral("check the disk, then run Go Live again"));
+    }
+
+    // The log's entries were about the records cleared now: they go beside their backup.
+    const QString log = GateEditLogFileName(file);
+    QString logAside;
+    if (QFileInfo::exists(log)) {
+        NewFileName aside = BackupName(log, clearing.EventPart, clearing.Now);
+        try {
+            logAside = MoveToNewFile(log, BackupsFolder(file), aside);
+        } catch (const TollwardError &e) {
+            return GoLiveResult::notDone(QStringLiteral("the edit log ") + ExtractFileName(log)
+                    + QStringLiteral(" could not be moved to the Backups folder") + nothingCleared
+                    + QStringLiteral("close it if it is open, then run Go Live again"),
+                e.message());
+        }
+    }
+
+    GoLiveResult result = ClearSignInRecords(gate, filterText, hideSignedIn);
+    if (!result.Done) {
+        // The records stay, and so do the corrections made to them.
+        if (!logAside.isEmpty() && !QFileInfo::exists(log))
+            QFile::rename(logAside, log);
+        return result;
+    }
+
+    const GateEdit cleared { GateEdit::Kind::Changed, QString(), QStringLiteral("Go Live"),
+        QString::number(count), ExtractFileName(backup.FileName) };
+    try {
+        AppendGateEditLog(log, { cleared }, clearing.Now, clearing.GatePerson);
+    } catch (const TollwardError &e) {
+        result.Note = QStringLiteral("the new edit log could not be begun: ") + e.message();
+    }
+    return result;
+}
+
+QStringList BookingLinesToKeep(const QStringList &bookingLines, int walkUpLine)
+{
+    QStringList lines = bookingLines;
+    if (walkUpLine > 0 && walkUpLine < lines.size())
+        lines.removeAt(walkUpLine);
+    return lines;
 }
 
 GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,

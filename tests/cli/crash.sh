@@ -3,6 +3,9 @@
 # with SIGKILL at random moments, hundreds of times. After every kill the gate records file
 # loads, holds every record whose append had reported its Gate ID, and its Gate IDs are
 # unique; the registry file loads and is either the one before the fetch or the new one.
+# The records editor's Save (gate-edit) and Go Live's clearing (go-live-clear) are killed
+# too: after each the records file loads with every record and every change reported
+# saved, or, once cleared, a backup holds every record and the edit log is kept whole.
 # CRASH_SEED repeats a run's kill moments (as far as timing allows), CRASH_KILLS sets the
 # number of gate appends (the fetches are a fifth of it), CRASH_KEEP keeps the folder.
 set -u
@@ -205,5 +208,101 @@ echo "fetch: $FETCHES runs, $kills killed ($writing after the last status text),
     fail "a fetch after the kills failed: $(cat "$WORK/err")"
 echo "left behind by the kills: $(find "$WORK" -maxdepth 1 -name '*.dat.*' | wc -l) temporary files of a write" \
     "cut off just before its rename, $(find "$WORK/tmp" -mindepth 1 -maxdepth 1 | wc -l) temporary folders"
+
+# --- the records editor's Save: each run changes the notes of one of 20 records and reports
+# "saved". A record's notes are then its last reported value or that of a later killed run.
+EDIT="$WORK/edit/Tollward.dat"
+mkdir "$WORK/edit"
+for ((r = 1; r <= 20; r++)); do "$TOOL" gate-append "$EDIT" "$(line "E$r")" >/dev/null; done
+IDS=$("$TOOL" dump "$EDIT" | sed 1d | cut -d, -f1 | tr -d '\r"' | sort)
+declare -A allowed
+for id in $IDS; do allowed[$id]="||"; done
+EDITS=$((APPENDS / 5))
+mkdir "$WORK/timing-edit" && cp "$EDIT" "$WORK/timing-edit/"
+usual_run "" "$TOOL" gate-edit "$WORK/timing-edit/Tollward.dat" A001 GateNotes T --event Feast
+kills=0
+saved=0
+started=$EPOCHSECONDS
+for ((i = 1; i <= EDITS && failures == 0; i++)); do
+    id=$(printf 'A%03d' $((RANDOM % 20 + 1)))
+    pick_delay "$SPAN"
+    run_and_kill "" "$TOOL" gate-edit "$EDIT" "$id" GateNotes "N$i" --event Feast --person JB
+    if [[ "$OUT" == "saved $id"$'\r\n' ]]; then
+        saved=$((saved + 1))
+        allowed[$id]="|N$i|"
+    elif ((KILLED)); then
+        kills=$((kills + 1))
+        allowed[$id]+="N$i|"
+    else
+        fail "edit $i failed without a kill: $(cat "$WORK/err")"
+    fi
+    if ! "$TOOL" dump "$EDIT" >"$WORK/dump" 2>"$WORK/err"; then
+        fail "after edit $i the gate records file does not load: $(cat "$WORK/err")"
+        break
+    fi
+    # Each record as its Gate ID and notes, the first and last values.
+    awk -F'","' 'NR > 1 { gsub(/^"|"\r?$/, ""); print $1, $NF }' "$WORK/dump" | sort >"$WORK/notes"
+    HELD=$(cut -d' ' -f1 "$WORK/notes")
+    [ "$HELD" == "$IDS" ] || { fail "after edit $i the records are not the 20 there were"; break; }
+    while read -r rid notes; do
+        [[ "${allowed[$rid]}" == *"|$notes|"* ]] ||
+            fail "after edit $i record $rid holds notes '$notes', not one of '${allowed[$rid]}'"
+    done <"$WORK/notes"
+done
+echo "gate-edit: $EDITS runs, $kills killed, $saved reported saved (a run $((SPAN / 1000)) ms," \
+    "all $((EPOCHSECONDS - started)) s)"
+((failures > 0 || (kills >= EDITS / 4 && saved >= 1))) ||
+    fail "the kill moments missed: $kills of $EDITS edits killed, $saved saved"
+
+# --- Go Live's clearing of 20 records with an edit log: killed, the records file holds all 20,
+# or it is empty and a backup holds them all; the log is in its place or beside the backups.
+PREPARED="$WORK/prepared"
+mkdir "$PREPARED"
+cp "$EDIT" "$PREPARED/"
+"$TOOL" gate-edit "$PREPARED/Tollward.dat" A001 GateNotes "before Go Live" >/dev/null
+rm -rf "$PREPARED/Backups"
+"$TOOL" dump "$PREPARED/Tollward.dat" >"$WORK/records.csv"
+LOGPRINT=$(md5sum <"$PREPARED/TollwardEdits.csv" | cut -d' ' -f1)
+CLEARS=$((APPENDS / 5))
+rm -rf "$WORK/clear" && cp -r "$PREPARED" "$WORK/clear"
+usual_run "" "$TOOL" go-live-clear "$WORK/clear/Tollward.dat" --event Feast
+kills=0
+cleared=0
+started=$EPOCHSECONDS
+for ((i = 1; i <= CLEARS && failures == 0; i++)); do
+    rm -rf "$WORK/clear" && cp -r "$PREPARED" "$WORK/clear"
+    pick_delay "$SPAN"
+    run_and_kill "" "$TOOL" go-live-clear "$WORK/clear/Tollward.dat" --event Feast --person JB
+    done_reported=0
+    [[ "$OUT" == *"- DONE"* ]] && done_reported=1
+    if ((KILLED)); then kills=$((kills + 1)); elif ((RC != 0)); then
+        fail "clearing $i failed without a kill: $(cat "$WORK/err")"
+    fi
+    if ! "$TOOL" dump "$WORK/clear/Tollward.dat" >"$WORK/dump" 2>"$WORK/err"; then
+        fail "after clearing $i the gate records file does not load: $(cat "$WORK/err")"
+        break
+    fi
+    if cmp -s "$WORK/dump" "$WORK/records.csv"; then
+        ((done_reported)) && fail "clearing $i reported DONE but the records are still there"
+    elif [ "$(sed 1d "$WORK/dump" | wc -l)" -eq 0 ]; then
+        cleared=$((cleared + 1))
+        held=0
+        for backup in "$WORK/clear/Backups/"*.Tollward*.dat; do
+            [ -e "$backup" ] && "$TOOL" dump "$backup" 2>/dev/null | cmp -s - "$WORK/records.csv" && held=1
+        done
+        ((held)) || fail "after clearing $i no backup holds the 20 records"
+    else
+        fail "after clearing $i the records file holds neither all records nor none"
+    fi
+    kept=0
+    for log in "$WORK/clear/TollwardEdits.csv" "$WORK/clear/Backups/"*.TollwardEdits*.csv; do
+        [ -e "$log" ] && [ "$(md5sum <"$log" | cut -d' ' -f1)" == "$LOGPRINT" ] && kept=1
+    done
+    ((kept)) || fail "after clearing $i the edit log is lost"
+done
+echo "go-live-clear: $CLEARS runs, $kills killed, $cleared cleared (a run $((SPAN / 1000)) ms," \
+    "all $((EPOCHSECONDS - started)) s)"
+((failures > 0 || (kills >= CLEARS / 4 && cleared >= 1))) ||
+    fail "the kill moments missed: $kills of $CLEARS clearings killed, $cleared cleared"
 
 [ "$failures" -eq 0 ]

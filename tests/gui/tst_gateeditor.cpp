@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -79,6 +80,8 @@ private slots:
     void keyboardReachesEveryControlAndTabLeavesTheGrid();
     void bookingsFilterStateIsGivenBackAtClose();
     void combinedRecordsAreShownReadOnlyAndExported();
+    void withoutABackupTheEditorDoesNotOpen();
+    void exportsInOneSecondKeepEachOther();
     void combiningComputersWithOnePrefixIsRefused();
 };
 
@@ -158,10 +161,13 @@ void TestGateEditor::loop()
         inTable << f.gate.cdsGate.FieldByName("Mundane Name").AsString();
     QCOMPARE(inTable, stored);
     QCOMPARE(f.window->findChild<QLabel *>("lblSignInCount")->text().isEmpty(), false);
-    // A backup was made when the editor opened.
-    const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files);
-    QCOMPARE(backups.size(), 1);
-    QVERIFY(backups.front().endsWith(".Midwinter.Tollward.dat"));
+    // A backup was made when the editor opened; the start-up's of the same second stays beside it.
+    const QString stamp = f.clock.time.toString("yyyyMMdd-HHmmss");
+    const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files, QDir::Name);
+    QCOMPARE(
+        backups, (QStringList { stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat" }));
+    for (const QString &backup : backups)
+        QCOMPARE(f.read(f.programFolder() + "Backups/" + backup), before);
     QCOMPARE(f.window->findChild<TfmTollwardEdit *>(), nullptr);
 }
 
@@ -178,7 +184,7 @@ void TestGateEditor::exportWithChangesWritesThemFirst()
     } }),
         1);
     QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
-    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1704.csv";
+    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
     QCOMPARE(
         f.prompter.texts(FakePrompter::Information), QStringList { GateEditor::ExportMessage(exported) });
     QCOMPARE(f.shell.opened.size(), 1);
@@ -352,7 +358,7 @@ void TestGateEditor::filterNarrowsTheRecordsAndIsOffAtClose()
         QTest::keyClicks(editor.Filter, "osm");
         editor.btnExport->click();
     } });
-    const QStringList lines = ReadTextFileLines(f.programFolder() + "Tollward.Midwinter.20250306-1704.csv");
+    const QStringList lines = ReadTextFileLines(f.programFolder() + "Tollward.Midwinter.20250306-170400.csv");
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].startsWith("\"A002\""));
     QVERIFY(!f.gate.cdsGate.Filtered());
@@ -557,7 +563,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
                  + "\"); B001 at 05/03/2025 09:40 (Ann Smith, \"" + other + "\")"),
         qPrintable(info[0]));
     QVERIFY(!info[0].contains("Casual77"));
-    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-1830.csv";
+    const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-183000.csv";
     QCOMPARE(info[1], GateEditor::ExportMessage(exported));
     const QStringList lines = ReadTextFileLines(exported);
     QCOMPARE(lines.size(), 7);
@@ -591,6 +597,42 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
     f.prompter.clear();
     QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
     QCOMPARE(f.prompter.count(), 0);
+}
+
+void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    QVERIFY(QDir(f.programFolder() + "Backups").removeRecursively());
+    f.write("Backups", "not a folder");
+    const QByteArray before = f.read(f.gateFile());
+    QCOMPARE(f.runEditor({ stepFor("delete Ann Smith;save") }), 0);
+    const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith("It seems that Tollward can't write to the folder " + f.programFolder()
+                 + "\r\n\"" + f.programFolder() + "Backups\" is a file, not a folder.\r\n"),
+        qPrintable(warnings[0]));
+    QVERIFY2(
+        warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
+                             "so it was not opened."),
+        qPrintable(warnings[0]));
+    QCOMPARE(f.read(f.gateFile()), before);
+    QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));
+}
+
+void TestGateEditor::exportsInOneSecondKeepEachOther()
+{
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(17, 4, 30));
+    QCOMPARE(f.runEditor({ stepFor("export") }), 1);
+    QCOMPARE(f.runEditor({ stepFor("edit Bob Osmium|Gate Notes|left early;export") }), 1);
+    const QString first = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
+    const QString second = f.programFolder() + "Tollward.Midwinter.20250306-170430-2.csv";
+    QCOMPARE(f.prompter.texts(FakePrompter::Information),
+        (QStringList { GateEditor::ExportMessage(first), GateEditor::ExportMessage(second) }));
+    QVERIFY(!ReadTextFileLines(first).join(u'\n').contains("left early"));
+    QVERIFY(ReadTextFileLines(second).join(u'\n').contains("left early"));
 }
 
 QTEST_MAIN(TestGateEditor)

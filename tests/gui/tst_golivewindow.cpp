@@ -3,6 +3,7 @@
 // in the summary, and the Sign-in page following the cleared records.
 #include "StewardWindow.h"
 #include "Undeletable.h"
+#include "gate/GateEdits.h"
 #include "util/mrvnzUtils.h"
 
 #include <QAccessible>
@@ -44,6 +45,8 @@ private slots:
     void newZealandFailureEndsGoLive();
     void cancelledFetchIsNotDone();
     void clearedBookingsShowAgainWithHideOn();
+    void withoutABackupNothingIsCleared();
+    void goLivesBackupOutlastsTheNextInTheSameSecond();
 };
 
 void TestGoLiveWindow::okFollowsTheBoxes_data()
@@ -130,7 +133,7 @@ void TestGoLiveWindow::steps()
     w.f.prompter.clear();
     w.f.clock.time = w.f.clock.time.addSecs(3600); // Go Live's backup is one of its own
     const QString backup = w.dataFolder() + QStringLiteral("Backups/")
-        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmm"))
+        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QStringLiteral(".Midwinter Feast.Tollward.dat");
     w.f.prompter.answers = { true };
 
@@ -362,6 +365,65 @@ void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
     QVERIFY(win.windowTitle().endsWith(QLatin1String("(3 bookings)")));
     QCOMPARE(win.grBook->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
     QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
+}
+
+void TestGoLiveWindow::withoutABackupNothingIsCleared()
+{
+    StewardWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = w.window();
+    // A file where the Backups folder should be: start-up has said so already.
+    QVERIFY(QDir(w.dataFolder() + QStringLiteral("Backups")).removeRecursively());
+    w.f.write(QStringLiteral("event/Backups"), "not a folder");
+    const QByteArray records = w.f.read(w.gateFile());
+    w.f.prompter.clear();
+    w.f.prompter.answers = { true };
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.press(win.btnGoLive);
+    QVERIFY(driver.seen);
+    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+    QCOMPARE(w.told(FakePrompter::Warning),
+        QStringList { kHeading
+            + "Clear Tollward sign-in records - NOT DONE: no backup of Tollward.dat could be made, so no "
+              "sign-in record was cleared - make sure the Backups folder beside it can be written to, then "
+              "run Go Live again\r\n    (\""
+            + w.dataFolder() + "Backups\" is a file, not a folder.)\r\n" });
+    QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
+    QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
+    QCOMPARE(w.f.read(w.gateFile()), records);
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today)"));
+}
+
+void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
+{
+    StewardWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = w.window();
+    w.f.clock.time = w.f.clock.time.addSecs(60);
+    const QString stamp = w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString backups = w.dataFolder() + QStringLiteral("Backups/");
+    w.f.prompter.clear();
+    w.f.prompter.answers = { true };
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.press(win.btnGoLive);
+    QVERIFY(driver.seen);
+    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
+    // The records editor opened, or the program started again, in the same second.
+    QVERIFY(win.BackupFile(w.gateFile()));
+
+    const auto recordsIn = [&](const QString &name) {
+        TdmGate backup(w.f.prompter, w.f.shell);
+        backup.LoadGateRecords(backups + name);
+        return backup.cdsGate.RecordCount();
+    };
+    QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward.dat")), 1);
+    QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward-2.dat")), 0);
+    // The new edit log tells which backup holds the cleared records.
+    const QList<QStringList> log = ReadGateEditLog(w.dataFolder() + QStringLiteral("TollwardEdits.csv"));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[1].mid(2), (QStringList { "", "Go Live", "1", stamp + ".Midwinter Feast.Tollward.dat" }));
 }
 
 QTEST_MAIN(TestGoLiveWindow)

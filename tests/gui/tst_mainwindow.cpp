@@ -125,9 +125,11 @@ void TestMainWindow::backupAtStartup_data()
     QTest::addColumn<QString>("eventName");
     QTest::addColumn<QString>("backupName");
     QTest::newRow("the gate records file is copied under the time and event name")
-        << true << "Midwinter 2025" << "20250614-0905.Midwinter 2025.Tollward.dat";
+        << true << "Midwinter 2025"
+        << "20250614-090500.Midwinter 2025.Tollward.dat";
     QTest::newRow("separators in the event name do not lead out of the folder")
-        << true << "../up/and\\away" << "20250614-0905.__up_and_away.Tollward.dat";
+        << true << "../up/and\\away"
+        << "20250614-090500.__up_and_away.Tollward.dat";
     QTest::newRow("without a gate records file no backup is made") << false << "Midwinter 2025" << "";
 }
 
@@ -158,12 +160,18 @@ void TestMainWindow::backupAtStartup()
     }
     QCOMPARE(f.prompter.count(), 0);
 
-    // A second backup in the same minute replaces the first.
+    // A second and a third backup in the same second keep the first and take the next names.
     if (gateRecords) {
         f.write(QStringLiteral("events/Tollward.dat"), "changed");
-        f.window->BackupFile(f.window->GateRecordsFileName());
-        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
-        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("changed"));
+        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        f.write(QStringLiteral("events/Tollward.dat"), "changed again");
+        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 3);
+        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        const QString stem = backupName.chopped(4);
+        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-2.dat")), QByteArray("changed"));
+        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-3.dat")), QByteArray("changed again"));
+        QCOMPARE(f.prompter.count(), 0);
     }
 }
 
@@ -175,10 +183,14 @@ void TestMainWindow::backupFolderThatCannotBeMade()
     QVERIFY(f.start());
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings[0], QStringLiteral("It seems that Tollward can't write to the folder ") + f.programFolder()
-                              + QStringLiteral("\r\n\r\nPlease install Tollward in another folder (or even drive!) "
-                                               "and try again.\r\n\r\nIf you then get the same error message, contact "
-                                               "tollward-support@example.org - we'll help!"));
+    QCOMPARE(warnings[0],
+        QStringLiteral("It seems that Tollward can't write to the folder ") + f.programFolder()
+            + QStringLiteral("\r\n\"") + f.programFolder()
+            + QStringLiteral("Backups\" is a file, not a folder.\r\n\r\nPlease install Tollward in "
+                             "another folder (or even drive!) and try again.\r\n\r\nIf you then get "
+                             "the same error message, contact tollward-support@example.org - we'll "
+                             "help!\r\n\r\nTollward goes on without a new backup of the gate "
+                             "records."));
     // Start-up went on to its end.
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - "));
 }

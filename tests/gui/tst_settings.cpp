@@ -536,7 +536,7 @@ void TestSettings::miscSettingsAreApplied()
     QCOMPARE(f.window->Misc.registryHostAU, QStringLiteral("registry.mrv.org.au"));
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY(warnings[0].endsWith(QLatin1String("contact gate-help@example.net - we'll help!")));
+    QVERIFY(warnings[0].contains(QLatin1String("contact gate-help@example.net - we'll help!")));
 }
 
 QTEST_MAIN(TestSettings)

@@ -5,17 +5,20 @@
 #include "WindowFixture.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
+#include "dialogs/frmTollwardGoLive.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "signin/SignInMessages.h"
 #include "table/DateTime.h"
+#include "util/mrvnzUtils.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +229,7 @@ private slots:
     void cancelledWalkUpLeavesTheLinesAlone();
     void walkUpEnteredTwiceLeavesNoLineBehind();
     void missingCasualFieldLeavesTheWalkUpToDo();
+    void goLiveKeepsAnUnsavedWalkUpOutOfTheBookings();
     void affiliateUnderAustralianRules();
     void affiliateUnderNewZealandRules();
     void affiliateOfTheEmptyItem();
@@ -349,6 +353,38 @@ void TestWalkUpSignIn::walkUpEnteredTwiceLeavesNoLineBehind()
     QCOMPARE(w.storedRecords().size(), 1);
     QCOMPARE(w.storedRecords()[0][1], QStringLiteral("Wal Kupper"));
     QCOMPARE(win.BookingLines.size(), linesBefore);
+}
+
+void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
+{
+    WalkUpWindow w;
+    QVERIFY(w.start());
+    TfmTollwardMain &win = w.win();
+    const QStringList bookingLines = win.BookingLines;
+    QVERIFY(whileShown<TfmTollwardCasual>(
+        [&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, { 1 })));
+    QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
+
+    // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
+    w.f.prompter.clear();
+    w.f.prompter.answers = { false };
+    win.PageControl->setCurrentWidget(win.Setup);
+    QVERIFY(whileShown<TfmTollwardGoLive>([&] { win.btnGoLive->click(); },
+        [](TfmTollwardGoLive &dialog) {
+            dialog.cbClearTollwardRecords->setChecked(false);
+            dialog.cbFetchData->setChecked(false);
+            dialog.btnOK->click();
+        }));
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Question).size(), 1); // the unsaved-data question
+    const QStringList copy = LoadLinesFile(w.f.programFolder() + QStringLiteral("bookings.DAT"));
+    QCOMPARE(copy, bookingLines);
+    QVERIFY(!copy.join(u'\n').contains(QLatin1String("Wal Kup")));
+
+    // The walk-up is still on screen, its line where the sign-in state says.
+    QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
+    QCOMPARE(win.SignInScreen().WalkUpLine, int(bookingLines.size()));
+    QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
+    QCOMPARE(w.complaints(), QStringList());
 }
 
 void TestWalkUpSignIn::missingCasualFieldLeavesTheWalkUpToDo()
