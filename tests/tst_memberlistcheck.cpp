@@ -144,7 +144,7 @@ void TestMemberListCheck::refusalSaysWhyWithBothCounts_data()
     QTest::newRow("a New Zealand answer that is not a list")
         << (junkLines(7) + members(2)) << 1988 << int(RegistryKind::NewZealand)
         << "The New Zealand registry's answer does not look like a member list: 7 of its 9 lines are not member "
-           "records (2 members read).\r\nNothing was replaced: the registry keeps its 1,988 New Zealand members."
+           "records.\r\nNothing was replaced: the registry keeps its 1,988 New Zealand members."
         << "the answer was refused: 7 of its 9 lines are not member records";
 }
 

@@ -78,9 +78,8 @@ QString MemberListRefusal(const MemberListCheck &check, RegistryKind country)
         return QStringLiteral("The %1 registry's answer holds no member records.\r\n").arg(adjective) + kept;
     case MemberListVerdict::NotAList:
         return QStringLiteral("The %1 registry's answer does not look like a member list: %2 of its %3 lines are "
-                              "not member records (%4 members read).\r\n")
-                   .arg(adjective, GroupedCount(c.lines - c.recordLines), GroupedCount(c.lines),
-                        GroupedCount(c.records))
+                              "not member records.\r\n")
+                   .arg(adjective, GroupedCount(c.lines - c.recordLines), GroupedCount(c.lines))
             + kept;
     case MemberListVerdict::TooFew:
         return QStringLiteral("The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members "
