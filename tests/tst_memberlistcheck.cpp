@@ -39,13 +39,14 @@ QByteArrayList randomBytes(qsizetype size)
     return SplitByteLines(bytes);
 }
 
-const QByteArrayList kHtmlPage{"<!DOCTYPE html>", "<html><head><title>Service Unavailable</title></head>",
-                               "<body>", "<h1>503 Service Unavailable</h1>",
-                               "<p>The export is down for maintenance.</p>", "</body></html>"};
+const QByteArrayList kHtmlPage { "<!DOCTYPE html>", "<html><head><title>Service Unavailable</title></head>",
+    "<body>", "<h1>503 Service Unavailable</h1>", "<p>The export is down for maintenance.</p>",
+    "</body></html>" };
 
 } // namespace
 
-class TestMemberListCheck : public QObject {
+class TestMemberListCheck : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -64,19 +65,19 @@ void TestMemberListCheck::counts_data()
     QTest::addColumn<int>("recordLines");
     QTest::addColumn<int>("records");
 
-    QTest::newRow("a header and two records") << (QByteArrayList{"\"Member Number\",\"Last Name\""} + members(2))
-                                               << 3 << 2 << 2;
+    QTest::newRow("a header and two records")
+        << (QByteArrayList { "\"Member Number\",\"Last Name\"" } + members(2)) << 3 << 2 << 2;
     QTest::newRow("blank lines between records are not lines")
-        << QByteArrayList{members(1)[0], "", members(1, 2000)[0], ""} << 2 << 2 << 2;
+        << QByteArrayList { members(1)[0], "", members(1, 2000)[0], "" } << 2 << 2 << 2;
     // The first part ends in a comma and a quote: its comment runs on into the next line.
     QTest::newRow("a record over two lines counts both as record lines")
-        << QByteArrayList{"\"1001\",\"Smith\",\"", "line two\""} << 2 << 2 << 1;
+        << QByteArrayList { "\"1001\",\"Smith\",\"", "line two\"" } << 2 << 2 << 1;
     QTest::newRow("a record without a member number is not readable")
-        << QByteArrayList{",\"1\",\"Smith\""} << 1 << 0 << 0;
+        << QByteArrayList { ",\"1\",\"Smith\"" } << 1 << 0 << 0;
     QTest::newRow("a member number that is no number is not readable")
-        << QByteArrayList{"\"12a\",\"Smith\""} << 1 << 0 << 0;
+        << QByteArrayList { "\"12a\",\"Smith\"" } << 1 << 0 << 0;
     QTest::newRow("a record never completed is not readable")
-        << QByteArrayList{"\"1001\",\"Smith\",\"", "and on"} << 2 << 0 << 0;
+        << QByteArrayList { "\"1001\",\"Smith\",\"", "and on" } << 2 << 0 << 0;
 }
 
 void TestMemberListCheck::counts()
@@ -105,8 +106,10 @@ void TestMemberListCheck::verdict_data()
     QTest::newRow("an error page holds no member") << kHtmlPage << 3012 << V::NoRecords;
     QTest::newRow("an error page around a few records is not a list")
         << (kHtmlPage + members(3)) << 20 << V::NotAList;
-    QTest::newRow("exactly half the lines bad is still a list") << (junkLines(4) + members(4)) << 10 << V::Taken;
-    QTest::newRow("one bad line more than half is not a list") << (junkLines(5) + members(4)) << 10 << V::NotAList;
+    QTest::newRow("exactly half the lines bad is still a list")
+        << (junkLines(4) + members(4)) << 10 << V::Taken;
+    QTest::newRow("one bad line more than half is not a list")
+        << (junkLines(5) + members(4)) << 10 << V::NotAList;
     QTest::newRow("fewer than half the members held is too few") << members(49) << 100 << V::TooFew;
     QTest::newRow("exactly half the members held is taken") << members(50) << 100 << V::Taken;
     QTest::newRow("a registry under 100 members may shrink") << members(10) << 99 << V::Taken;
@@ -122,7 +125,8 @@ void TestMemberListCheck::verdict()
     QFETCH(QByteArrayList, lines);
     QFETCH(int, held);
     QFETCH(MemberListVerdict, verdict);
-    const MemberListCheck check = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
+    const MemberListCheck check
+        = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
     QCOMPARE(check.verdict, verdict);
     QCOMPARE(check.taken(), verdict == MemberListVerdict::Taken);
     QCOMPARE(check.confirmable(), verdict == MemberListVerdict::TooFew);
@@ -138,12 +142,14 @@ void TestMemberListCheck::refusalSaysWhyWithBothCounts_data()
 
     QTest::newRow("too few Australian members")
         << members(40) << 3012 << int(RegistryKind::Australia)
-        << "The Australian registry's answer holds 40 members, fewer than half of the 3,012 Australian members "
+        << "The Australian registry's answer holds 40 members, fewer than half of the 3,012 Australian "
+           "members "
            "the registry holds now.\r\nNothing was replaced: the registry keeps its 3,012 Australian members."
         << "the answer was refused: 40 members where the registry holds 3,012";
     QTest::newRow("a New Zealand answer that is not a list")
         << (junkLines(7) + members(2)) << 1988 << int(RegistryKind::NewZealand)
-        << "The New Zealand registry's answer does not look like a member list: 7 of its 9 lines are not member "
+        << "The New Zealand registry's answer does not look like a member list: 7 of its 9 lines are not "
+           "member "
            "records.\r\nNothing was replaced: the registry keeps its 1,988 New Zealand members."
         << "the answer was refused: 7 of its 9 lines are not member records";
 }

@@ -77,13 +77,15 @@ QString MemberListRefusal(const MemberListCheck &check, RegistryKind country)
     case MemberListVerdict::NoRecords:
         return QStringLiteral("The %1 registry's answer holds no member records.\r\n").arg(adjective) + kept;
     case MemberListVerdict::NotAList:
-        return QStringLiteral("The %1 registry's answer does not look like a member list: %2 of its %3 lines are "
-                              "not member records.\r\n")
+        return QStringLiteral(
+                   "The %1 registry's answer does not look like a member list: %2 of its %3 lines are "
+                   "not member records.\r\n")
                    .arg(adjective, GroupedCount(c.lines - c.recordLines), GroupedCount(c.lines))
             + kept;
     case MemberListVerdict::TooFew:
-        return QStringLiteral("The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members "
-                              "the registry holds now.\r\n")
+        return QStringLiteral(
+                   "The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members "
+                   "the registry holds now.\r\n")
                    .arg(adjective, GroupedCount(c.records), GroupedCount(check.held))
             + kept;
     }
@@ -113,8 +115,9 @@ QString MemberListQuestion(const MemberListCheck &check, RegistryKind country)
     const QString adjective = CountryAdjective(country);
     const QString records = GroupedCount(check.counts.records);
     const QString held = GroupedCount(check.held);
-    return QStringLiteral("The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members the "
-                          "registry holds now.\r\n\r\nTake the smaller list all the same?\r\n"
-                          "Yes replaces the %3 %1 members by its %2; No keeps them.")
+    return QStringLiteral(
+        "The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members the "
+        "registry holds now.\r\n\r\nTake the smaller list all the same?\r\n"
+        "Yes replaces the %3 %1 members by its %2; No keeps them.")
         .arg(adjective, records, held);
 }

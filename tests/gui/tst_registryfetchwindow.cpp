@@ -40,7 +40,8 @@ bool inWarningColour(QLabel *label)
 
 } // namespace
 
-class TestRegistryFetchWindow : public QObject {
+class TestRegistryFetchWindow : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -106,7 +107,7 @@ void TestRegistryFetchWindow::progressPerCountry()
 void TestRegistryFetchWindow::statusSaysWhatWasNotUpdated()
 {
     RegistryWindow w;
-    QVERIFY(w.start({"FETCH"}));
+    QVERIFY(w.start({ "FETCH" }));
     QCOMPARE(status(w)->text(), QStringLiteral("Fetched 5 records (done!)"));
     QVERIFY(!inWarningColour(status(w)));
 
@@ -115,8 +116,9 @@ void TestRegistryFetchWindow::statusSaysWhatWasNotUpdated()
     w.f.prompter.clear();
     w.f.window->btnFetch->click();
     QCOMPARE(w.f.prompter.texts(FakePrompter::Error).size(), 1);
-    QCOMPARE(status(w)->text(), QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated "
-                                               "(The answer held no member records)"));
+    QCOMPARE(status(w)->text(),
+        QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated "
+                       "(The answer held no member records)"));
     QVERIFY(inWarningColour(status(w)));
     QVERIFY(!status(w)->accessibleDescription().isEmpty());
     w.close();
@@ -131,8 +133,9 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
         RegistryWindow w;
         QVERIFY(w.start({}));
         QLabel *line = w.f.window->lblRegistryInfo;
-        QCOMPARE(line->text(), QStringLiteral("Registry: 0 AU, 0 NZ, never fetched - WARNING: no Australian members, "
-                                              "no New Zealand members, not fetched"));
+        QCOMPARE(line->text(),
+            QStringLiteral("Registry: 0 AU, 0 NZ, never fetched - WARNING: no Australian members, "
+                           "no New Zealand members, not fetched"));
         QVERIFY(inWarningColour(line));
         fetchedAt = w.f.clock.time;
         w.f.window->btnFetch->click();
@@ -157,7 +160,7 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
     again.f.clock.time = fetchedAt.addDays(8);
     QVERIFY(again.start({}));
     QCOMPARE(again.f.window->lblRegistryInfo->text(),
-             QStringLiteral("Registry: 3 AU, 2 NZ, fetched 8 days ago - WARNING: older than a week"));
+        QStringLiteral("Registry: 3 AU, 2 NZ, fetched 8 days ago - WARNING: older than a week"));
     QVERIFY(inWarningColour(again.f.window->lblRegistryInfo));
     again.close();
 }
@@ -166,9 +169,9 @@ void TestRegistryFetchWindow::registryLineWarnsWithoutNewZealandMembers()
 {
     RegistryWindow w;
     w.http.failNz = true;
-    QVERIFY(w.start({"FETCH"})); // the New Zealand error ends the fetch
+    QVERIFY(w.start({ "FETCH" })); // the New Zealand error ends the fetch
     QCOMPARE(w.f.window->lblRegistryInfo->text(),
-             QStringLiteral("Registry: 3 AU, 0 NZ, never fetched - WARNING: no New Zealand members, not fetched"));
+        QStringLiteral("Registry: 3 AU, 0 NZ, never fetched - WARNING: no New Zealand members, not fetched"));
     QVERIFY(inWarningColour(w.f.window->lblRegistryInfo));
     QVERIFY(inWarningColour(status(w)));
     w.close();
@@ -192,11 +195,11 @@ void TestRegistryFetchWindow::smallerListIsTakenOnlyWhenTheStewardSaysSo()
     QFETCH(int, australian);
     RegistryWindow w;
     w.http.auBody = auMembers(1000, 120);
-    QVERIFY(w.start({"FETCH"}));
+    QVERIFY(w.start({ "FETCH" }));
     QCOMPARE(w.registry.Counts().australian, 120);
     w.http.auBody = auMembers(2000, 40);
     w.f.prompter.clear();
-    w.f.prompter.answers = {answer};
+    w.f.prompter.answers = { answer };
     TfmTollwardMain &window = *w.f.window;
     if (onSetup) {
         // The Setup page as the steward opens it.
@@ -209,9 +212,10 @@ void TestRegistryFetchWindow::smallerListIsTakenOnlyWhenTheStewardSaysSo()
     QCOMPARE(w.f.prompter.count(), 1);
     const FakePrompter::Message said = w.f.prompter.messages[0];
     QCOMPARE(said.kind, onSetup ? FakePrompter::Question : FakePrompter::Warning);
-    QVERIFY2(said.text.startsWith(QStringLiteral("The Australian registry's answer holds 40 members, fewer than "
-                                                 "half of the 120 Australian members the registry holds now.")),
-             qPrintable(said.text));
+    QVERIFY2(
+        said.text.startsWith(QStringLiteral("The Australian registry's answer holds 40 members, fewer than "
+                                            "half of the 120 Australian members the registry holds now.")),
+        qPrintable(said.text));
     QCOMPARE(inWarningColour(status(w)), australian == 120);
     w.close();
 }
@@ -224,25 +228,28 @@ void TestRegistryFetchWindow::goLiveFetchIsNotDoneWhenItsDownloadIsRefused()
     QCOMPARE(w.registry.Counts().australian, 3);
     // A proxy's page around one stray record: most of its lines are not member records.
     w.http.auBody = QStringLiteral("<html>\r\n<body>\r\n<p>Proxy error</p>\r\n</body>\r\n</html>\r\n")
-        + au({{1, "909"}, {2, "Stray"}});
+        + au({ { 1, "909" }, { 2, "Stray" } });
     w.f.prompter.clear();
-    GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings")});
+    GoLiveDialogDriver driver(
+        { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
     w.press(w.window().btnGoLive);
     QVERIFY(driver.seen);
     QCOMPARE(w.registry.Counts().australian, 3);
     const QStringList warnings = w.told(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 2);
-    QCOMPARE(warnings[0], QStringLiteral("The Australian registry's answer does not look like a member list: 5 of "
-                                         "its 6 lines are not member records.\r\nNothing was replaced: the "
-                                         "registry keeps its 3 Australian members."));
-    QVERIFY2(warnings[1].contains(QStringLiteral(
-                 "Fetch latest Registry data - NOT DONE: the registry was not fully updated - check the registry "
-                 "website, then click Fetch on the Setup page")),
-             qPrintable(warnings[1]));
-    QVERIFY2(warnings[1].contains(QStringLiteral(
-                 "Australian members not updated (the answer was refused: 5 of its 6 lines are not member records)")),
-             qPrintable(warnings[1]));
-    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
+    QCOMPARE(warnings[0],
+        QStringLiteral("The Australian registry's answer does not look like a member list: 5 of "
+                       "its 6 lines are not member records.\r\nNothing was replaced: the "
+                       "registry keeps its 3 Australian members."));
+    QVERIFY2(
+        warnings[1].contains(QStringLiteral(
+            "Fetch latest Registry data - NOT DONE: the registry was not fully updated - check the registry "
+            "website, then click Fetch on the Setup page")),
+        qPrintable(warnings[1]));
+    QVERIFY2(warnings[1].contains(QStringLiteral("Australian members not updated (the answer was refused: 5 "
+                                                 "of its 6 lines are not member records)")),
+        qPrintable(warnings[1]));
+    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
 }
 
 QTEST_MAIN(TestRegistryFetchWindow)
