@@ -18,7 +18,7 @@ namespace registryrig {
 // Gives the same answer to every request and counts the requests.
 class CannedHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &request, const std::function<bool()> &) override
+    HttpResponse get(const HttpRequest &request, const HttpWaiting &) override
     {
         requests.append(request);
         return answer;

@@ -10,12 +10,14 @@
 #include "platform/TollwardError.h"
 #include "registry/RegistryDownload.h"
 #include "registry/RegistryFetch.h"
+#include "registry/RegistryListCheck.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,8 +77,8 @@ struct Rig {
     {
         fetch.SetStatusText = [this](const QString &text) { statuses << text; };
         // A cancel comes a little while into the download, once the server has the request.
-        auModule.WhileWaiting = [this]() { return ++waits < 10 || !cancelAu; };
-        nzModule.WhileWaiting = [this]() { return ++waits < 10 || !cancelNz; };
+        auModule.WhileWaiting = [this](const RegistryProgress &) { return ++waits < 10 || !cancelAu; };
+        nzModule.WhileWaiting = [this](const RegistryProgress &) { return ++waits < 10 || !cancelNz; };
         // Small limits, so that no case waits long.
         for (RegistryConnection *c : {&auModule.Connection, &nzModule.Connection}) {
             c->caFile = RegistryServerProcess::certificate();
@@ -175,6 +177,9 @@ private slots:
     void newZealandFailureKeepsEarlierMembers();
     void cancelEndsTheFetchAndKeepsTheRegistry_data();
     void cancelEndsTheFetchAndKeepsTheRegistry();
+    void answerThatIsNoMemberListReplacesNothing_data();
+    void answerThatIsNoMemberListReplacesNothing();
+    void progressNamesBytesAndRecords();
 };
 
 void TestFetch::initTestCase()
@@ -378,7 +383,10 @@ void TestFetch::australianFailureRollsBack()
     QCOMPARE(nzSeen, 2);
     QCOMPARE(rig.expiryOf(100), QDate(2025, 7, 14)); // extended again by this fetch
     QVERIFY(rig.fetchedData);
-    QCOMPARE(rig.statuses.last(), QStringLiteral("Fetched 2 records (done!)"));
+    // The status says what is missing, not "done".
+    const QString missing = QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated (");
+    QVERIFY2(rig.statuses.last().startsWith(missing + cause), qPrintable(rig.statuses.last()));
+    QVERIFY(rig.fetch.Missing().size() == 1 && !rig.fetch.Refused());
     if (mode == QLatin1String("silent"))
         QVERIFY(rig.waits > 0);
 }
@@ -534,6 +542,132 @@ void TestFetch::cancelEndsTheFetchAndKeepsTheRegistry()
     QCOMPARE(rig.expiryOf(duringAustralian ? 100 : 200), QDate(2025, 7, 14));
     QVERIFY(!rig.fetchedData); // left as it was
     QCOMPARE(nzServer2.requests().size(), nzRequests); // no retry after a cancel
+}
+
+void TestFetch::answerThatIsNoMemberListReplacesNothing_data()
+{
+    QTest::addColumn<bool>("australian"); // which country's second answer is wrong
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("count");       // members in that country's second answer
+    QTest::addColumn<int>("answer");      // -1: no question is asked; else the steward's answer
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("said");    // the warning, or the question when one is asked
+
+    const QString tooFewAu = QStringLiteral(
+        "The Australian registry's answer holds 40 members, fewer than half of the 120 Australian members the "
+        "registry holds now.");
+    QTest::newRow("junk in front of a few Australian records is refused")
+        << true << "junk" << 12 << -1 << false
+        << "The Australian registry's answer does not look like a member list: ";
+    QTest::newRow("an Australian list under half the members is refused")
+        << true << "ok" << 40 << -1 << false << tooFewAu + "\r\nNothing was replaced";
+    QTest::newRow("the steward takes the smaller Australian list") << true << "ok" << 40 << 1 << true << tooFewAu;
+    QTest::newRow("the steward keeps the Australian members") << true << "ok" << 40 << 0 << false << tooFewAu;
+    QTest::newRow("a New Zealand list under half the members is refused")
+        << false << "ok" << 40 << -1 << false
+        << "The New Zealand registry's answer holds 40 members, fewer than half of the 120 New Zealand members "
+           "the registry holds now.\r\nNothing was replaced";
+    QTest::newRow("junk in front of New Zealand records is refused")
+        << false << "junk" << 12 << -1 << false
+        << "The New Zealand registry's answer does not look like a member list: ";
+}
+
+void TestFetch::answerThatIsNoMemberListReplacesNothing()
+{
+    QFETCH(bool, australian);
+    QFETCH(QString, mode);
+    QFETCH(int, count);
+    QFETCH(int, answer);
+    QFETCH(bool, taken);
+    QFETCH(QString, said);
+    Rig rig;
+    for (RegistryConnection *c : {&rig.auModule.Connection, &rig.nzModule.Connection})
+        c->limits.maxAnswerBytes = 1 << 20;
+    const QString auFirst = rig.write("au1.txt", auMembers(1000, 120));
+    const QString nzFirst = rig.write("nz1.txt", nzMembers(5000, 120));
+    const QString auSecond = rig.write("au2.txt", auMembers(2000, australian ? count : 120));
+    const QString nzSecond = rig.write("nz2.txt", nzMembers(6000, australian ? 120 : count));
+    RegistryServerProcess auServer, nzServer, auServer2, nzServer2;
+    QVERIFY(auServer.start({{"master", auFirst}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFirst}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+    QCOMPARE(rig.run(), 240);
+
+    QVERIFY(auServer2.start({{"master", auSecond}}, australian ? mode : "ok", kUser, kPassword));
+    QVERIFY(nzServer2.start({{"master", nzSecond}}, australian ? "ok" : mode, kUser, kPassword));
+    rig.auModule.Connection.host = auServer2.host();
+    rig.nzModule.Connection.host = nzServer2.host();
+    rig.prompter.clear();
+    rig.statuses.clear();
+    QList<RegistryKind> asked;
+    if (answer >= 0) {
+        rig.prompter.answers = {answer == 1};
+        rig.fetch.ConfirmSmallerList = [&asked, &rig](const MemberListCheck &check, RegistryKind country) {
+            asked << country;
+            return rig.prompter.question(MemberListQuestion(check, country));
+        };
+    }
+
+    rig.run();
+    // Said once: as a question when the steward was asked, otherwise as a warning.
+    QCOMPARE(rig.prompter.count(), 1);
+    const FakePrompter::Message message = rig.prompter.messages[0];
+    QCOMPARE(message.kind, answer >= 0 ? FakePrompter::Question : FakePrompter::Warning);
+    QVERIFY2(message.text.startsWith(said), qPrintable(message.text));
+    QCOMPARE(asked.size(), answer >= 0 ? 1 : 0);
+    const QList<int> auNow = taken || !australian ? range(2000, 120) : range(1000, 120);
+    const QList<int> auTaken = australian && taken ? range(2000, count) : auNow;
+    const QList<int> nzNow = australian ? range(6000, 120) : range(5000, 120);
+    int nzSeen = 0;
+    QCOMPARE(rig.numbers(&nzSeen), auTaken + nzNow);
+    QCOMPARE(nzSeen, 120);
+    QCOMPARE(rig.fetch.Refused(), !taken);
+    if (taken) {
+        QCOMPARE(rig.statuses.last(), QStringLiteral("Fetched %1 records (done!)").arg(count + 120));
+    } else {
+        const QString missing = australian ? QStringLiteral("Australian") : QStringLiteral("New Zealand");
+        QVERIFY2(rig.statuses.last().contains(QStringLiteral(" - NOT complete: ") + missing
+                                              + QStringLiteral(" members not updated (the answer was refused: ")),
+                 qPrintable(rig.statuses.last()));
+    }
+    QVERIFY(rig.fetchedData); // the other country came
+}
+
+void TestFetch::progressNamesBytesAndRecords()
+{
+    Rig rig;
+    const QString auFile = rig.write("au.txt", auMembers(100, 600));
+    const QString nzFile = rig.write("nz.txt", nzMembers(500, 3));
+    for (RegistryConnection *c : {&rig.auModule.Connection, &rig.nzModule.Connection})
+        c->limits.maxAnswerBytes = 1 << 20;
+    RegistryServerProcess auServer, nzServer;
+    QVERIFY(auServer.start({{"master", auFile}}, "ok", kUser, kPassword));
+    QVERIFY(nzServer.start({{"master", nzFile}}, "ok", kUser, kPassword));
+    rig.open(auServer.host(), nzServer.host());
+    QList<RegistryProgress> seen;
+    rig.auModule.WhileWaiting = [&seen](const RegistryProgress &p) {
+        seen << p;
+        return true;
+    };
+    QCOMPARE(rig.run(), 603);
+    const qint64 size = QFileInfo(auFile).size();
+    bool announced = false, storedAll = false;
+    int lastRecords = 0;
+    for (const RegistryProgress &p : std::as_const(seen)) {
+        QCOMPARE(p.country, RegistryKind::Australia);
+        if (!p.storing) {
+            QVERIFY(p.received <= size);
+            QVERIFY(p.records >= lastRecords); // records are counted as they arrive
+            lastRecords = p.records;
+            announced = announced || p.total == size;
+        } else {
+            QCOMPARE(p.lineCount, 601); // the header and the members
+            storedAll = storedAll || p.linesStored == p.lineCount;
+        }
+    }
+    QVERIFY(announced);
+    QVERIFY(storedAll);
+    QVERIFY(lastRecords > 0 && lastRecords <= 600);
 }
 
 QTEST_GUILESS_MAIN(TestFetch)

@@ -428,9 +428,13 @@ QWidget *TfmTollwardMain::buildTopBar()
     row->addSpacing(8);
     row->addWidget(label12);
     row->addWidget(lblGroupSum);
-    row->addSpacing(8);
+    // With the registry line's own spacing, the 8 pixels there were before it.
+    row->addSpacing(8 - row->spacing());
     row->addWidget(btnEventInfo);
-    row->addStretch(1);
+    // The registry line takes the room left; it never holds the window wide.
+    lblRegistryInfo = makeLabel(bar, "lblRegistryInfo", QString()); // filled by RefreshRegistryInfo
+    lblRegistryInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(lblRegistryInfo, 1);
     row->addWidget(btnHelp);
     row->addWidget(edClipboardCopy);
 

@@ -10,6 +10,7 @@
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
 class TDataSetModel;
+struct RegistryProgress;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -29,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStandardItemModel;
@@ -226,6 +229,15 @@ public:
     QStatusBar *sbFetch = nullptr;
     QLabel *stFetchStatus = nullptr;
     QPushButton *btnFetchCancel = nullptr;
+    // Per country: how far its download (or the storing of its records) is, and in words.
+    QProgressBar *pbFetchAU = nullptr;
+    QProgressBar *pbFetchNZ = nullptr;
+    QLabel *stFetchAU = nullptr;
+    QLabel *stFetchNZ = nullptr;
+    // The Sign-in page's line on the registry: "Registry: 3,012 AU, 1,988 NZ, fetched 2 days
+    // ago", a warning when a country has no members or the registry is older than a week.
+    QLabel *lblRegistryInfo = nullptr;
+    void RefreshRegistryInfo();
 
     // The gate module (created in main after the window); grBook shows its bookings.
     // Null detaches the grid, as the module must not end while a grid still shows it.
@@ -378,6 +390,10 @@ private:
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);
     void buildFetchProgress();
+    void showFetchProgress(const RegistryProgress &progress);
+    void showFetchOutcome(bool complete);
+    QString m_fetchRefusal;       // the last fetch's refused downloads, in words; empty: none
+    QDateTime m_registryFetchedAt; // when the registry was last fetched; invalid: not known
     TDataSetModel *m_registryModel = nullptr;
     bool m_registryWired = false;
     bool m_fetching = false;

@@ -82,7 +82,14 @@ void TfmTollwardMain::btnGoLiveClick()
         } catch (const FetchCancelled &) {
             cancelled = true;
         }
-        add(GoLiveStep::Fetch, FetchResult(australian, cancelled));
+        // A download refused as not looking like a member list left its country as it was.
+        if (!cancelled && !m_fetchRefusal.isEmpty())
+            add(GoLiveStep::Fetch,
+                GoLiveResult::notDone(QStringLiteral("the registry was not fully updated - check the registry "
+                                                     "website, then click Fetch on the Setup page"),
+                                      m_fetchRefusal));
+        else
+            add(GoLiveStep::Fetch, FetchResult(australian, cancelled));
     }
 
     // 7. A step left undone is a warning, so it is not read past as a success.

@@ -19,6 +19,8 @@
 #include "registry/RegistryDownload.h"
 #include "registry/RegistryExport.h"
 #include "registry/RegistryFetch.h"
+#include "registry/RegistryInfo.h"
+#include "registry/RegistryListCheck.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "util/mrvaUtils.h"
@@ -26,11 +28,13 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -38,6 +42,19 @@
 #include <QTimer>
 
 namespace {
+
+// Dark enough for 4.5:1 on the window's light background, unlike plain red.
+const QString kWarningStyle = QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(Palette::ToDo.name());
+
+// 1536 -> "2 KB", 3500000 -> "3.3 MB"
+QString byteText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < (1 << 20))
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1 << 20), 0, 'f', 1);
+}
 
 // What a registry cell warns of, and what its row says about the sign-in.
 struct RegistryCellMarks {
@@ -111,7 +128,8 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
 
     // While a download waits the window repaints; the fetch's input gate lets only its
     // Cancel through.
-    const auto whileWaiting = [this]() {
+    const auto whileWaiting = [this](const RegistryProgress &progress) {
+        showFetchProgress(progress);
         QCoreApplication::processEvents();
         return !m_fetchCancelRequested;
     };
@@ -194,6 +212,12 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
         connect(btnFetch, &QPushButton::clicked, this,
                 [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
+        // The registry's age in the Sign-in page's line moves on by itself.
+        auto *ageTimer = new QTimer(this);
+        ageTimer->setObjectName(QStringLiteral("RegistryInfoTimer"));
+        ageTimer->setInterval(60 * 1000);
+        connect(ageTimer, &QTimer::timeout, this, &TfmTollwardMain::RefreshRegistryInfo);
+        ageTimer->start();
         grReg->setItemDelegate(new RegistryCellDelegate(grReg));
         connect(grReg, &QTableView::doubleClicked, this,
                 [this] { RunGuarded(*m_services.prompter, [this] { grRegDblClick(); }); });
@@ -276,14 +300,81 @@ void TfmTollwardMain::buildFetchProgress()
     row->setContentsMargins(4, 0, 4, 0);
     stFetchStatus =
         makeLabel(line, "stFetchStatus", QString(), true, QStringLiteral("Progress of the registry fetch"));
+    row->addWidget(stFetchStatus, 1);
+    const auto country = [&](const char *labelName, const char *barName, const QString &name, QLabel *&label,
+                             QProgressBar *&bar) {
+        label = makeLabel(line, labelName, QString());
+        label->setTextFormat(Qt::PlainText);
+        bar = new QProgressBar(line);
+        bar->setObjectName(QLatin1String(barName));
+        bar->setAccessibleName(name);
+        bar->setTextVisible(false); // the label beside it says it in words
+        bar->setFixedWidth(120);
+        row->addWidget(label);
+        row->addWidget(bar);
+    };
+    country("stFetchAU", "pbFetchAU", QStringLiteral("Australian registry download"), stFetchAU, pbFetchAU);
+    country("stFetchNZ", "pbFetchNZ", QStringLiteral("New Zealand registry download"), stFetchNZ, pbFetchNZ);
     const QString cancelHint = QStringLiteral("Stop the registry fetch; the registry stays as it was (Esc)");
     btnFetchCancel = makeButton(line, "btnFetchCancel", QStringLiteral("Cancel fetch"), cancelHint);
-    row->addWidget(stFetchStatus, 1);
     row->addWidget(btnFetchCancel);
     sbFetch->addWidget(line, 1);
     setStatusBar(sbFetch);
     sbFetch->hide();
     connect(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
+}
+
+void TfmTollwardMain::showFetchProgress(const RegistryProgress &progress)
+{
+    const bool australian = progress.country == RegistryKind::Australia;
+    QProgressBar *bar = australian ? pbFetchAU : pbFetchNZ;
+    QLabel *label = australian ? stFetchAU : stFetchNZ;
+    if (!bar || !label)
+        return;
+    const QString code = australian ? QStringLiteral("AU: ") : QStringLiteral("NZ: ");
+    QString text;
+    if (progress.storing) {
+        bar->setRange(0, qMax(1, progress.lineCount));
+        bar->setValue(qMin(progress.linesStored, qMax(1, progress.lineCount)));
+        text = code + QStringLiteral("storing %1 of %2 lines")
+                          .arg(GroupedCount(progress.linesStored), GroupedCount(progress.lineCount));
+    } else if (progress.total > 0) {
+        // In thousandths, so that no length overflows the bar's int.
+        bar->setRange(0, 1000);
+        bar->setValue(int(qBound(qint64(0), progress.received * 1000 / progress.total, qint64(1000))));
+        text = code + byteText(progress.received) + QStringLiteral(" of ") + byteText(progress.total)
+            + QStringLiteral(", %1 records").arg(GroupedCount(progress.records));
+    } else {
+        bar->setRange(0, 0); // no length announced: a moving bar
+        text = code + byteText(progress.received) + QStringLiteral(", %1 records").arg(GroupedCount(progress.records));
+    }
+    label->setText(text);
+    bar->setAccessibleDescription(text);
+}
+
+void TfmTollwardMain::showFetchOutcome(bool complete)
+{
+    // A fetch that left a country as it was must not look like a success.
+    Status->setStyleSheet(complete ? Palette::TextColourStyle(Palette::Done) : kWarningStyle);
+    Status->setAccessibleDescription(complete ? QString() : QStringLiteral("warning: the fetch is not complete"));
+}
+
+void TfmTollwardMain::RefreshRegistryInfo()
+{
+    if (!lblRegistryInfo)
+        return;
+    if (!dmMRVA || !dmMRVA->cdsMembers.Active()) {
+        lblRegistryInfo->clear();
+        return;
+    }
+    const TdmMRVA::MemberCounts counts = dmMRVA->Counts();
+    const RegistryInfo info =
+        DescribeRegistry(counts.australian, counts.newZealand, m_registryFetchedAt, m_services.clock->now());
+    lblRegistryInfo->setTextFormat(Qt::PlainText);
+    lblRegistryInfo->setText(info.text);
+    lblRegistryInfo->setToolTip(info.text); // whole, where the window is too narrow for the line
+    lblRegistryInfo->setStyleSheet(info.warning ? kWarningStyle : QString());
+    lblRegistryInfo->setAccessibleDescription(info.warning ? QStringLiteral("warning") : QString());
 }
 
 void TfmTollwardMain::OpenRegistryAtStartup(const QString &registryFile)
@@ -305,6 +396,10 @@ void TfmTollwardMain::OpenRegistryAtStartup(const QString &registryFile)
     setWindowTitle(windowTitle() + u'.');
     dmMRVA->OpenRegistry(registryFile, FetchUser, FetchPwd);
     setWindowTitle(windowTitle() + u'.');
+    // The registry file is written only after a fetch, and dated by it when it is.
+    const QFileInfo file(registryFile);
+    m_registryFetchedAt = file.exists() ? file.lastModified() : QDateTime();
+    RefreshRegistryInfo();
 }
 
 void TfmTollwardMain::ApplyRegistryFilter()
@@ -344,8 +439,17 @@ int TfmTollwardMain::btnFetchClick()
     // 3. to 9. Until the fetch ends, only its Cancel reaches the window.
     m_fetching = true;
     m_fetchCancelRequested = false;
+    m_fetchRefusal.clear();
     BusyCursor busy(Qt::BusyCursor);
     stFetchStatus->clear();
+    for (QProgressBar *bar : {pbFetchAU, pbFetchNZ}) {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        bar->setAccessibleDescription(QString());
+    }
+    stFetchAU->setText(QStringLiteral("AU: waiting"));
+    stFetchNZ->setText(QStringLiteral("NZ: waiting"));
+    showFetchOutcome(true);
     btnFetchCancel->setEnabled(true);
     sbFetch->show();
     InputGate gate(this, btnFetchCancel);
@@ -354,15 +458,26 @@ int TfmTollwardMain::btnFetchClick()
         stFetchStatus->setText(text);
         SetStatusText(text);
     };
+    // The steward, on the Setup page, may take a list that is smaller than the registry's
+    // when it is known to be right; a fetch started elsewhere (FETCH at start-up) refuses it.
+    if (PageControl->currentWidget() == Setup)
+        fetch.ConfirmSmallerList = [this](const MemberListCheck &check, RegistryKind country) {
+            return m_services.prompter->question(MemberListQuestion(check, country));
+        };
     // However the fetch ends: the registry shows the filter box's text again (the fetch
     // cleared its filter), and a close that was asked for meanwhile happens now.
+    bool complete = false;
     struct FetchEnd {
         TfmTollwardMain &window;
+        const bool &complete;
         ~FetchEnd()
         {
             window.m_fetching = false;
             window.sbFetch->hide();
+            window.showFetchOutcome(complete);
             try {
+                window.dmMRVA->CountMembers();
+                window.RefreshRegistryInfo();
                 window.ApplyRegistryFilter();
             } catch (...) {
                 // the fetch's own outcome is what the user is told
@@ -370,8 +485,13 @@ int TfmTollwardMain::btnFetchClick()
             if (window.m_closeAfterFetch)
                 QTimer::singleShot(0, &window, [w = &window]() { w->close(); });
         }
-    } fetchEnd{*this};
+    } fetchEnd{*this, complete};
     fetch.Run(TEST, FetchedData);
+    complete = fetch.Missing().isEmpty();
+    if (complete)
+        m_registryFetchedAt = m_services.clock->now();
+    if (fetch.Refused())
+        m_fetchRefusal = fetch.Missing().join(QStringLiteral("; "));
     return fetch.AustralianCount();
 }
 
@@ -391,6 +511,10 @@ void TfmTollwardMain::SaveRegistryAtClose()
     BusyCursor busy(Qt::BusyCursor);
     try {
         SaveTableFile(dmMRVA->cdsMembers, RegistryFileName());
+        // Dated by its fetch, so the next start tells the registry's age rather than this close's.
+        QFile file(RegistryFileName());
+        if (m_registryFetchedAt.isValid() && file.open(QIODevice::Append))
+            file.setFileTime(m_registryFetchedAt, QFileDevice::FileModificationTime);
     } catch (const TollwardError &e) {
         m_services.prompter->error(e.message());
     }

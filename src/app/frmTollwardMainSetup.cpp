@@ -4,6 +4,7 @@
 #include "gate/dmTollward.h"
 
 #include "app/Guarded.h"
+#include "app/Palette.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
@@ -121,7 +122,7 @@ void TfmTollwardMain::buildSetupPage()
                        QStringLiteral("If you have a GOOD internet connection, start with a Fetch to update membership "
                                       "data from Registry?"),
                        true);
-    Status->setStyleSheet(QStringLiteral("color: green;"));
+    Status->setStyleSheet(Palette::TextColourStyle(Palette::Done));
     Status->setWordWrap(true);
     Status->setMinimumWidth(260);
     btnFetch = largeButton(event, "btnFetch", QStringLiteral("Fetch"),

@@ -62,6 +62,17 @@ QString sizeText(qint64 bytes)
     return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
+HttpProgress progressOf(CURL *easy, const Transfer &transfer)
+{
+    HttpProgress progress;
+    curl_off_t announced = -1; // -1 until the head arrives, and without a Content-Length
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    progress.total = qint64(announced);
+    progress.received = qint64(transfer.body.size());
+    progress.body = transfer.body;
+    return progress;
+}
+
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~CurlGlobal() { curl_global_cleanup(); }
@@ -84,7 +95,7 @@ QString CurlHttp::systemCaBundle()
     return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
-HttpResponse CurlHttp::get(const HttpRequest &request, const std::function<bool()> &whileWaiting)
+HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileWaiting)
 {
     HttpResponse response;
     CURL *easy = curl_easy_init();
@@ -177,11 +188,14 @@ HttpResponse CurlHttp::get(const HttpRequest &request, const std::function<bool(
         if (done || running == 0)
             break;
         curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-        if (whileWaiting && !whileWaiting()) {
+        if (whileWaiting && !whileWaiting(progressOf(easy, transfer))) {
             cancelled = true;
             break;
         }
     }
+    // The last piece may come with the end: the caller sees the whole answer arrive too.
+    if (!cancelled && result == CURLE_OK && whileWaiting && !whileWaiting(progressOf(easy, transfer)))
+        cancelled = true;
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

@@ -14,7 +14,7 @@ public:
     CurlHttp(const CurlHttp &) = delete;
     CurlHttp &operator=(const CurlHttp &) = delete;
 
-    HttpResponse get(const HttpRequest &request, const std::function<bool()> &whileWaiting = {}) override;
+    HttpResponse get(const HttpRequest &request, const HttpWaiting &whileWaiting = {}) override;
 
     // The system's certificate bundle that an extra file is added to.
     static QString systemCaBundle();

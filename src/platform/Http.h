@@ -1,6 +1,7 @@
 #pragma once
 // HTTPS downloads. Credentials travel in the request, never in a message.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -44,10 +45,19 @@ struct HttpResponse {
 // "Timed out after 60 s without data", "Certificate not trusted: ...".
 QString HttpFailureCause(const HttpResponse &response);
 
+// How far a download has come, for whileWaiting.
+struct HttpProgress {
+    qint64 received = 0;  // bytes of the answer's body so far
+    qint64 total = -1;    // the length the server announced; -1 when it announced none
+    QByteArrayView body;  // the body received so far, valid during the call only
+};
+
+using HttpWaiting = std::function<bool(const HttpProgress &progress)>;
+
 class Http {
 public:
     virtual ~Http() = default;
-    // whileWaiting runs often during the transfer so a window can repaint; when it answers
-    // false the transfer ends as cancelled.
-    virtual HttpResponse get(const HttpRequest &request, const std::function<bool()> &whileWaiting = {}) = 0;
+    // whileWaiting runs often during the transfer, with the progress so far, so a window can
+    // repaint and show it; when it answers false the transfer ends as cancelled.
+    virtual HttpResponse get(const HttpRequest &request, const HttpWaiting &whileWaiting = {}) = 0;
 };

@@ -21,5 +21,5 @@ public:
 
 class NoHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &, const std::function<bool()> &) override { return {}; }
+    HttpResponse get(const HttpRequest &, const HttpWaiting &) override { return {}; }
 };

@@ -1,10 +1,14 @@
 #include "RegistryDownload.h"
 
+#include "RegistryListCheck.h"
+
 #include "platform/Http.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +24,59 @@ HttpRequest makeRequest(const RegistryDownloadRequest &r, const QString &userAge
     return request;
 }
 
+// Counts the records of an answer as its bytes arrive, so the progress can name them. Only
+// for the progress: the fetch decides on the lines of the whole answer.
+class ArrivingRecords {
+public:
+    explicit ArrivingRecords(RegistryKind kind) : m_kind(kind), m_counter(kind) {}
+
+    int update(QByteArrayView body)
+    {
+        if (body.size() < m_seen) // a new try starts again from nothing
+            *this = ArrivingRecords(m_kind);
+        qsizetype start = m_seen;
+        for (qsizetype i = m_seen; i < body.size(); ++i) {
+            const char c = body[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            m_partial += body.sliced(start, i - start);
+            if (!(c == '\n' && m_afterCr))
+                m_counter.addLine(m_partial);
+            m_partial.clear();
+            m_afterCr = c == '\r';
+            start = i + 1;
+        }
+        if (start < body.size()) {
+            m_partial += body.sliced(start);
+            m_afterCr = false;
+        }
+        m_seen = body.size();
+        return m_counter.counts().records;
+    }
+
+private:
+    RegistryKind m_kind;
+    RegistryListCounter m_counter;
+    QByteArray m_partial;
+    qsizetype m_seen = 0;
+    bool m_afterCr = false;
+};
+
+HttpWaiting waitingFor(const RegistryDownloadRequest &request, RegistryKind kind,
+                       std::shared_ptr<ArrivingRecords> records)
+{
+    if (!request.whileWaiting)
+        return {};
+    return [whileWaiting = request.whileWaiting, kind, records](const HttpProgress &http) {
+        RegistryProgress progress;
+        progress.country = kind;
+        progress.received = http.received;
+        progress.total = http.total;
+        progress.records = records->update(http.body);
+        return whileWaiting(progress);
+    };
+}
+
 const QString kFirewallHint =
     QStringLiteral("\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
 
@@ -28,8 +85,9 @@ const QString kFirewallHint =
 QByteArrayList DownloadRegistryTextAU(Http &http, const RegistryDownloadRequest &request, Prompter &prompter,
                                       QString *failureCause)
 {
+    const auto records = std::make_shared<ArrivingRecords>(RegistryKind::Australia);
     const HttpResponse response = http.get(makeRequest(request, QStringLiteral("MRVAReg Tollward")),
-                                           request.whileWaiting);
+                                           waitingFor(request, RegistryKind::Australia, records));
     if (response.failure == HttpFailure::Cancelled)
         throw FetchCancelled();
     // A refused or failed request brings no member list, whatever page came with it.
@@ -49,7 +107,9 @@ QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest 
 {
     const HttpRequest httpRequest = makeRequest(request, QString());
     const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
-    HttpResponse response = http.get(httpRequest, request.whileWaiting);
+    const HttpWaiting whileWaiting =
+        waitingFor(request, RegistryKind::NewZealand, std::make_shared<ArrivingRecords>(RegistryKind::NewZealand));
+    HttpResponse response = http.get(httpRequest, whileWaiting);
     if (!response.ok && response.status == 0 && response.errorCode == 2) // the HTTP layer could not start
         throw TollwardError(QStringLiteral("Unable to start internet session - are the Windows firewall and any "
                                            "anti-virus programs correctly configured?"));
@@ -58,7 +118,7 @@ QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest 
     const HttpFailure first = response.failure;
     if (!response.ok && first != HttpFailure::TimedOut && first != HttpFailure::TooLarge
         && first != HttpFailure::Cancelled)
-        response = http.get(httpRequest, request.whileWaiting);
+        response = http.get(httpRequest, whileWaiting);
     if (response.failure == HttpFailure::Cancelled)
         throw FetchCancelled();
     if (!response.ok) {

@@ -3,6 +3,7 @@
 // variant. Certificates are checked in both; the credentials go to the HTTP layer
 // and never into a message.
 #include "RegistrySchema.h"
+#include "util/mrvaUtils.h"
 #include "platform/TollwardError.h"
 
 #include <QByteArrayList>
@@ -11,12 +12,26 @@
 class Http;
 class Prompter;
 
+// How far a country's part of a fetch has come, for the window's progress bars.
+struct RegistryProgress {
+    RegistryKind country = RegistryKind::Australia;
+    bool storing = false; // false while downloading; true while the records are stored
+    qint64 received = 0;  // bytes so far
+    qint64 total = -1;    // the length the server announced; -1 when it announced none
+    int records = 0;      // readable records so far
+    int linesStored = 0;  // while storing: lines done of lineCount
+    int lineCount = 0;
+};
+
+// Runs often during a fetch so a window can repaint and show the progress; false cancels.
+using RegistryWaiting = std::function<bool(const RegistryProgress &progress)>;
+
 struct RegistryDownloadRequest {
     RegistryConnection connection;
     QString user;
     QString password;
     QString dataSet; // "master" or "masterTEST"
-    std::function<bool()> whileWaiting; // false cancels the download
+    RegistryWaiting whileWaiting; // false cancels the download
 };
 
 // The user stopped the download. The fetch puts the registry back and says so once; for

@@ -84,11 +84,39 @@ void RegistryFetch::setStatus(const QString &text)
 int RegistryFetch::Run(bool test, bool &fetchedData)
 {
     m_auCount = 0;
+    m_missing.clear();
+    m_refused = false;
     setStatus(QStringLiteral("Updating from registry (time for a cuppa?)..."));
     const NzSnapshot nzBefore = takeNzSnapshot(m_registry);
     const auto cancelled = [this](const QString &text) {
         setStatus(text);
         m_prompter.information(text);
+    };
+
+    // A smaller list the steward was asked about needs no second message when refused.
+    bool askedAu = false;
+    bool askedNz = false;
+    struct Confirmations {
+        TdmMRVA &registry;
+        TdmMRVNZ &nzRegistry;
+        ~Confirmations()
+        {
+            registry.ConfirmSmallerList = nullptr;
+            nzRegistry.ConfirmSmallerList = nullptr;
+        }
+    } confirmations{m_registry, m_nzRegistry};
+    if (ConfirmSmallerList) {
+        m_registry.ConfirmSmallerList = [this, &askedAu](const MemberListCheck &check) {
+            askedAu = true;
+            return ConfirmSmallerList(check, RegistryKind::Australia);
+        };
+        m_nzRegistry.ConfirmSmallerList = [this, &askedNz](const MemberListCheck &check) {
+            askedNz = true;
+            return ConfirmSmallerList(check, RegistryKind::NewZealand);
+        };
+    }
+    const auto refused = [](const MemberListCheck &check) {
+        return check.verdict == MemberListVerdict::NotAList || check.verdict == MemberListVerdict::TooFew;
     };
 
     // The rollback of a failed Australian download takes back the New Zealand members and the
@@ -110,12 +138,21 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
         throw;
     }
     if (auCount == -1) {
-        m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably due "
-                                        "to a security access restriction\r\n - please contact ")
-                         + SupportEmail()
-                         + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of your "
-                                          "tollward.ini fule.\r\n")
-                         + m_registry.FetchFailureCause());
+        const MemberListCheck &check = m_registry.ListCheck();
+        if (refused(check)) {
+            m_refused = true;
+            if (!askedAu)
+                m_prompter.warning(MemberListRefusal(check, RegistryKind::Australia));
+        } else {
+            m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably "
+                                            "due to a security access restriction\r\n - please contact ")
+                             + SupportEmail()
+                             + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of "
+                                              "your tollward.ini fule.\r\n")
+                             + m_registry.FetchFailureCause());
+        }
+        m_missing << QStringLiteral("Australian members not updated (") + m_registry.FetchFailureCause()
+                + QLatin1Char(')');
         auCount = 0;
     }
     m_auCount = auCount;
@@ -126,7 +163,7 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
 
     int nzCount = 0;
     try {
-        nzCount = AppendNzMembers(test);
+        nzCount = AppendNzMembers(test, int(nzBefore.records.size()));
     } catch (const FetchCancelled &) {
         restoreNzSnapshot(m_registry, nzBefore);
         cancelled(QStringLiteral("The registry fetch was cancelled: the Australian members were updated, "
@@ -137,8 +174,21 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
         restoreNzSnapshot(m_registry, nzBefore);
         throw;
     }
+    const MemberListCheck &nzCheck = m_nzRegistry.ListCheck();
+    if (refused(nzCheck)) {
+        restoreNzSnapshot(m_registry, nzBefore);
+        m_refused = true;
+        if (!askedNz)
+            m_prompter.warning(MemberListRefusal(nzCheck, RegistryKind::NewZealand));
+        m_missing << QStringLiteral("New Zealand members not updated (") + MemberListRefusalBrief(nzCheck)
+                + QLatin1Char(')');
+    }
     const int total = auCount + nzCount;
-    setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records (done!)"));
+    if (m_missing.isEmpty())
+        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records (done!)"));
+    else
+        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records - NOT complete: ")
+                  + m_missing.join(QStringLiteral("; ")));
     fetchedData = total > 0;
     return total;
 }
@@ -188,7 +238,7 @@ int RegistryFetch::ExtendRecentRenewals()
     return extended;
 }
 
-int RegistryFetch::AppendNzMembers(bool test)
+int RegistryFetch::AppendNzMembers(bool test, int heldMembers)
 {
     // The buffer's files live in a folder of their own, gone when the fetch ends.
     QTemporaryDir folder;
@@ -197,7 +247,7 @@ int RegistryFetch::AppendNzMembers(bool test)
     const QString bufferFile = QDir(folder.path()).filePath(QString::fromLatin1(NzBufferFileName));
     m_nzRegistry.PrepareNzBuffer(bufferFile, m_registry.FetchUser(), m_registry.FetchPwd());
     appendStatus(QStringLiteral("."));
-    const int count = m_nzRegistry.FetchNzRegistry(test);
+    const int count = m_nzRegistry.FetchNzRegistry(test, heldMembers);
     appendStatus(QStringLiteral(".."));
 
     TClientDataSet &buffer = m_nzRegistry.cdsMembers;

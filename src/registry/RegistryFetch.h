@@ -3,7 +3,10 @@
 // registry, the expiry of recent renewals extended, the New Zealand members appended.
 // The window and tollward-data both run it; the clear-filter step of the sign-in
 // screen stays with the window.
+#include "RegistryListCheck.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Clock;
@@ -19,6 +22,9 @@ public:
 
     // The set-status-text operation; the window repaints there.
     std::function<void(const QString &text)> SetStatusText;
+    // Asked when a country's download holds fewer than half the members of that country
+    // the registry holds: true takes it all the same. Unset, such a download is refused.
+    std::function<bool(const MemberListCheck &check, RegistryKind country)> ConfirmSmallerList;
     QString StatusText() const { return m_status; }
 
     // Steps 3 to 9 of the Fetch button. fetchedData is set to whether records came; it is
@@ -28,11 +34,18 @@ public:
     int Run(bool test, bool &fetchedData);
     // The Australian records the last Run brought: 0 when its download brought none.
     int AustralianCount() const { return m_auCount; }
+    // What the last Run left as it was, one entry per country, in words: empty when both
+    // countries were fetched. The final status text names them.
+    QStringList Missing() const { return m_missing; }
+    // Whether a country's download was refused as not looking like a member list.
+    bool Refused() const { return m_refused; }
 
     // Members whose membership ran out but who renewed recently stay current for 30 days.
     int ExtendRecentRenewals();
     // Fetches the New Zealand members and appends them to the registry; their number.
-    int AppendNzMembers(bool test);
+    // heldMembers: the New Zealand members the registry held before the fetch, against
+    // which the download is checked.
+    int AppendNzMembers(bool test, int heldMembers = 0);
 
 private:
     void setStatus(const QString &text);
@@ -44,4 +57,6 @@ private:
     Clock &m_clock;
     QString m_status;
     int m_auCount = 0;
+    QStringList m_missing;
+    bool m_refused = false;
 };

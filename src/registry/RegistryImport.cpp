@@ -132,6 +132,11 @@ double RegistryMoney(QByteArrayView text)
     return ReadMoneyText(text).value_or(0.0);
 }
 
+bool RegistryLineStartsRecord(QByteArrayView line)
+{
+    return secondCharacterIsDigit(line);
+}
+
 bool RegistryRecordComplete(QByteArrayView text)
 {
     const qsizetype n = text.size();
@@ -280,14 +285,23 @@ int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, Regi
     return import.count();
 }
 
-int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QByteArrayList()> &download,
-                           RegistryRecordReader &reader, Prompter &prompter)
+int ReplaceRegistryRecords(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
+                           Prompter &prompter, const std::function<void(int linesDone)> &whileStoring)
 {
     try {
         table.First();
         while (!table.Eof())
             table.Delete();
-        return ImportRegistryLines(table, download(), reader, prompter);
+        RegistryLineImport import(table, reader, prompter);
+        int done = 0;
+        for (const QByteArray &line : lines) {
+            import.addLine(line);
+            if (whileStoring && ++done % 512 == 0)
+                whileStoring(done);
+        }
+        if (whileStoring)
+            whileStoring(done);
+        return import.count();
     } catch (...) {
         if (table.State() == TDataSetState::dsInsert || table.State() == TDataSetState::dsEdit)
             table.Cancel();

@@ -46,6 +46,9 @@ TDateTime RegistryDateTime(QByteArrayView text);    // unreadable: 0
 TDateTime RegistryDate(QByteArrayView text);        // with a time of day: unreadable, 0
 double RegistryMoney(QByteArrayView text);          // ReadMoneyText; not an amount: 0
 
+// A download's line that begins a record: its second character is a digit.
+bool RegistryLineStartsRecord(QByteArrayView line);
+
 // A record is complete when it ends in a double quote that does not follow a comma.
 bool RegistryRecordComplete(QByteArrayView text);
 
@@ -97,7 +100,8 @@ int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, Regi
                         Prompter &prompter);
 
 // A fetch's replacement of a member table: every record deleted, the download's lines
-// imported. A failure cancels the record being stored and goes on to the caller, which
-// decides whether to keep or undo the change.
-int ReplaceRegistryRecords(TClientDataSet &table, const std::function<QByteArrayList()> &download,
-                           RegistryRecordReader &reader, Prompter &prompter);
+// imported. whileStoring, when given, runs every few hundred lines with the lines done so
+// far (it may throw to stop). A failure cancels the record being stored and goes on to the
+// caller, which decides whether to keep or undo the change.
+int ReplaceRegistryRecords(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
+                           Prompter &prompter, const std::function<void(int linesDone)> &whileStoring = {});

@@ -165,6 +165,7 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
     bindFieldPointers();
     m_applyTable = nullptr;
     m_expiryMatches.clear();
+    CountMembers();
 }
 
 void TdmMRVA::buildOfficerList()
@@ -481,10 +482,28 @@ bool TdmMRVA::ApplyRegistryRecord(TClientDataSet &table)
     return true;
 }
 
+TdmMRVA::MemberCounts TdmMRVA::CountMembers()
+{
+    m_counts = {};
+    if (!cdsMembers.Active())
+        return m_counts;
+    TControlsDisabler still(cdsMembers);
+    SetRegistryFilter(QString());
+    for (cdsMembers.First(); !cdsMembers.Eof(); cdsMembers.Next()) {
+        if (!f.indemnityDate->IsNull() && f.indemnityDate->AsDateTime() == NzMemberMarker)
+            ++m_counts.newZealand;
+        else
+            ++m_counts.australian;
+    }
+    cdsMembers.First();
+    return m_counts;
+}
+
 int TdmMRVA::FetchRegistry(bool test)
 {
     ImportRunning = true;
     m_fetchFailureCause.clear();
+    m_listCheck = {};
     const QString savedIndex = cdsMembers.IndexName();
     TControlsDisabler still(cdsMembers);
     int count = 0;
@@ -505,13 +524,34 @@ int TdmMRVA::FetchRegistry(bool test)
     };
     try {
         cdsMembers.SetIndexName(QString());
-        SetRegistryFilter(QString());
+        const int held = CountMembers().australian;
+        RegistryProgress progress;
+        const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
+            progress = p;
+            return WhileWaiting(p);
+        } : RegistryWaiting();
         const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                              WhileWaiting};
-        const auto download = [&]() {
-            return DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
-        };
-        count = ReplaceRegistryRecords(cdsMembers, download, *this, m_prompter);
+                                              whileWaiting};
+        // The members stay as they are until the whole answer is in and looks like a list.
+        const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
+        if (!lines.isEmpty()) {
+            m_listCheck = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
+            const bool taken = m_listCheck.taken()
+                || (m_listCheck.confirmable() && ConfirmSmallerList && ConfirmSmallerList(m_listCheck));
+            if (taken) {
+                m_listCheck.verdict = MemberListVerdict::Taken;
+                progress.storing = true;
+                progress.lineCount = int(lines.size());
+                const auto whileStoring = [&](int done) {
+                    progress.linesStored = done;
+                    if (WhileWaiting && !WhileWaiting(progress))
+                        throw FetchCancelled();
+                };
+                count = ReplaceRegistryRecords(cdsMembers, lines, *this, m_prompter, whileStoring);
+            } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
+                m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
+            }
+        }
     } catch (...) {
         count = 0;
         finish();

@@ -2,7 +2,9 @@
 // TdmMRVA: the Australian registry module. Its cdsMembers is the registry table the
 // gate shows and matches against: the Australian members as fetched, followed by the
 // New Zealand members (Indemnity Date -1.0).
+#include "RegistryDownload.h"
 #include "RegistryImport.h"
+#include "RegistryListCheck.h"
 #include "RegistrySchema.h"
 #include "RegistrySearch.h"
 #include "table/TClientDataSet.h"
@@ -30,8 +32,12 @@ public:
 
     // Where the Australian downloads go; set before SetRegistryFile.
     RegistryConnection Connection;
-    // Runs while a download waits, so a window can repaint; false cancels the download.
-    std::function<bool()> WhileWaiting;
+    // Runs while a download waits and while its records are stored, so a window can
+    // repaint and show the progress; false cancels the download.
+    RegistryWaiting WhileWaiting;
+    // Asked when a download holds fewer than half the Australian members held: true takes
+    // it all the same. Unset, such a download is refused.
+    std::function<bool(const MemberListCheck &check)> ConfirmSmallerList;
 
     void SetRegistryFile(const QString &registryFileName);
     void OpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd);
@@ -44,8 +50,20 @@ public:
     // Number of Australian records imported, or -1 when there were none (the table is
     // then as it was at its last commit, and FetchFailureCause says why in words). A
     // cancelled download rolls back the same way and ends in FetchCancelled.
+    // A download that does not look like a member list (LooksLikeMemberList) is refused the
+    // same way; ListCheck tells why.
     int FetchRegistry(bool test);
     QString FetchFailureCause() const { return m_fetchFailureCause; }
+    const MemberListCheck &ListCheck() const { return m_listCheck; }
+
+    // The members of each country the table holds, whatever its filter; counted by
+    // CountMembers, which shows every member afterwards (the filter is cleared).
+    struct MemberCounts {
+        int australian = 0;
+        int newZealand = 0;
+    };
+    MemberCounts CountMembers();
+    MemberCounts Counts() const { return m_counts; } // as last counted
 
     bool ParseRegistryRecord(QByteArrayView text, QString &error) override;
     bool ApplyRegistryRecord(TClientDataSet &table) override;
@@ -83,6 +101,8 @@ private:
     QHash<QString, QString> m_officerGroups; // the first entry after each ",text," of the list
     QString m_filterText;
     QString m_fetchFailureCause;
+    MemberListCheck m_listCheck;
+    MemberCounts m_counts;
     RegistryRecord m_record;
     RegistryHistoryLines m_history;
     const TClientDataSet *m_applyTable = nullptr; // the table m_applyFields belong to

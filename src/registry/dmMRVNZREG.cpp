@@ -44,9 +44,10 @@ void TdmMRVNZ::PrepareNzBuffer(const QString &bufferFileName, const QString &fet
     }
 }
 
-int TdmMRVNZ::FetchNzRegistry(bool test)
+int TdmMRVNZ::FetchNzRegistry(bool test, int heldMembers)
 {
     ImportRunning = true;
+    m_listCheck = {};
     const QString savedIndex = cdsMembers.IndexName();
     TControlsDisabler still(cdsMembers);
     int count = 0;
@@ -59,10 +60,31 @@ int TdmMRVNZ::FetchNzRegistry(bool test)
     try {
         cdsMembers.SetIndexName(QString());
         cdsMembers.SetFiltered(false); // the buffer's filter has no criteria: every record shows
+        RegistryProgress progress;
+        const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
+            progress = p;
+            return WhileWaiting(p);
+        } : RegistryWaiting();
         const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                              WhileWaiting};
-        count = ReplaceRegistryRecords(
-            cdsMembers, [&]() { return DownloadRegistryTextNZ(m_http, request); }, *this, m_prompter);
+                                              whileWaiting};
+        const QByteArrayList lines = DownloadRegistryTextNZ(m_http, request);
+        m_listCheck = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::NewZealand), heldMembers);
+        const bool taken = m_listCheck.taken()
+            || (m_listCheck.confirmable() && ConfirmSmallerList && ConfirmSmallerList(m_listCheck));
+        if (taken) {
+            m_listCheck.verdict = MemberListVerdict::Taken;
+            progress.storing = true;
+            progress.lineCount = int(lines.size());
+            const auto whileStoring = [&](int done) {
+                progress.linesStored = done;
+                if (WhileWaiting && !WhileWaiting(progress))
+                    throw FetchCancelled();
+            };
+            count = ReplaceRegistryRecords(cdsMembers, lines, *this, m_prompter, whileStoring);
+        } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
+            finish();
+            return 0;
+        }
     } catch (...) {
         finish();
         throw;

@@ -111,7 +111,8 @@ start_server --mode refuse --data "master=$DATA/registry/au-master.txt"
 REFUSE=$PORT
 write_ini "$REFUSE" "$NZ"
 OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=$?")
-contains "an Australian failure is a message, not an error" $'Fetched 2 records (done!)\nrc=0' "$OUT"
+contains "an Australian failure is a message, not an error, and the status says what is missing" \
+    $'Fetched 2 records - NOT complete: Australian members not updated (HTTP 401 Unauthorized)\nrc=0' "$OUT"
 contains "the Australian failure message" "No valid data returned from AU Registry website." "$(cat "$WORK/err")"
 check "the rolled back registry keeps the test members and gets the new ones" '"5001"
 "5002"
@@ -145,7 +146,8 @@ start_server --user gate --password "$PASSWORD" --mode endless --data "master=$D
 ENDLESS=$PORT
 write_ini "$ENDLESS" "$NZ" $'RegistryMaxAnswerSize=65536\r\n'
 OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=$?")
-contains "an endless answer ends the Australian download, not the program" $'Fetched 2 records (done!)\nrc=0' "$OUT"
+contains "an endless answer ends the Australian download, not the program" \
+    $'Fetched 2 records - NOT complete: Australian members not updated (The answer is larger than 64 KB)\nrc=0' "$OUT"
 contains "its cause on the message's last line" $'tollward.ini fule.\r\nThe answer is larger than 64 KB' "$(cat "$WORK/err")"
 [[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && { failures=$((failures + 1)); echo "FAIL: the password shows"; } || passes=$((passes + 1))
 

@@ -18,21 +18,27 @@
 // Answers by host: the Australian and New Zealand data sets, or a failure.
 class FakeHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &request, const std::function<bool()> &whileWaiting) override
+    HttpResponse get(const HttpRequest &request, const HttpWaiting &whileWaiting) override
     {
         requests.append(request);
+        const bool australian = request.url.startsWith(QLatin1String("https://au.test/"));
+        const QByteArray body = (australian ? auBody : nzBody).toUtf8();
+        // Nothing yet, then the whole body, with its length when the server announces one.
+        HttpProgress progress;
+        progress.total = announceLength ? body.size() : -1;
         if (whileWaiting)
-            whileWaiting();
+            whileWaiting(progress);
         if (duringGet)
             duringGet();
         HttpResponse response;
-        if (whileWaiting && !whileWaiting()) {
+        progress.received = body.size();
+        progress.body = body;
+        if (whileWaiting && !whileWaiting(progress)) {
             response.failure = HttpFailure::Cancelled;
             return response;
         }
         if (thrown)
             std::rethrow_exception(thrown);
-        const bool australian = request.url.startsWith(QLatin1String("https://au.test/"));
         if (!australian && failNz) {
             response.errorCode = 7;
             response.errorText = QStringLiteral("Failed to connect");
@@ -40,7 +46,7 @@ public:
         }
         response.ok = true;
         response.status = 200;
-        response.body = (australian ? auBody : nzBody).toUtf8();
+        response.body = body;
         return response;
     }
     QList<HttpRequest> requests;
@@ -51,6 +57,7 @@ public:
     QString nzBody = QStringList{registrylines::nz({{1, "501"}, {2, "Tane"}}), registrylines::nz({{1, "502"}, {2, "Wiremu"}})}.join(
         QStringLiteral("\r\n"));
     bool failNz = false;
+    bool announceLength = true;
     std::function<void()> duringGet;
     std::exception_ptr thrown; // what a download throws, as running out of memory would
 };

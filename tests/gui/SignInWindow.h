@@ -18,7 +18,7 @@
 
 class NoHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &, const std::function<bool()> &) override { return {}; }
+    HttpResponse get(const HttpRequest &, const HttpWaiting &) override { return {}; }
 };
 
 inline const QByteArray signInSettingsFile = "[TfmTollwardMain]\r\n"

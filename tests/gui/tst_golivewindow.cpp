@@ -392,7 +392,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
     QCOMPARE(w.f.read(w.gateFile()), records);
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today)"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()

@@ -22,7 +22,7 @@ namespace {
 
 class FakeHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &request, const std::function<bool()> &) override
+    HttpResponse get(const HttpRequest &request, const HttpWaiting &) override
     {
         HttpResponse response;
         response.ok = true;

@@ -213,13 +213,14 @@ void TestRegistryGrid::fetchShowsItsStatusAndKeepsTheGridRows()
     QVERIFY(!before.contains(QString()));
     QVERIFY(!w.f.window->sbFetch->isVisible());
 
-    // During the Australian download the registry table is empty; the window repaints.
+    // During the Australian download the registry keeps its members until the answer is in
+    // and looks like a member list; the window repaints.
     bool seen = false;
     w.http.duringGet = [&]() {
         if (seen)
             return;
         seen = true;
-        QVERIFY(w.registry.cdsMembers.IsEmpty());
+        QCOMPARE(w.registry.cdsMembers.RecordCount(), 5);
         grid->viewport()->repaint();
         QCOMPARE(shown(), before);
         const QModelIndexList selected = grid->selectionModel()->selectedRows();

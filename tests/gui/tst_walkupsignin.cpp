@@ -36,7 +36,7 @@ namespace {
 
 class NoHttp : public Http {
 public:
-    HttpResponse get(const HttpRequest &, const std::function<bool()> &) override { return {}; }
+    HttpResponse get(const HttpRequest &, const HttpWaiting &) override { return {}; }
 };
 
 const QByteArray casualFieldNames = "[CasualFieldNames]\r\n"

@@ -7,11 +7,13 @@
 //   split (the first record's last field broken over two lines, as a comment with a line
 //   break arrives), maintenance (200 with an HTML page and no record), endless (200, the
 //   data file's records over and over, without end), trickle (200, the data file at three
-//   bytes a second).
+//   bytes a second), junk (200, 32 KB of random bytes and then the data file's records, as a
+//   broken export or a proxy's garbage arrives).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -104,6 +106,14 @@ QByteArray answer(const Options &options, const QByteArray &head, Stream *stream
         body.prepend("<!DOCTYPE html>\r\n<html><body>Partial export</body></html>\r\n");
     if (options.mode == QLatin1String("split"))
         body = splitFirstRecord(body);
+    if (options.mode == QLatin1String("junk")) {
+        QRandomGenerator random(20250614); // the same junk on every run
+        QByteArray junk(32 * 1024, Qt::Uninitialized);
+        for (char &c : junk)
+            c = char(random.bounded(256));
+        // A break of its own, so the records after the junk start on a line.
+        body.prepend(junk + "\r\n");
+    }
     if (options.mode == QLatin1String("endless") || options.mode == QLatin1String("trickle")) {
         stream->kind = options.mode == QLatin1String("endless") ? Stream::Endless : Stream::Trickle;
         stream->body = body;
@@ -166,8 +176,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("data"), QStringLiteral("Data set file, NAME=FILE (repeatable)."),
                       QStringLiteral("name=file")});
     parser.addOption({QStringLiteral("mode"),
-                      QStringLiteral("ok, refuse, html, empty, silent, split, maintenance, endless or "
-                                     "trickle."),
+                      QStringLiteral("ok, refuse, html, empty, silent, split, maintenance, endless, "
+                                     "trickle or junk."),
                       QStringLiteral("mode"), QStringLiteral("ok")});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Port (0: any free one)."), QStringLiteral("port"),
                       QStringLiteral("0")});
