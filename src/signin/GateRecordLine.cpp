@@ -68,6 +68,8 @@ SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, const QStringList &bo
     try {
         result.GateID = gate.AppendGateRecord(record.Line);
         result.Stored = true;
+    } catch (const TollwardWriteError &error) {
+        result.FailureMessage = SignInMessages::saveWriteFailed(error.reason());
     } catch (const TollwardError &error) {
         result.FailureMessage = SignInMessages::saveFailed(error.message());
     }
