@@ -778,8 +778,16 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileA
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (access == FileAccess::OwnerOnly && !file.setPermissions(ownerOnly))
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(file.errorString());
+    // Written straight to the temporary file's descriptor: the system's reason for a failed
+    // write ("No space left on device") is then ours to report, where Qt's would be lost.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+        done += n;
+    }
     // On disk before the rename, so a crash cannot leave a renamed but empty file.
     if (::fdatasync(file.handle()) != 0)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
