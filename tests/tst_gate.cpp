@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 namespace {
 
 QString gateLine(const QString &date, const QString &bookingId, const QString &name, const QString &paid = {},
@@ -273,6 +275,54 @@ private slots:
         QCOMPARE(gate.cdsGate.RecordCount(), 3);
         // With room again the next sign-in is stored under the identifier the failed one did not take.
         QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 10:05", "B9", "Dee")), QStringLiteral("A004"));
+    }
+
+    void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a disk that fills up") << "full" << "No space left on device";
+        QTest::newRow("a folder that turns read-only") << "read-only" << "Read-only file system";
+    }
+
+    void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QTemporaryDir mountPoint;
+        const QByteArray point = QFile::encodeName(mountPoint.path());
+        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("no small file system can be mounted here");
+        struct Unmount {
+            QByteArray point;
+            ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+        } unmount{point};
+        const QString file = mountPoint.filePath(QStringLiteral("Tollward.dat"));
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(file);
+        for (int i = 0; i < 3; ++i)
+            gate.AppendGateRecord(gateLine("05/03/2025 09:15", QStringLiteral("B%1").arg(i), QStringLiteral("P%1").arg(i)));
+        const QByteArray before = fileBytes(file);
+        if (how == u"full") {
+            QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            QCOMPARE(::mount("tmpfs", point.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k"), 0);
+        }
+        try {
+            gate.AppendGateRecord(gateLine("05/03/2025 10:00", "B9", "Dee"));
+            QFAIL("the save was reported as done");
+        } catch (const TollwardWriteError &e) {
+            QCOMPARE(e.reason(), reason);
+        }
+        QCOMPARE(gate.cdsGate.RecordCount(), 3);
+        QCOMPARE(fileBytes(file), before);
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(file);
+        QCOMPARE(reread.cdsGate.RecordCount(), 3);
     }
 
     void exportValuesStayInTheirColumnsAndNeverRunAsFormulas_data()

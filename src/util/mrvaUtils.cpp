@@ -750,6 +750,20 @@ namespace {
     throw TollwardWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason), reason);
 }
 
+// Qt words a refused file or folder in its own terms ("Existing file ... is not writable"):
+// the system's reason ("Read-only file system", "Permission denied") says more.
+QString openFailureReason(const QString &fileName, const QString &qtReason)
+{
+    const QFileInfo info(fileName);
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (info.exists() && ::access(file.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (::access(folder.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return qtReason;
+}
+
 } // namespace
 
 void FlushFolderOf(const QString &fileName)
@@ -772,7 +786,7 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileA
         throwWriteError(fileName, reason);
     };
     if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
+        fail(openFailureReason(fileName, file.errorString()));
     // Set on the temporary file before any byte is in it; the rename keeps it, while
     // QSaveFile itself would copy the permissions of the file it replaces.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
