@@ -70,6 +70,7 @@ QString ExportCsvLine(const QStringList &values)
 QString RecordToExportCsvLine(const TClientDataSet &table)
 {
     QString line;
+    line.reserve(512); // a gate record's line, without growing on the way
     QString scratch;
     bool first = true;
     for (const TField *field : table.Fields()) {
