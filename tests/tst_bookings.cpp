@@ -315,6 +315,80 @@ private slots:
         QCOMPARE(gate.FindSignInForBooking("Ann Smith", "B12"), annGateId);
     }
 
+    // The export guards such values; the lines that link a booking to its record must not.
+    void aBookingWhoseValuesLookLikeFormulasStaysSignedInAfterARestart_data()
+    {
+        QTest::addColumn<QString>("bookingId");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("a minus before letters") << "-B9" << "-Ann" << "Smith";
+        QTest::newRow("an equals sign") << "=B9" << "=Ann" << "=Smith";
+        QTest::newRow("a plus sign") << "+B9" << "+Ann" << "Smith";
+        QTest::newRow("an at sign") << "@B9" << "@Ann" << "Smith";
+        QTest::newRow("a minus before digits") << "-15" << "Ann" << "-1+2";
+    }
+
+    void aBookingWhoseValuesLookLikeFormulasStaysSignedInAfterARestart()
+    {
+        QFETCH(QString, bookingId);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const QString file = dir.filePath("formulas.dat");
+        QFile::remove(file);
+        const QStringList csv = {header, bookingId + u',' + first + u',' + last + ",,,,,,,"};
+        QString gateId;
+        {
+            TdmGate gate(prompter, shell);
+            gate.LoadGateRecords(file);
+            import(gate, csv, standardRules());
+            gateId = gate.AppendGateRecord(gateLine(bookingId, first + u' ' + last));
+        }
+        TdmGate restarted(prompter, shell);
+        restarted.LoadGateRecords(file);
+        import(restarted, csv, standardRules());
+        QCOMPARE(tableRows(restarted, "Booking ID;Mundane Name;Gate ID"),
+                 QStringList{bookingId + u'|' + first + u' ' + last + u'|' + gateId});
+    }
+
+    void anUnclosedQuoteIsReportedAtImport_data()
+    {
+        QTest::addColumn<QStringList>("raw");
+        QTest::addColumn<QString>("opened"); // "line,count" or empty: no warning
+        QTest::addColumn<int>("bookings");
+        QTest::newRow("a quote opened in a middle row takes every row after it")
+            << QStringList{header, "B1,Ann,Smith,,,,,,,", "B2,\"Bob,Jones,,,,,,,", "B3,Cy,Ng,,,,,,,",
+                           "B4,Di,Ray,,,,,,,", "B5,Ed,Ox,,,,,,,"}
+            << "3,4" << 2;
+        QTest::newRow("a quote opened in the last row takes that row alone")
+            << QStringList{header, "B1,Ann,Smith,,,,,,,", "B2,Bob,Jones,,,,,,,\"notes"} << "3,1" << 2;
+        QTest::newRow("a quoted field closed on a later line is no error")
+            << QStringList{header, "B1,Ann,Smith,,,,,,,\"line one", "line two\"", "B2,Bob,Jones,,,,,,,"} << ""
+            << 2;
+    }
+
+    void anUnclosedQuoteIsReportedAtImport()
+    {
+        QFETCH(QStringList, raw);
+        QFETCH(QString, opened);
+        QFETCH(int, bookings);
+        TdmGate gate(prompter, shell);
+        import(gate, raw, standardRules());
+        // The reading rule stays: the rows swallowed by the quote are not bookings of their own.
+        QCOMPARE(gate.cdsBookings.RecordCount(), bookings);
+        const QStringList warnings = prompter.texts(FakePrompter::Warning);
+        if (opened.isEmpty()) {
+            QCOMPARE(warnings, QStringList());
+            return;
+        }
+        const QStringList numbers = opened.split(u',');
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith(QStringLiteral("Line %1 of the booking file opens a double quote that is "
+                                                       "never closed, so the %2 lines from there to the end of the "
+                                                       "file were read as one row.")
+                                            .arg(numbers[0], numbers[1])),
+                 qPrintable(warnings[0]));
+    }
+
     void theSignInIndexAgreesWithTheScan_data()
     {
         QTest::addColumn<QString>("bookingId");

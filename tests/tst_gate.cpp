@@ -2,6 +2,7 @@
 // the export and the day totals.
 #include "FakePrompter.h"
 #include "FakeShell.h"
+#include "FileSizeLimit.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -243,6 +246,124 @@ private slots:
         QVERIFY(!reread.FindGateRecord(QStringLiteral("A003")));
         QVERIFY(reread.FindGateRecord(QStringLiteral("A002")));
         QCOMPARE(reread.cdsGate.FieldByName("Mundane Name").AsString(), QStringLiteral("Cat"));
+    }
+
+    void aFullDiskIsReportedWithItsReasonAndKeepsEveryEarlierRecord()
+    {
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 3);
+        const QByteArray before = fileBytes(gateFile());
+        {
+            // Room for less than the file already holds: the next save cannot be written.
+            FileSizeLimit full(rlim_t(before.size() / 2));
+            QVERIFY(full.active());
+            try {
+                gate.AppendGateRecord(gateLine("05/03/2025 10:00", "B9", "Dee"));
+                QFAIL("the save was reported as done");
+            } catch (const TollwardWriteError &e) {
+                QCOMPARE(e.reason(), QStringLiteral("File too large"));
+                QVERIFY2(e.message().contains(gateFile()), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(fileBytes(gateFile()), before);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Tollward.dat*")}, QDir::Files),
+                 QStringList{QStringLiteral("Tollward.dat")}); // no temporary file left behind
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(gateFile());
+        QCOMPARE(reread.cdsGate.RecordCount(), 3);
+        QCOMPARE(gate.cdsGate.RecordCount(), 3);
+        // With room again the next sign-in is stored under the identifier the failed one did not take.
+        QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 10:05", "B9", "Dee")), QStringLiteral("A004"));
+    }
+
+    void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a disk that fills up") << "full" << "No space left on device";
+        QTest::newRow("a folder that turns read-only") << "read-only" << "Read-only file system";
+    }
+
+    void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QTemporaryDir mountPoint;
+        const QByteArray point = QFile::encodeName(mountPoint.path());
+        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("no small file system can be mounted here");
+        struct Unmount {
+            QByteArray point;
+            ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+        } unmount{point};
+        const QString file = mountPoint.filePath(QStringLiteral("Tollward.dat"));
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(file);
+        for (int i = 0; i < 3; ++i)
+            gate.AppendGateRecord(gateLine("05/03/2025 09:15", QStringLiteral("B%1").arg(i), QStringLiteral("P%1").arg(i)));
+        const QByteArray before = fileBytes(file);
+        if (how == u"full") {
+            QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            QCOMPARE(::mount("tmpfs", point.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k"), 0);
+        }
+        try {
+            gate.AppendGateRecord(gateLine("05/03/2025 10:00", "B9", "Dee"));
+            QFAIL("the save was reported as done");
+        } catch (const TollwardWriteError &e) {
+            QCOMPARE(e.reason(), reason);
+        }
+        QCOMPARE(gate.cdsGate.RecordCount(), 3);
+        QCOMPARE(fileBytes(file), before);
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(file);
+        QCOMPARE(reread.cdsGate.RecordCount(), 3);
+    }
+
+    void exportValuesStayInTheirColumnsAndNeverRunAsFormulas_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("exported"); // as the spreadsheet reads the value back
+        QTest::newRow("a double quote is doubled") << "GateNotes" << "tent \"4\"" << "tent \"4\"";
+        QTest::newRow("an equals sign gets an apostrophe") << "Mundane Name" << "=HYPERLINK(1)" << "'=HYPERLINK(1)";
+        QTest::newRow("a plus sign gets an apostrophe") << "MRV Name" << "+61 400" << "'+61 400";
+        QTest::newRow("an at sign gets an apostrophe") << "Email" << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("a minus before a letter gets an apostrophe") << "GateNotes" << "-cmd" << "'-cmd";
+        QTest::newRow("a sum after a minus gets an apostrophe") << "GateNotes" << "-2+3" << "'-2+3";
+        QTest::newRow("a refund stays a number") << "PaidRefunded" << "-15.00" << "-15.00";
+        QTest::newRow("a large refund stays a number") << "PaidRefunded" << "-1,234.50" << "-1,234.50";
+        QTest::newRow("a sign inside a value changes nothing") << "Mundane Name" << "Ann=Bob" << "Ann=Bob";
+    }
+
+    void exportValuesStayInTheirColumnsAndNeverRunAsFormulas()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QString, exported);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 1);
+        gate.cdsGate.First();
+        gate.cdsGate.Edit();
+        gate.cdsGate.FieldByName(field).SetAsString(stored);
+        gate.cdsGate.Post();
+        const QString out = dir.filePath(QStringLiteral("guarded.csv"));
+        gate.ExportGateRecords(out);
+        const QStringList lines = ReadTextFileLines(out);
+        QCOMPARE(lines.size(), 3);
+        const QStringList labels = SplitCommaText(lines[1]);
+        const QStringList values = SplitCommaText(lines[2]);
+        QCOMPARE(values.size(), labels.size());
+        const int column = gate.cdsGate.FieldByName(field).Index();
+        QCOMPARE(values[column], exported);
+        QCOMPARE(values.last(), field == u"GateNotes" ? exported : QString()); // the last column is still the notes
+        QCOMPARE(values[0], QStringLiteral("A001"));
     }
 
     void exportListsRecordsInIdentifierOrder()

@@ -51,6 +51,9 @@ void TestRegistryExportLines::valuesAsWritten_data()
     QTest::newRow("double quotes at the ends and alone")
         << "MRV Name" << QStringList{"\"Ann\"", "\"", "Bob \"B\" Bold", "plain"}
         << QStringList{"\"\"\"Ann\"\"\"", "\"\"\"\"", "\"Bob \"\"B\"\" Bold\"", "\"plain\""};
+    QTest::newRow("values a spreadsheet would run as formulas get an apostrophe")
+        << "MRV Name" << QStringList{"=1+1", "+61 400", "@SUM(A1)", "-cmd", "-2+3", "a=b"}
+        << QStringList{"\"'=1+1\"", "\"'+61 400\"", "\"'@SUM(A1)\"", "\"'-cmd\"", "\"'-2+3\"", "\"a=b\""};
 }
 
 void TestRegistryExportLines::valuesAsWritten()

@@ -1,5 +1,6 @@
 // Recording a sign-in: the values of the gate record as the store keeps them, double
 // quotes in typed texts, and the order of Save (store first, then Gate ID and group sum).
+#include "FileSizeLimit.h"
 #include "SignInFixtures.h"
 #include "platform/TollwardError.h"
 #include "signin/GateRecordLine.h"
@@ -229,6 +230,40 @@ private slots:
         QVERIFY(gate.module.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString().isEmpty());
         QCOMPARE(s.GroupSum, Cents(500));
         QCOMPARE(s.LastAmount, Cents(500));
+    }
+
+    void aWriteFailureSaysTheRecordWasNotSavedAndWhy()
+    {
+        Gate gate;
+        TClientDataSet members;
+        openRegistry(members);
+        gate.module.AppendGateRecord(QStringLiteral("\"14/06/2025 09:00\",\"B1\",\"Bob Osmium\""));
+        const QString file = gate.dir.filePath(QStringLiteral("Tollward.dat"));
+        const qint64 before = QFileInfo(file).size();
+        QVERIFY(gate.select(QStringLiteral("B12")));
+        SignInState s = readyToSave();
+        s.Booking = ReadBookingKeys(gate.module.cdsBookings);
+        s.BookingOwed = 2000;
+        SignInSaveResult saved;
+        {
+            FileSizeLimit full(rlim_t(before / 2));
+            QVERIFY(full.active());
+            saved = SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow());
+        }
+        QVERIFY(!saved.Stored);
+        QVERIFY2(saved.FailureMessage.startsWith(QStringLiteral("This person's record was NOT saved: the gate records "
+                                                                "file could not be written.\r\nThe computer's "
+                                                                "reason: \"File too large\"\r\n")),
+                 qPrintable(saved.FailureMessage));
+        QVERIFY(saved.FailureMessage.contains(QStringLiteral("This person's booking data is not the problem.")));
+        QVERIFY(!saved.FailureMessage.contains(QStringLiteral("stray/extra double quotes")));
+        QVERIFY(gate.module.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString().isEmpty());
+        QCOMPARE(s.GroupSum, Cents(0));
+        // The record stored before is still in the file.
+        TdmGate reread(gate.prompter, gate.shell);
+        reread.LoadGateRecords(file);
+        QCOMPARE(reread.cdsGate.RecordCount(), 1);
+        QCOMPARE(reread.cdsGate.FieldByName(QStringLiteral("Mundane Name")).AsString(), QStringLiteral("Bob Osmium"));
     }
 
     void aMissingFieldNameStoresNothingAndKeepsThePerson()

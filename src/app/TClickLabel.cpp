@@ -84,6 +84,8 @@ TClickLabel::TClickLabel(Kind kind, QWidget *parent) : TClickLabel(QString(), ki
 TClickLabel::TClickLabel(const QString &text, Kind kind, QWidget *parent) : QLabel(text, parent), m_kind(kind)
 {
     installAccessibleFactory();
+    // Reminders and links show booking texts: never drawn as markup.
+    setTextFormat(Qt::PlainText);
     // Room for the focus frame around the text.
     setContentsMargins(2, 1, 2, 1);
     followText();

@@ -7,6 +7,7 @@
 #include "app/TGrid.h"
 #include "app/WindowPlace.h"
 #include "app/frmTollwardMainWidgets.h"
+#include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "table/DateTime.h"
@@ -392,6 +393,7 @@ QWidget *TfmTollwardMain::buildTopBar()
     lblTollward = makeLabel(bar, "lblTollward", QStringLiteral("Tollward:"), false, gateHint);
     edTollward = makeEdit(bar, "edTollward", gateHint);
     edTollward->setMaximumWidth(120);
+    edTollward->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("GatePerson")));
     edTollward->setPlaceholderText(QStringLiteral("required"));
     // The boxes are named by their labels, for screen readers too.
     lblFilter->setBuddy(Filter);
@@ -457,6 +459,8 @@ QWidget *TfmTollwardMain::buildWorkArea()
                                        QStringLiteral("Transaction number: "),
                                        QStringLiteral("Enter a space if you can't get a transaction number")),
                       1);
+    // The box is offered for EFTPOS only, and the record keeps "EFTPOS " and the number.
+    ledTransactionNumber->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("HowPaid")) - int(PaidEFTPOS.size()) - 1);
     btnTransactionOK = makeButton(pnlEFTPOSTransaction, "btnTransactionOK", QStringLiteral("OK"));
     eftpos->addWidget(btnTransactionOK);
     pnlEFTPOSTransaction->setVisible(false);
@@ -497,11 +501,13 @@ QWidget *TfmTollwardMain::buildWorkArea()
     auto *notes = new QHBoxLayout;
     notes->addWidget(makeLabelledEdit(pnlSpecial, ledNumberplate, "ledNumberplate", QStringLiteral("Car reg: ")));
     ledNumberplate->setFixedWidth(DesignedSize(80, font()));
+    ledNumberplate->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("Numberplate")));
     notes->addWidget(
         makeLabelledEdit(pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
             QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, "
                            "the Save button is always enabled for you")),
         1);
+    ledGateNotes->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("GateNotes")));
     area->addLayout(notes);
 
     pnlOwedAmount = makePanel(pnlSpecial, "pnlOwedAmount");
@@ -530,6 +536,8 @@ QWidget *TfmTollwardMain::buildWorkArea()
     signedIn->addWidget(makeLabelledEdit(pnlAlreadySignedIn, ledEditCarReg, "ledEditCarReg", QStringLiteral("Car reg: ")));
     signedIn->addWidget(
         makeLabelledEdit(pnlAlreadySignedIn, ledEditGateNotes, "ledEditGateNotes", QStringLiteral("Gate notes: ")));
+    ledEditCarReg->setMaxLength(ledNumberplate->maxLength());
+    ledEditGateNotes->setMaxLength(ledGateNotes->maxLength());
     btnUpdateGateRecord = makeButton(pnlAlreadySignedIn, "btnUpdateGateRecord", QString());
     bindButtonToAction(btnUpdateGateRecord, acUpdateGateRecord);
     signedIn->addWidget(btnUpdateGateRecord, 0, Qt::AlignLeft);

@@ -21,6 +21,8 @@ inline QLabel *makeLabel(QWidget *parent, const char *name, const QString &text,
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setToolTip(hint);
+    // Labels show booking, registry and server texts: never drawn as markup.
+    label->setTextFormat(Qt::PlainText);
     if (bold) {
         QFont f = label->font();
         f.setBold(true);
@@ -96,6 +98,7 @@ inline QWidget *makeLabelledEdit(QWidget *parent, QLineEdit *&edit, const char *
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(caption, box);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name) + QLatin1String("Label"));
     label->setToolTip(hint);
     edit = new QLineEdit(box);

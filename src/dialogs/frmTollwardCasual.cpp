@@ -4,6 +4,7 @@
 
 #include "app/DesignedSize.h"
 #include "app/frmTollwardMainWidgets.h"
+#include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 
 #include <QButtonGroup>
@@ -84,12 +85,15 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
 
     auto *nameLabel = makeLabel(this, "ledNameLabel", QStringLiteral("Legal Name"));
     ledName = makeEdit(this, "ledName");
+    // No more than the gate record keeps, so nothing typed is cut on Save.
+    ledName->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("Mundane Name")));
     nameLabel->setBuddy(ledName);
     grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(ledName, 0, 1, 1, 2);
 
     auto *emailLabel = makeLabel(this, "ledEmailLabel", QStringLiteral("Email Address"));
     ledEmail = makeEdit(this, "ledEmail");
+    ledEmail->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("Email")));
     ledEmail->setMinimumWidth(DesignedSize(180, font()));
     emailLabel->setBuddy(ledEmail);
     grid->addWidget(emailLabel, 1, 0);

@@ -82,6 +82,16 @@ QPushButton *editorButton(QWidget *parent, const char *name, const QString &capt
     return button;
 }
 
+// The answer to a value longer than its field keeps: the column's title and the limit.
+QString tooLongForField(const QString &title, int width, qsizetype typed)
+{
+    return QStringLiteral("\"%1\" takes at most %2 characters; the value typed has %3.\r\n"
+                          "Nothing was changed: please type a shorter value.")
+        .arg(title)
+        .arg(width)
+        .arg(typed);
+}
+
 } // namespace
 
 // The gate records as the editor's grid shows them: the table model of every grid, with
@@ -123,6 +133,19 @@ public:
         // Leaving a cell as it was changes nothing, so it is no reason for the question at the end.
         if (role == Qt::EditRole && index.isValid() && data(index, Qt::EditRole).toString() == text)
             return true;
+        // The field would keep only its first characters: a member number cut to 7 digits is
+        // another member's number. Refused here, where it was typed, and nothing changes.
+        if (role == Qt::EditRole && index.isValid()) {
+            const TField *field = columnField(index.column());
+            if (field && field->DataType() == TFieldType::ftString && field->Size() > 0
+                && text.size() > field->Size()) {
+                if (OnEditError)
+                    OnEditError(tooLongForField(headerData(index.column(), Qt::Horizontal,
+                                                                  Qt::DisplayRole).toString(),
+                                                       field->Size(), text.size()));
+                return false;
+            }
+        }
         // A change that moves the record in the order resets the view, and the cell's box
         // takes the focus with it: the editor gives it back to the grid.
         const QWidget *focus = QApplication::focusWidget();

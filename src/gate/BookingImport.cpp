@@ -362,7 +362,11 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                              const QStringList &bookingGridFields)
 {
     // Each line is read once, for the transforms, the selection and the table.
-    BookingLines booking = fromCsv ? BookingLines::normalised(lines) : BookingLines(lines);
+    UnclosedQuote unclosed;
+    BookingLines booking = fromCsv ? BookingLines::normalised(lines, &unclosed) : BookingLines(lines);
+    // Read as the rule says, but a quote left open swallows every later row: say so.
+    if (unclosed.line >= 0)
+        m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
     QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
 
     if (fromCsv)

@@ -29,10 +29,10 @@ BookingLines::BookingLines(QStringList &lines)
 {
 }
 
-BookingLines BookingLines::normalised(QStringList &lines)
+BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclosed)
 {
     std::vector<std::vector<CommaTextItem>> items;
-    NormaliseCsvLines(lines, items);
+    NormaliseCsvLines(lines, items, unclosed);
     BookingLines booking(lines);
     for (size_t n = 0; n < items.size(); ++n) {
         Items &line = booking.m_items[n];

@@ -13,8 +13,9 @@ class BookingLines {
 public:
     // Works on lines in place; their items are read when first asked for.
     explicit BookingLines(QStringList &lines);
-    // Normalises raw CSV lines (NormaliseCsvLines) in place.
-    static BookingLines normalised(QStringList &lines);
+    // Normalises raw CSV lines (NormaliseCsvLines) in place; unclosed, when given, tells
+    // where a quote that was never closed began.
+    static BookingLines normalised(QStringList &lines, UnclosedQuote *unclosed = nullptr);
 
     qsizetype size() const { return m_lines.size(); }
     const QString &text(qsizetype n) const { return m_lines.at(n); }

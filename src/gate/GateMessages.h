@@ -19,4 +19,14 @@ inline QString reviewCopyLocked(const QString &fullName)
            + QStringLiteral(" because the previous one is still open in Excel");
 }
 
+// lineNumber counts the booking file's lines from 1 (the header is line 1).
+inline QString unclosedQuote(qsizetype lineNumber, qsizetype lineCount)
+{
+    return QStringLiteral("Line %1 of the booking file opens a double quote that is never closed, so the %2 "
+                          "lines from there to the end of the file were read as one row.\r\n"
+                          "Bookings after line %1 may be missing: please check the booking file.")
+        .arg(lineNumber)
+        .arg(lineCount);
+}
+
 } // namespace GateMessages

@@ -3,6 +3,7 @@
 #include "dmTollward.h"
 
 #include "platform/TollwardError.h"
+#include "util/ExportCsv.h"
 #include "util/Money.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
@@ -186,14 +187,17 @@ void TdmGate::ExportGateRecords(const QString &fileName)
         cdsGate.SetIndexName(QStringLiteral("iGate ID"));
         try {
             for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next())
-                lines.append(RecordToCsvLine(cdsGate));
+                lines.append(RecordToExportCsvLine(cdsGate));
         } catch (...) {
             cdsGate.SetIndexName(previousIndex);
             throw;
         }
         cdsGate.SetIndexName(previousIndex);
     }
-    lines.prepend(LabelsToCsvLine(cdsGate));
+    QStringList labels;
+    for (const TField *field : cdsGate.Fields())
+        labels.append(field->DisplayLabel());
+    lines.prepend(ExportCsvLine(labels));
     lines.prepend(QStringLiteral("A copy of this data should go to the steward and Reeve (all groups) and ALSO your "
                                  "Constable (Australian groups)."));
     WriteTextFileLines(fileName, lines);

@@ -104,6 +104,14 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
     };
 }
 
+int TdmGate::GateFieldWidth(const QString &fieldName)
+{
+    for (const GateFieldLayout &layout : gateFields)
+        if (fieldName == QLatin1String(layout.name))
+            return layout.kept;
+    return 0;
+}
+
 TdmGate::~TdmGate()
 {
     cdsBookings.Close();

@@ -61,6 +61,9 @@ public:
     void RequireUsableGateRecords() const { requireUsableGateRecords(); }
     QString AppendGateRecord(const QString &line); // returns the new record's Gate ID
     QString NextGateID();
+    // The characters a gate record field keeps of a value (0: no such field); boxes where a
+    // person types one take no more.
+    static int GateFieldWidth(const QString &fieldName);
     bool FindGateRecord(const QString &gateId);
     void UpdateGateRecord(const QString &numberplate, const QString &notes);
     void ExportGateRecords(const QString &fileName);

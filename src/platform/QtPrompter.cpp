@@ -9,25 +9,45 @@ QString boxTitle()
     const QString name = QApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Tollward") : name;
 }
+
+QMessageBox::StandardButton run(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
+{
+    std::unique_ptr<QMessageBox> box = QtPrompter::BuildBox(parent, icon, text, buttons, byDefault);
+    return QMessageBox::StandardButton(box->exec());
+}
 } // namespace
+
+std::unique_ptr<QMessageBox> QtPrompter::BuildBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton byDefault)
+{
+    auto box = std::make_unique<QMessageBox>(icon, boxTitle(), QString(), buttons, parent);
+    // Messages carry text from servers, bookings and files: never drawn as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    if (byDefault != QMessageBox::NoButton)
+        box->setDefaultButton(byDefault);
+    return box;
+}
 
 void QtPrompter::information(const QString &text)
 {
-    QMessageBox::information(m_parent, boxTitle(), text, QMessageBox::Ok);
+    run(m_parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtPrompter::warning(const QString &text)
 {
-    QMessageBox::warning(m_parent, boxTitle(), text, QMessageBox::Ok);
+    run(m_parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtPrompter::error(const QString &text)
 {
-    QMessageBox::critical(m_parent, boxTitle(), text, QMessageBox::Ok);
+    run(m_parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool QtPrompter::question(const QString &text)
 {
-    return QMessageBox::question(m_parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return run(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }

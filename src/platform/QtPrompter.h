@@ -2,6 +2,9 @@
 // Message boxes as the desktop shows them, titled with the application's name.
 #include "platform/Prompter.h"
 
+#include <QMessageBox>
+#include <memory>
+
 class QWidget;
 
 class QtPrompter : public Prompter {
@@ -13,6 +16,11 @@ public:
     void warning(const QString &text) override;
     void error(const QString &text) override;
     bool question(const QString &text) override;
+
+    // The box each of them shows, not yet shown: the text as plain text, never as markup.
+    static std::unique_ptr<QMessageBox> BuildBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton byDefault);
 
 private:
     QWidget *m_parent = nullptr;

@@ -16,6 +16,20 @@ private:
     QString m_message;
 };
 
+// A file that could not be written, with the system's reason ("No space left on device"):
+// the cause lies with the disk, not with the data being written.
+class TollwardWriteError : public TollwardError {
+public:
+    TollwardWriteError(const QString &message, const QString &reason)
+        : TollwardError(message), m_reason(reason)
+    {
+    }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class SilentAbort : public std::exception {
 public:
     const char *what() const noexcept override { return "silent abort"; }

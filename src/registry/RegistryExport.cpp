@@ -1,25 +1,13 @@
 #include "RegistryExport.h"
 
+#include "util/ExportCsv.h"
+
 #include <QHash>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-// The value in double quotes, each double quote inside it doubled.
-void appendQuoted(QString &line, QStringView text)
-{
-    line += u'"';
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
-        line += text.mid(from, at + 1 - from);
-        line += u'"';
-        from = at + 1;
-    }
-    line += text.mid(from);
-    line += u'"';
-}
 
 // Most members share their dates and amounts with many others: each one's text is made
 // once an export.
@@ -73,7 +61,7 @@ void appendValue(QString &line, const TField &field, ValueTexts &texts, QString 
     }
     switch (field.DataType()) {
     case TFieldType::ftString:
-    case TFieldType::ftMemo: appendQuoted(line, field.TextView(scratch)); return;
+    case TFieldType::ftMemo: AppendExportCsvValue(line, field.TextView(scratch)); return;
     case TFieldType::ftInteger: // digits and a sign: nothing to double
         line += u'"';
         line += QString::number(field.AsInteger());
@@ -82,9 +70,9 @@ void appendValue(QString &line, const TField &field, ValueTexts &texts, QString 
     case TFieldType::ftBoolean:
         line += field.AsBoolean() ? QLatin1String("\"True\"") : QLatin1String("\"False\"");
         return;
-    case TFieldType::ftDate: appendQuoted(line, texts.date(field.AsDateTime())); return;
-    case TFieldType::ftDateTime: appendQuoted(line, texts.dateTime(field.AsDateTime())); return;
-    case TFieldType::ftCurrency: appendQuoted(line, texts.amount(field)); return;
+    case TFieldType::ftDate: AppendExportCsvValue(line, texts.date(field.AsDateTime())); return;
+    case TFieldType::ftDateTime: AppendExportCsvValue(line, texts.dateTime(field.AsDateTime())); return;
+    case TFieldType::ftCurrency: AppendExportCsvValue(line, texts.amount(field)); return;
     }
 }
 
@@ -97,7 +85,7 @@ QStringList RegistryExportLines(TClientDataSet &members, const QString &dateForm
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             header += u',';
-        appendQuoted(header, members.FieldDefs()[i].Name);
+        AppendExportCsvValue(header, members.FieldDefs()[i].Name);
     }
     const int records = members.RecordCount();
     QStringList lines;

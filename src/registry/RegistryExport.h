@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// Every value in double quotes, a double quote inside it doubled (line breaks stay inside the
-// quotes); dates in dateFormat, date-times in dateFormat and the time. The process-wide short
-// date format is left alone. The current record stays where it is: a sign-in in progress keeps
+// Every value as ExportCsv.h writes it: in double quotes, a double quote inside it doubled
+// (line breaks stay inside the quotes), a would-be formula after an apostrophe; dates in
+// dateFormat, date-times in dateFormat and the time. The process-wide short date format is left alone. The current record stays where it is: a sign-in in progress keeps
 // the record it has accepted.
 QStringList RegistryExportLines(TClientDataSet &members, const QString &dateFormat);

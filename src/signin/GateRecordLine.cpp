@@ -83,6 +83,9 @@ SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, QStringList &bookingL
     try {
         result.GateID = gate.AppendGateRecord(record.Line);
         result.Stored = true;
+    } catch (const TollwardWriteError &error) {
+        result.FailureMessage = SignInMessages::saveWriteFailed(error.reason());
+        return result;
     } catch (const TollwardError &error) {
         result.FailureMessage = SignInMessages::saveFailed(error.message());
         return result;

@@ -34,7 +34,7 @@ struct SignInSaveResult {
     bool Stored = false;
     QString GateID;         // the stored record's, also given to the booking row
     Cents Amount = 0;
-    QString FailureMessage; // when not stored: the "Failed to save record" text to show
+    QString FailureMessage; // when not stored: the text to show (a failed write has its own)
 };
 
 // Save, up to clearing the filter (which the window does next): refills the current booking

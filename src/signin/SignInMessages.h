@@ -48,4 +48,15 @@ inline QString saveFailed(const QString &error)
            + error + QStringLiteral("\" - problem with stray/extra double quotes?");
 }
 
+// The gate records file could not be written: the disk's fault, not the booking's.
+inline QString saveWriteFailed(const QString &reason)
+{
+    return QStringLiteral("This person's record was NOT saved: the gate records file could not be written.\r\n"
+                          "The computer's reason: \"")
+           + reason
+           + QStringLiteral("\"\r\n\r\nThis person's booking data is not the problem. They are still on "
+                            "screen: note their details and tell the gate supervisor now, as no sign-in can be "
+                            "recorded until this is fixed.");
+}
+
 } // namespace SignInMessages

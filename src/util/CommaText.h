@@ -32,8 +32,16 @@ struct CommaTextItem {
 void ReadCommaText(QStringView text, std::vector<CommaTextItem> &items);
 // The value SplitCommaText gives for an item read from text.
 QString CommaTextValue(QStringView text, const CommaTextItem &item);
-// NormaliseCsvLines, also giving where the items of each new line lie.
-void NormaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> &items);
+// A quoted field still open at the end of the lines: it took every line from the one that
+// opened it to the last. line counts from 0; -1 when every quote was closed.
+struct UnclosedQuote {
+    qsizetype line = -1;
+    qsizetype lines = 0;
+};
+// NormaliseCsvLines, also giving where the items of each new line lie, and (when asked)
+// where a quote that was never closed began.
+void NormaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> &items,
+                       UnclosedQuote *unclosed = nullptr);
 
 inline void AppendText(std::u16string &out, QStringView text)
 {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <utility>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -321,7 +323,7 @@ QStringView nextCsvField(QStringView line, qsizetype &position, bool &quoteState
     return scratch;
 }
 
-void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> *items)
+void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> *items, UnclosedQuote *unclosed)
 {
     // Built into a new list: taking continuation lines out of the middle of the old
     // one would move the rest of the list each time.
@@ -335,12 +337,16 @@ void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem
     std::u16string output, joined; // reused from line to line
     QString scratch;
     std::vector<CommaTextItem> lineItems;
+    const qsizetype lineCount = lines.size();
+    qsizetype fieldLine = -1; // where the last field read began
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = std::move(lines[i]);
         qsizetype position = 0;
         output.clear();
         lineItems.clear();
         while (position < line.size()) {
+            if (!quoteState)
+                fieldLine = i;
             QStringView field = nextCsvField(line, position, quoteState, scratch);
             // A quoted field running over line breaks: its lines join it, one space per break.
             if (quoteState && i + 1 < lines.size()) {
@@ -376,6 +382,13 @@ void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem
         }
     }
     lines = std::move(result);
+    if (unclosed) {
+        *unclosed = UnclosedQuote();
+        if (quoteState && fieldLine >= 0) {
+            unclosed->line = fieldLine;
+            unclosed->lines = lineCount - fieldLine;
+        }
+    }
 }
 
 } // namespace
@@ -401,12 +414,12 @@ QString ReadCsvField(QString &line, bool &quoteState)
 
 void NormaliseCsvLines(QStringList &lines)
 {
-    normaliseCsvLines(lines, nullptr);
+    normaliseCsvLines(lines, nullptr, nullptr);
 }
 
-void NormaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> &items)
+void NormaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem>> &items, UnclosedQuote *unclosed)
 {
-    normaliseCsvLines(lines, &items);
+    normaliseCsvLines(lines, &items, unclosed);
 }
 
 namespace {
@@ -730,28 +743,72 @@ void WriteTextFileLines(const QString &fileName, const QStringList &lines, FileA
     WriteFileAtomically(fileName, JoinLines(lines).toUtf8(), access);
 }
 
+namespace {
+
+[[noreturn]] void throwWriteError(const QString &fileName, const QString &reason)
+{
+    throw TollwardWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason), reason);
+}
+
+// Qt words a refused file or folder in its own terms ("Existing file ... is not writable"):
+// the system's reason ("Read-only file system", "Permission denied") says more.
+QString openFailureReason(const QString &fileName, const QString &qtReason)
+{
+    const QFileInfo info(fileName);
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (info.exists() && ::access(file.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (::access(folder.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return qtReason;
+}
+
+} // namespace
+
+void FlushFolderOf(const QString &fileName)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Best effort: the file is already in place, and a caller told "not written" would
+    // drop a record the file now holds. A disk that fails here fails the next file's flush.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileAccess access)
 {
     QSaveFile file(fileName);
-    auto fail = [&] {
-        const QString reason = file.errorString();
+    auto fail = [&](const QString &reason) {
         file.cancelWriting();
-        throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+        throwWriteError(fileName, reason);
     };
     if (!file.open(QIODevice::WriteOnly))
-        fail();
+        fail(openFailureReason(fileName, file.errorString()));
     // Set on the temporary file before any byte is in it; the rename keeps it, while
     // QSaveFile itself would copy the permissions of the file it replaces.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (access == FileAccess::OwnerOnly && !file.setPermissions(ownerOnly))
-        fail();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail();
+        fail(file.errorString());
+    // Written straight to the temporary file's descriptor: the system's reason for a failed
+    // write ("No space left on device") is then ours to report, where Qt's would be lost.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+        done += n;
+    }
     // On disk before the rename, so a crash cannot leave a renamed but empty file.
     if (::fdatasync(file.handle()) != 0)
-        fail();
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
-        throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+        throwWriteError(fileName, file.errorString());
+    // The rename itself lives in the folder: flushed too, or a power cut could undo it.
+    FlushFolderOf(fileName);
 }
 
 bool IsRelativePath(const QString &name)

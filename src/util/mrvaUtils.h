@@ -76,9 +76,12 @@ enum class FileAccess { OwnerOnly, Shared };
 // Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
 void WriteTextFileLines(const QString &fileName, const QStringList &lines,
                         FileAccess access = FileAccess::OwnerOnly);
-// Writes bytes whole through a temporary file moved over the old one; flushes to disk.
+// Writes bytes whole through a temporary file moved over the old one; flushes the file and
+// then its folder to disk. A failure is a TollwardWriteError with the system's reason.
 void WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
                          FileAccess access = FileAccess::OwnerOnly);
+// Flushes the folder that holds fileName to disk, so a rename into it survives a power cut.
+void FlushFolderOf(const QString &fileName);
 
 // Paths, shell, command line.
 bool IsRelativePath(const QString &name);

@@ -1,6 +1,9 @@
 // Every control and action of the main window by its name: captions, hints, keys and
 // the enabled state at start, as later code and the gate staff rely on them.
 #include "WindowFixture.h"
+#include "dialogs/frmTollwardCasual.h"
+#include "gate/dmTollward.h"
+#include "platform/QtPrompter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,6 +24,11 @@ private slots:
     void hiddenMailControls_data();
     void hiddenMailControls();
     void prefixOffersFourLetters();
+    void typedBoxesTakeNoMoreThanTheGateRecordKeeps_data();
+    void typedBoxesTakeNoMoreThanTheGateRecordKeeps();
+    void outsideTextIsShownAsPlainText_data();
+    void outsideTextIsShownAsPlainText();
+    void messageBoxesShowPlainText();
 };
 
 namespace {
@@ -222,6 +230,83 @@ void TestControls::prefixOffersFourLetters()
         items << prefix->itemText(i);
     QCOMPARE(items, (QStringList{"A", "B", "C", "D"}));
     QCOMPARE(prefix->currentText(), QStringLiteral("A"));
+}
+
+void TestControls::typedBoxesTakeNoMoreThanTheGateRecordKeeps_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("besides"); // characters the record adds to what is typed
+    QTest::newRow("the car registration") << "ledNumberplate" << "Numberplate" << 0;
+    QTest::newRow("the gate notes") << "ledGateNotes" << "GateNotes" << 0;
+    QTest::newRow("the gate person") << "edTollward" << "GatePerson" << 0;
+    QTest::newRow("the EFTPOS transaction number after \"EFTPOS \"") << "ledTransactionNumber" << "HowPaid" << 7;
+    QTest::newRow("the signed-in person's car registration") << "ledEditCarReg" << "Numberplate" << 0;
+    QTest::newRow("the signed-in person's gate notes") << "ledEditGateNotes" << "GateNotes" << 0;
+    QTest::newRow("a walk-up's legal name") << "ledName" << "Mundane Name" << 0;
+    QTest::newRow("a walk-up's e-mail address") << "ledEmail" << "Email" << 0;
+}
+
+void TestControls::typedBoxesTakeNoMoreThanTheGateRecordKeeps()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    QFETCH(int, besides);
+    WindowFixture f;
+    QVERIFY(f.start());
+    TfmTollwardCasual walkUp(f.prompter);
+    auto *box = f.window->findChild<QLineEdit *>(name);
+    if (!box)
+        box = walkUp.findChild<QLineEdit *>(name);
+    QVERIFY2(box, qPrintable(name));
+    // The widths the gate records table itself keeps, so the two cannot drift apart.
+    TdmGate gate(f.prompter, f.shell);
+    gate.LoadGateRecords(f.dir.filePath(QStringLiteral("widths.dat")));
+    const int kept = gate.cdsGate.FieldByName(field).Size();
+    QVERIFY(kept > besides);
+    QCOMPARE(box->maxLength(), kept - besides);
+}
+
+void TestControls::outsideTextIsShownAsPlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the person's legal name") << "lblMundaneName";
+    QTest::newRow("a booking reminder") << "Action1";
+    QTest::newRow("the minor reminder") << "stMinor";
+    QTest::newRow("a walk-up's booking information") << "stCasualBookingInfo";
+    QTest::newRow("the registry fetch's progress") << "stFetchStatus";
+    QTest::newRow("the status text with file names") << "Status";
+    QTest::newRow("the settings file's name") << "lblINIFileName";
+}
+
+void TestControls::outsideTextIsShownAsPlainText()
+{
+    QFETCH(QString, name);
+    WindowFixture f;
+    QVERIFY(f.start());
+    auto *label = f.window->findChild<QLabel *>(name);
+    QVERIFY2(label, qPrintable(name));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    // Drawn as markup the heading would be one large "x", narrower than the tags written out.
+    label->setText(QStringLiteral("<h1>x</h1>"));
+    QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(QStringLiteral("<h1>x</h1>")));
+}
+
+void TestControls::messageBoxesShowPlainText()
+{
+    // No spaces, so the box cannot wrap it: drawn as markup it would be far narrower.
+    const QString text = QStringLiteral("<h1>x</h1><img_src=y><b>z</b>");
+    for (QMessageBox::Icon icon : {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                   QMessageBox::Question}) {
+        std::unique_ptr<QMessageBox> box =
+            QtPrompter::BuildBox(nullptr, icon, text, QMessageBox::Ok, QMessageBox::NoButton);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), text);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text));
+    }
 }
 
 QTEST_MAIN(TestControls)

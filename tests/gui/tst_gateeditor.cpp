@@ -77,6 +77,8 @@ private slots:
     void insertedRecordGetsItsGateIdAndDate();
     void saveThatFailsKeepsTheChangesInTheEditor();
     void deletedRecordsBookingCanBeSignedInAgain();
+    void aValueLongerThanItsFieldIsRefusedWhereItIsTyped_data();
+    void aValueLongerThanItsFieldIsRefusedWhereItIsTyped();
     void keyboardReachesEveryControlAndTabLeavesTheGrid();
     void bookingsFilterStateIsGivenBackAtClose();
     void combinedRecordsAreShownReadOnlyAndExported();
@@ -449,6 +451,57 @@ void TestGateEditor::saveThatFailsKeepsTheChangesInTheEditor()
     QCOMPARE(f.prompter.texts(FakePrompter::Error).size(), 1);
     QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium" }));
     QCOMPARE(logSummary(f.logFile()), QStringList { "A003 Record deleted " });
+}
+
+void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept"); // what the record holds afterwards
+    QTest::addColumn<int>("limit"); // 0: the value fits
+    QTest::newRow("an eight-digit member number would be another member's")
+        << "Mem #" << "Member Number" << "12345678" << "4123" << 7;
+    QTest::newRow("a fee of 100.00 would lose its last digit")
+        << "EvM Fee" << "EventMembershipFee" << "100.00" << "" << 5;
+    QTest::newRow("a car registration longer than eight characters")
+        << "Car Reg" << "Numberplate" << "ABC123456" << "ANN1" << 8;
+    QTest::newRow("a seven-digit member number fits") << "Mem #" << "Member Number" << "1234567" << "1234567" << 0;
+    QTest::newRow("a fee of 10.00 fits") << "EvM Fee" << "EventMembershipFee" << "10.00" << "10.00" << 0;
+}
+
+void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(int, limit);
+    EditorFixture f;
+    QVERIFY(f.startWithRecords());
+    f.prompter.answers = { true }; // throw the changes away at the end
+    QString held;
+    QStringList errors;
+    f.runEditor({ [&](TfmTollwardEdit &editor) {
+        editorTypeInto(editor, "Ann Smith", title, typed);
+        errors = f.prompter.texts(FakePrompter::Error);
+        QVERIFY(f.gate.FindGateRecord(QStringLiteral("A001")));
+        held = f.gate.cdsGate.FieldByName(field).AsString();
+        QCOMPARE(editor.Modified(), limit == 0);
+        editor.reject();
+    } });
+    QCOMPARE(held, kept);
+    if (limit == 0) {
+        QCOMPARE(errors, QStringList {});
+        return;
+    }
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0],
+        QStringLiteral("\"%1\" takes at most %2 characters; the value typed has %3.\r\n"
+                       "Nothing was changed: please type a shorter value.")
+            .arg(title)
+            .arg(limit)
+            .arg(typed.size()));
 }
 
 void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()

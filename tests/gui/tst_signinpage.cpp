@@ -170,8 +170,11 @@ void TestSignInPage::failedStoreKeepsThePerson()
     QStringList told = w.f.prompter.texts(FakePrompter::Information);
     told.removeFirst(); // the start-up's note on the new registry file
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told[0].startsWith(QLatin1String("Failed to save record - this means there is a problem")),
+    // A file that cannot be written is the disk's fault, and the message says so.
+    QVERIFY2(told[0].startsWith(QLatin1String("This person's record was NOT saved: the gate records file could not "
+                                              "be written.")),
              qPrintable(told[0]));
+    QVERIFY2(told[0].contains(QLatin1String("booking data is not the problem")), qPrintable(told[0]));
     QCOMPARE(w.gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QString());
     QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
     QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
