@@ -2,6 +2,7 @@
 #include "dialogs/frmTollwardAffiliate.h"
 
 #include "app/DesignedSize.h"
+#include "app/Palette.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "signin/Affiliate.h"
 
@@ -52,7 +53,7 @@ TfmTollwardAffiliateInfo::TfmTollwardAffiliateInfo(QWidget *parent) : QDialog(pa
     form->addWidget(lblIndemnity);
 
     lblExpiryWarning = makeLabel(this, "lblExpiryWarning", QStringLiteral("Please check expiry date before clicking OK"));
-    lblExpiryWarning->setStyleSheet(QStringLiteral("color: red;"));
+    lblExpiryWarning->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
     QFont italic = lblExpiryWarning->font();
     italic.setItalic(true);
     lblExpiryWarning->setFont(italic);

@@ -3,6 +3,7 @@
 #include "dialogs/frmTollwardCasual.h"
 
 #include "app/DesignedSize.h"
+#include "app/Palette.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "gate/dmTollward.h"
 #include "platform/Prompter.h"
@@ -35,7 +36,7 @@ QString emailNote()
 QLabel *makeWarning(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = makeLabel(parent, name, text);
-    label->setStyleSheet(QStringLiteral("color: red;"));
+    label->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
     QFont f = label->font();
     f.setItalic(true);
     label->setFont(f);

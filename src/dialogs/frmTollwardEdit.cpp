@@ -2,6 +2,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/DesignedSize.h"
+#include "app/Palette.h"
 #include "app/Guarded.h"
 #include "app/TClickLabel.h"
 #include "app/TDataSetModel.h"
@@ -58,9 +59,6 @@ constexpr EditColumn editColumns[] = {
     { "GatePerson", "Gate Person", 70 },
 };
 
-const QColor navyTitle(0x00, 0x00, 0x80);
-const QColor ascendingTitle(0x00, 0x80, 0x00); // green
-const QColor descendingTitle(0x80, 0x00, 0x00); // maroon
 
 const QString gateIdField = QStringLiteral("Gate ID");
 const QString dateField = QStringLiteral("Date");
@@ -400,9 +398,9 @@ void TfmTollwardEdit::FormActivate()
     };
     m_model->HeaderForeground = [this](int column) -> QColor {
         if (m_sortState < 0)
-            return navyTitle;
+            return Palette::Navy;
         if (column == m_sortColumn)
-            return m_sortState == 1 ? ascendingTitle : descendingTitle;
+            return m_sortState == 1 ? Palette::Ascending : Palette::Descending;
         return QColor(Qt::black);
     };
     const QList<int> widths = m_widths; // the new model's sections start at the default width

@@ -3,6 +3,7 @@
 // the screen (columns, titles, read-only fields, order, filter, title sorting), inserting
 // and deleting, the export with changes pending, and the edit log.
 #include "EditorFixture.h"
+#include "app/Palette.h"
 #include "gate/GateEditor.h"
 #include "util/mrvaUtils.h"
 
@@ -260,7 +261,7 @@ void TestGateEditor::screenShowsTheRecordsInNameOrderWithDateAndGateIdReadOnly()
                 "Booking#" }));
         QCOMPARE(right, (QStringList { "Paid/Refund", "EvM Fee", "Mem #" }));
         QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
-            QColor(0, 0, 0x80));
+            Palette::Navy);
         QCOMPARE(editorNames(editor), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));
         QCOMPARE(f.gate.cdsGate.IndexName(), QStringLiteral("iMundane Name"));
         QCOMPARE(editor.lblSignedIn->text(), QStringLiteral("3"));
@@ -312,21 +313,21 @@ void TestGateEditor::titleClicksSortAndColourTheTitles()
         // The name order is current on opening: its first click sorts descending.
         editorClickTitle(editor, 1);
         QCOMPARE(editorNames(editor), (QStringList { "Di Ames", "Cy Ng", "Bob Osmium", "Ann Smith" }));
-        QCOMPARE(titleColour(1), QColor(0x80, 0, 0));
+        QCOMPARE(titleColour(1), Palette::Descending);
         QCOMPARE(titleColour(0), QColor(Qt::black));
         // By the date text, day first.
         editorClickTitle(editor, 0);
         QCOMPARE(dates(),
             (QStringList { "01/04/2025 10:00", "05/03/2025 09:15", "05/03/2025 10:00", "06/03/2025 08:30" }));
-        QCOMPARE(titleColour(0), QColor(0, 0x80, 0));
+        QCOMPARE(titleColour(0), Palette::Ascending);
         QCOMPARE(titleColour(1), QColor(Qt::black));
         editorClickTitle(editor, 0);
         QCOMPARE(dates().front(), QStringLiteral("06/03/2025 08:30"));
-        QCOMPARE(titleColour(0), QColor(0x80, 0, 0));
+        QCOMPARE(titleColour(0), Palette::Descending);
         // A column without an order keeps the order and the titles.
         editorClickTitle(editor, 3);
         QCOMPARE(dates().front(), QStringLiteral("06/03/2025 08:30"));
-        QCOMPARE(titleColour(0), QColor(0x80, 0, 0));
+        QCOMPARE(titleColour(0), Palette::Descending);
         QCOMPARE(titleColour(3), QColor(Qt::black));
         editor.btnCancel->click();
     } });
