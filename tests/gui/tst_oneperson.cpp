@@ -93,6 +93,7 @@ private slots:
     void nothingOfThePreviousPersonReachesTheNext();
     void noToTheUnsavedQuestionKeepsThePerson_data();
     void noToTheUnsavedQuestionKeepsThePerson();
+    void filterChangeOnTheSamePersonKeepsTheirRecord();
     void updateGateRecordReplacesDoubleQuotes();
     void societyNameMatchUnderOtherNamesIsConfirmed_data();
     void societyNameMatchUnderOtherNamesIsConfirmed();
@@ -285,6 +286,24 @@ void TestOnePerson::noToTheUnsavedQuestionKeepsThePerson()
     win.ledGateNotes->setText(QStringLiteral("Tent 7"));
     g.click("btnSaveSignin");
     QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", "Tent 7"}}));
+}
+
+// The filter box changed while a person is on screen, their booking still the first shown: the
+// person is made again from it, registry record and all, not left half forgotten.
+void TestOnePerson::filterChangeOnTheSamePersonKeepsTheirRecord()
+{
+    Gate g(settingsFile(false), bookingsWithOwed);
+    QVERIFY(g.start());
+    g.choose(QStringLiteral("Ann Smith"));
+    QCOMPARE(g.bookings()->currentIndex().row(), 0);
+    g.win().Filter->setFocus();
+    QTest::keyClicks(g.win().Filter, QStringLiteral(".org"));
+    QCOMPARE(g.win().lblMundaneName->text().isEmpty() ? g.state().Booking.MundaneName : g.win().lblMundaneName->text(),
+             QStringLiteral("Ann Smith"));
+    QVERIFY(g.state().RegistryMatch);
+    QCOMPARE(g.state().Registry.MemberNumber, QStringLiteral("4123"));
+    g.click("btnSaveSignin");
+    QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", ""}}));
 }
 
 void TestOnePerson::updateGateRecordReplacesDoubleQuotes()
