@@ -54,7 +54,9 @@ private slots:
     void init()
     {
         QVERIFY(dir.isValid());
+        // A fresh event: no gate records, and no Gate ID given before.
         QFile::remove(gateFile());
+        QFile::remove(TdmGate::GateIDMarkFileName(gateFile()));
         prompter.clear();
     }
 
@@ -133,7 +135,7 @@ private slots:
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("expected");
         QTest::newRow("deleting the middle record skips the last identifier") << "A002" << "A004";
-        QTest::newRow("deleting the last record reuses its identifier") << "A003" << "A003";
+        QTest::newRow("deleting the last record never gives its identifier again") << "A003" << "A004";
         QTest::newRow("deleting the first record moves past both others") << "A001" << "A004";
     }
 

@@ -2,13 +2,16 @@
 // identifiers, the export and the day totals.
 #include "dmTollward.h"
 
+#include "GateMessages.h"
 #include "platform/TollwardError.h"
 #include "util/Money.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -33,10 +36,22 @@ void TdmGate::LoadGateRecords(const QString &fileName)
     m_gateFileName = fileName;
     m_gateLoadFailed = false;
     m_knownIds.clear();
+    m_fileIdentity = FileIdentity();
+    m_readFileAgain = false;
+    m_fileRecordsReadAgain.clear();
     defineGateTable();
     cdsGate.CreateDataSet();
     if (QFileInfo::exists(fileName)) {
-        LoadTableFile(cdsGate, fileName, m_prompter);
+        // Read once: what is loaded is what the next write checks the file against.
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw TollwardError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw TollwardError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        file.close();
+        m_fileIdentity = identityOf(fileName, bytes);
+        LoadTableFileBytes(cdsGate, bytes, fileName, m_prompter);
         // The table-file layer has shown its message and closed the table.
         if (!cdsGate.Active())
             m_gateLoadFailed = true;
@@ -51,11 +66,9 @@ void TdmGate::LoadGateRecords(const QString &fileName)
     }
     // The identifiers as loaded: a record inserted in the records editor after a deletion
     // never takes the deleted record's identifier, so its edit log tells the two apart.
-    if (cdsGate.Active()) {
-        const int index = cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
-        for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row)
-            m_knownIds.insert(cdsGate.CellText(row, index, false));
-    }
+    rememberTableIds();
+    m_knownIds = m_fileIds;
+    loadIdMarks();
 }
 
 void TdmGate::requireUsableGateRecords() const
@@ -69,7 +82,14 @@ void TdmGate::SaveGateRecords(const QString &fileName)
     // Never write over a file that could not be read: it is the steward's only copy.
     if (m_gateLoadFailed)
         throw TollwardError(unusableMessage(m_gateFileName));
-    SaveTableFile(cdsGate, fileName);
+    m_readFileAgain = false;
+    m_fileRecordsReadAgain.clear();
+    if (fileName.isEmpty() || fileName != m_gateFileName) {
+        SaveTableFile(cdsGate, fileName); // a copy elsewhere (a combined file), not this module's own
+        return;
+    }
+    QHash<QString, QString> renamed;
+    writeOwnGateFile(renamed);
 }
 
 QString TdmGate::NextGateID()
@@ -77,7 +97,7 @@ QString TdmGate::NextGateID()
     // Every identifier in the table, so a deletion never makes a new one repeat an old one.
     QSet<QString> used;
     int count = 0;
-    int width = 5;
+    int highest = m_idMarks.value(UniquePrefix);
     if (cdsGate.Active()) {
         const bool browsing = cdsGate.State() == TDataSetState::dsBrowse;
         const bool filtered = cdsGate.Filtered();
@@ -89,7 +109,6 @@ QString TdmGate::NextGateID()
         // While a record is being edited, its row shows the pending values.
         const int pendingRow = cdsGate.State() == TDataSetState::dsEdit ? cdsGate.RecNo() - 1 : -1;
         if (idField) {
-            width = idField->Size() > 0 ? idField->Size() : width;
             const int index = idField->Index();
             for (int row = 0; row < count; ++row)
                 if (row != pendingRow)
@@ -102,15 +121,21 @@ QString TdmGate::NextGateID()
         else
             used.unite(m_knownIds); // may hold identifiers since deleted: skipping them is harmless
     }
-    auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
-    // Compared as the field keeps it; past the field's width no number can be unique.
-    const int last = count + 1 + int(used.size());
-    for (int number = count + 1; number <= last; ++number) {
-        const QString id = idOf(number);
-        if (!used.contains(id.left(width)))
-            return id;
+    for (const QString &id : std::as_const(used)) {
+        if (!id.startsWith(UniquePrefix))
+            continue;
+        const QStringView digits = QStringView(id).mid(UniquePrefix.size());
+        bool ok = !digits.isEmpty() && digits.size() <= 9;
+        for (const QChar c : digits)
+            ok = ok && c.isDigit();
+        if (ok)
+            highest = std::max(highest, digits.toInt());
     }
-    return idOf(count + 1);
+    auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
+    int number = std::max(count, highest) + 1;
+    while (used.contains(idOf(number)))
+        ++number; // an identifier of another form that happens to read as this one
+    return idOf(number);
 }
 
 QString TdmGate::AppendGateRecord(const QString &line)
@@ -118,6 +143,8 @@ QString TdmGate::AppendGateRecord(const QString &line)
     requireUsableGateRecords();
     // Worked out before the record is pending, when every stored identifier can be read.
     const QString nextId = NextGateID();
+    if (nextId.size() > cdsGate.FieldByName(QStringLiteral("Gate ID")).Size())
+        throw TollwardError(GateMessages::noGateIdLeft(nextId));
     cdsGate.Append();
     try {
         cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(nextId);
@@ -137,16 +164,24 @@ QString TdmGate::AppendGateRecord(const QString &line)
         throw;
     }
     const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
+    QHash<QString, QString> renamed;
     try {
-        SaveGateRecords(m_gateFileName);
+        if (m_gateFileName.isEmpty())
+            SaveGateRecords(m_gateFileName); // tied to no file: the write's own error
+        m_readFileAgain = false;
+        m_fileRecordsReadAgain.clear();
+        writeOwnGateFile(renamed);
     } catch (...) {
         // A record the file does not hold was not stored: the next save must not write it
         // behind the user's back, nor may it take up its identifier.
-        if (FindGateRecord(id))
+        if (FindGateRecord(renamed.value(id, id)))
             cdsGate.Delete();
         throw;
     }
-    return id;
+    const QString stored = renamed.value(id, id);
+    if (m_readFileAgain)
+        FindGateRecord(stored); // the table was filled anew
+    return stored;
 }
 
 bool TdmGate::FindGateRecord(const QString &gateId)
