@@ -2,9 +2,27 @@
 
 #include "table/DateTime.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+// Long enough for any running writer to have put its details in a lock file it has just
+// made: it writes them right after making the file.
+constexpr qint64 unreadableLockWaitMs = 200;
+
+bool processRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
 
 GateFileLock::GateFileLock(const QString &gateFile)
     : m_gateFile(gateFile), m_lock(std::make_unique<QLockFile>(LockFileName(gateFile)))
@@ -47,7 +65,27 @@ bool GateFileLock::TryLock()
     }
     qint64 pid = 0;
     QString host, app;
-    const bool known = m_lock->getLockInfo(&pid, &host, &app);
+    bool known = m_lock->getLockInfo(&pid, &host, &app);
+    // QLockFile leaves two kinds of lock it does not take over itself: one whose process
+    // was killed between making the file and writing its details in it (never stale, as
+    // the lock is held for the whole run), and one whose takeover is blocked by the
+    // takeover lock of a process killed during its own takeover. The removal only succeeds
+    // while no running process holds the file's lock, so a live holder keeps it.
+    const bool ended = known && host == QSysInfo::machineHostName() && !processRunning(pid);
+    bool unreadable = false;
+    if (!known) {
+        // Only as old a lock file as a running writer may have left without its details.
+        const qint64 age = QFileInfo(lockFile).lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age >= 0 && age < unreadableLockWaitMs)
+            QThread::msleep(unreadableLockWaitMs - age);
+        known = m_lock->getLockInfo(&pid, &host, &app);
+        unreadable = !known && QFileInfo::exists(lockFile);
+        if (!QFileInfo::exists(lockFile) && m_lock->tryLock(0))
+            return true; // its holder has just let it go
+    }
+    if ((ended || unreadable) && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+        return true;
+    known = m_lock->getLockInfo(&pid, &host, &app);
     const QFileInfo info(lockFile);
     const QString since =
         info.exists() ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), DateTimeFromQDateTime(info.lastModified()))

@@ -132,7 +132,8 @@ QString TdmGate::NextGateID()
             highest = std::max(highest, digits.toInt());
     }
     auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
-    int number = std::max(count, highest) + 1;
+    // Not the record count: at 9,999 records it would leave no number to another prefix.
+    int number = highest + 1;
     while (used.contains(idOf(number)))
         ++number; // an identifier of another form that happens to read as this one
     return idOf(number);

@@ -64,9 +64,9 @@ public:
     // Returns the new record's Gate ID, as stored: when another program had added to the
     // file a record with the same Gate ID, the new record was given the next free one.
     QString AppendGateRecord(const QString &line);
-    // The prefix and a number above the record count, above every number the records hold
-    // under the prefix, and above the highest this file ever gave (so a deleted record's
-    // Gate ID is never given again); may be longer than the field, which Append refuses.
+    // The prefix and a number above every number the records hold under the prefix and
+    // above the highest this file ever gave under it (so a deleted record's Gate ID is
+    // never given again); may be longer than the field, which Append refuses.
     QString NextGateID();
     // The highest Gate ID number given per prefix, kept beside the gate records file
     // (GateIDMarkFileName) so a deletion and a restart never hand an ID out again.
