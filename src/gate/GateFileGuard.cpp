@@ -19,20 +19,6 @@ namespace {
 // A fixed seed: the hash only tells this run whether the bytes on disk are still its own.
 constexpr size_t identitySeed = 0x5C0EA731;
 
-// The letters before a Gate ID's number, and the number; false for another form.
-bool splitGateId(QStringView id, QStringView &prefix, int &number)
-{
-    qsizetype digits = id.size();
-    while (digits > 0 && id[digits - 1].isDigit())
-        --digits;
-    const qsizetype count = id.size() - digits;
-    if (digits == 0 || count == 0 || count > 9)
-        return false;
-    prefix = id.left(digits);
-    number = id.mid(digits).toInt();
-    return true;
-}
-
 QString quotedIds(const QHash<QString, QString> &renamed, const QHash<QString, QString> &names)
 {
     QStringList keys = renamed.keys();
@@ -47,6 +33,29 @@ QString quotedIds(const QHash<QString, QString> &renamed, const QHash<QString, Q
 }
 
 } // namespace
+
+bool TdmGate::splitGateId(QStringView id, QStringView &prefix, int &number)
+{
+    qsizetype digits = id.size();
+    while (digits > 0 && id[digits - 1].isDigit())
+        --digits;
+    const qsizetype count = id.size() - digits;
+    if (digits == 0 || count == 0 || count > 9)
+        return false;
+    prefix = id.left(digits);
+    number = id.mid(digits).toInt();
+    return true;
+}
+
+void TdmGate::noteGivenGateId(QStringView id)
+{
+    QStringView prefix;
+    int number = 0;
+    if (!splitGateId(id, prefix, number))
+        return;
+    int &given = m_givenMarks[prefix.toString()];
+    given = std::max(given, number);
+}
 
 QString TdmGate::GateIDMarkFileName(const QString &gateFile)
 {
@@ -92,8 +101,11 @@ void TdmGate::rememberTableIds()
     if (!cdsGate.Active())
         return;
     const int index = cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
-    for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row)
-        m_fileIds.insert(cdsGate.CellText(row, index, false));
+    for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row) {
+        const QString id = cdsGate.CellText(row, index, false);
+        noteGivenGateId(id);
+        m_fileIds.insert(id);
+    }
 }
 
 void TdmGate::loadIdMarks()
@@ -120,14 +132,9 @@ void TdmGate::loadIdMarks()
 void TdmGate::raiseIdMarks()
 {
     QHash<QString, int> marks = m_idMarks;
-    const int index = cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
-    for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row) {
-        const QString id = cdsGate.CellText(row, index, false);
-        QStringView prefix;
-        int number = 0;
-        if (splitGateId(id, prefix, number) && number > marks.value(prefix.toString()))
-            marks[prefix.toString()] = number;
-    }
+    for (auto given = m_givenMarks.cbegin(); given != m_givenMarks.cend(); ++given)
+        if (given.value() > marks.value(given.key()))
+            marks[given.key()] = given.value();
     if (marks == m_idMarks)
         return;
     QStringList prefixes = marks.keys();
@@ -148,7 +155,7 @@ void TdmGate::FinishClearingGateRecords()
                                            "being cleared; it was read again and keeps its records, so no sign-in "
                                            "record was cleared."));
     m_idMarks.clear();
-    m_knownIds.clear();
+    m_givenMarks.clear();
     // A mark left behind only keeps numbering higher than it need be.
     QFile::remove(GateIDMarkFileName(m_gateFileName));
 }
@@ -234,7 +241,6 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
     {
         TControlsDisabler still(cdsGate);
         cdsGate.EmptyDataSet();
-        m_knownIds.clear();
         for (const QStringList &values : std::as_const(fileRecords))
             appendValues(values);
         const QString prefix = UniquePrefix;
@@ -277,8 +283,17 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
     m_fileChangeNotice = notice;
 }
 
-void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed)
+void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange change, const QString &appended)
 {
+    // Never write over a file that could not be read: it is the steward's only copy.
+    if (m_gateLoadFailed)
+        requireUsableGateRecords();
+    m_readFileAgain = false;
+    m_fileRecordsReadAgain.clear();
+    if (m_gateFileName.isEmpty()) {
+        SaveTableFile(cdsGate, m_gateFileName); // tied to no file: the write's own error
+        return;
+    }
     m_fileChangeNotice.clear();
     for (int attempt = 0; !fileIsAsLastSeen(); ++attempt) {
         if (attempt == 3)
@@ -292,7 +307,11 @@ void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed)
     const QByteArray bytes = TableFileBytes(cdsGate);
     WriteFileAtomically(m_gateFileName, bytes);
     m_fileIdentity = identityOf(m_gateFileName, bytes);
-    rememberTableIds();
+    // Read again: the table is the file's. Otherwise only what this write changed.
+    if (m_readFileAgain || change == IdsChange::Any)
+        rememberTableIds();
+    else if (change == IdsChange::Appended)
+        m_fileIds.insert(renamed.value(appended, appended));
     if (!m_fileChangeNotice.isEmpty())
         m_prompter.warning(std::exchange(m_fileChangeNotice, QString()));
 }

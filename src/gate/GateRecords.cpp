@@ -35,7 +35,7 @@ void TdmGate::LoadGateRecords(const QString &fileName)
 {
     m_gateFileName = fileName;
     m_gateLoadFailed = false;
-    m_knownIds.clear();
+    m_givenMarks.clear();
     m_fileIdentity = FileIdentity();
     m_readFileAgain = false;
     m_fileRecordsReadAgain.clear();
@@ -67,7 +67,6 @@ void TdmGate::LoadGateRecords(const QString &fileName)
     // The identifiers as loaded: a record inserted in the records editor after a deletion
     // never takes the deleted record's identifier, so its edit log tells the two apart.
     rememberTableIds();
-    m_knownIds = m_fileIds;
     loadIdMarks();
 }
 
@@ -82,68 +81,27 @@ void TdmGate::SaveGateRecords(const QString &fileName)
     // Never write over a file that could not be read: it is the steward's only copy.
     if (m_gateLoadFailed)
         throw TollwardError(unusableMessage(m_gateFileName));
-    m_readFileAgain = false;
-    m_fileRecordsReadAgain.clear();
     if (fileName.isEmpty() || fileName != m_gateFileName) {
         SaveTableFile(cdsGate, fileName); // a copy elsewhere (a combined file), not this module's own
         return;
     }
     QHash<QString, QString> renamed;
-    writeOwnGateFile(renamed);
+    writeOwnGateFile(renamed, IdsChange::Any);
 }
 
 QString TdmGate::NextGateID()
 {
-    // Every identifier in the table, so a deletion never makes a new one repeat an old one.
-    QSet<QString> used;
-    int count = 0;
-    int highest = m_idMarks.value(UniquePrefix);
-    if (cdsGate.Active()) {
-        const bool browsing = cdsGate.State() == TDataSetState::dsBrowse;
-        const bool filtered = cdsGate.Filtered();
-        // Hidden records count too; the filter can only be lifted while no record is pending.
-        if (filtered && browsing)
-            cdsGate.SetFiltered(false);
-        const TField *idField = cdsGate.FindField(QStringLiteral("Gate ID"));
-        count = cdsGate.RecordCount();
-        // While a record is being edited, its row shows the pending values.
-        const int pendingRow = cdsGate.State() == TDataSetState::dsEdit ? cdsGate.RecNo() - 1 : -1;
-        if (idField) {
-            const int index = idField->Index();
-            for (int row = 0; row < count; ++row)
-                if (row != pendingRow)
-                    used.insert(cdsGate.CellText(row, index, false));
-        }
-        if (filtered && !cdsGate.Filtered())
-            cdsGate.SetFiltered(true);
-        if (browsing && !filtered)
-            m_knownIds = used;
-        else
-            used.unite(m_knownIds); // may hold identifiers since deleted: skipping them is harmless
-    }
-    for (const QString &id : std::as_const(used)) {
-        if (!id.startsWith(UniquePrefix))
-            continue;
-        const QStringView digits = QStringView(id).mid(UniquePrefix.size());
-        bool ok = !digits.isEmpty() && digits.size() <= 9;
-        for (const QChar c : digits)
-            ok = ok && c.isDigit();
-        if (ok)
-            highest = std::max(highest, digits.toInt());
-    }
-    auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
-    // Not the record count: at 9,999 records it would leave no number to another prefix.
-    int number = highest + 1;
-    while (used.contains(idOf(number)))
-        ++number; // an identifier of another form that happens to read as this one
-    return idOf(number);
+    // Every record the table holds or held since loading was noted as it was loaded or
+    // posted: those a filter hides, and those since deleted, which must not come back.
+    const int highest = std::max(m_idMarks.value(UniquePrefix), m_givenMarks.value(UniquePrefix));
+    return UniquePrefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 
 QString TdmGate::AppendGateRecord(const QString &line)
 {
     requireUsableGateRecords();
-    // Worked out before the record is pending, when every stored identifier can be read.
     const QString nextId = NextGateID();
+    const QHash<QString, int> givenBefore = m_givenMarks;
     if (nextId.size() > cdsGate.FieldByName(QStringLiteral("Gate ID")).Size())
         throw TollwardError(GateMessages::noGateIdLeft(nextId));
     cdsGate.Append();
@@ -167,16 +125,14 @@ QString TdmGate::AppendGateRecord(const QString &line)
     const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
     QHash<QString, QString> renamed;
     try {
-        if (m_gateFileName.isEmpty())
-            SaveGateRecords(m_gateFileName); // tied to no file: the write's own error
-        m_readFileAgain = false;
-        m_fileRecordsReadAgain.clear();
-        writeOwnGateFile(renamed);
+        writeOwnGateFile(renamed, IdsChange::Appended, id);
     } catch (...) {
         // A record the file does not hold was not stored: the next save must not write it
         // behind the user's back, nor may it take up its identifier.
         if (FindGateRecord(renamed.value(id, id)))
             cdsGate.Delete();
+        if (!m_readFileAgain)
+            m_givenMarks = givenBefore; // unless the mark on disk already holds it
         throw;
     }
     const QString stored = renamed.value(id, id);
@@ -209,7 +165,8 @@ void TdmGate::UpdateGateRecord(const QString &numberplate, const QString &notes)
         cdsGate.Cancel();
         throw;
     }
-    SaveGateRecords(m_gateFileName);
+    QHash<QString, QString> renamed;
+    writeOwnGateFile(renamed, IdsChange::None);
 }
 
 void TdmGate::ExportGateRecords(const QString &fileName)

@@ -104,7 +104,7 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
             }
             id.ReadOnly = readOnly;
         }
-        m_knownIds.insert(id.AsString());
+        noteGivenGateId(id.AsString());
     };
 }
 

@@ -167,9 +167,14 @@ private:
     };
     static FileIdentity identityOf(const QString &fileName, const QByteArray &bytes);
     bool fileIsAsLastSeen() const;
-    void rememberTableIds();
+    void rememberTableIds(); // the file's Gate IDs are the table's
+    // The prefix and number of a Gate ID; false for another form.
+    static bool splitGateId(QStringView id, QStringView &prefix, int &number);
+    void noteGivenGateId(QStringView id);
+    // What a write changes of the Gate IDs the file holds.
+    enum class IdsChange { None, Appended, Any };
     // Writes the table to its own file, first reading in what another program changed.
-    void writeOwnGateFile(QHash<QString, QString> &renamed);
+    void writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange change, const QString &appended = {});
     // The file's records plus this module's own appends it does not hold; own appends
     // whose Gate ID the file holds get new ones (old → new in renamed).
     void takeFileChanges(QHash<QString, QString> &renamed);
@@ -194,7 +199,9 @@ private:
 
     QString m_gateFileName;
     bool m_gateLoadFailed = false;
-    QSet<QString> m_knownIds; // Gate IDs seen at the last full look, for posts while a record is pending
+    // Per prefix, the highest number the table held or this module gave since loading
+    // (records since deleted, records a filter hides, and the record being posted count).
+    QHash<QString, int> m_givenMarks;
     FileIdentity m_fileIdentity;
     QSet<QString> m_fileIds; // the Gate IDs the file held when last read or written
     QHash<QString, int> m_idMarks; // per prefix, as the mark file holds them
