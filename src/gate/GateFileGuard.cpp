@@ -237,29 +237,52 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
     for (auto mark = file.m_idMarks.cbegin(); mark != file.m_idMarks.cend(); ++mark)
         m_idMarks[mark.key()] = std::max(m_idMarks.value(mark.key()), mark.value());
 
+    // New Gate IDs for own appends whose IDs the other program gave first, all worked out
+    // before the table changes, so a refusal leaves it as it was.
+    for (const QStringList &values : std::as_const(fileRecords))
+        noteGivenGateId(values.front());
     QHash<QString, QString> names;
+    const QString prefix = UniquePrefix;
+    const int nameIndex = cdsGate.FieldByName(QStringLiteral("Mundane Name")).Index();
+    const int idWidth = cdsGate.FieldByName(QStringLiteral("Gate ID")).Size();
+    for (QStringList &values : own) {
+        if (!fileById.contains(values.front()))
+            continue;
+        QStringView ownPrefix;
+        int number = 0;
+        if (splitGateId(values.front(), ownPrefix, number))
+            UniquePrefix = ownPrefix.toString();
+        const QString id = NextGateID();
+        UniquePrefix = prefix;
+        if (id.size() > idWidth)
+            throw TollwardError(GateMessages::noGateIdLeft(id));
+        noteGivenGateId(id);
+        renamed.insert(values.front(), id);
+        names.insert(values.front(), values.value(nameIndex));
+        values.front() = id;
+    }
     {
         TControlsDisabler still(cdsGate);
-        cdsGate.EmptyDataSet();
-        for (const QStringList &values : std::as_const(fileRecords))
-            appendValues(values);
-        const QString prefix = UniquePrefix;
-        for (QStringList values : std::as_const(own)) {
-            if (fileById.contains(values.front())) {
-                // The other program gave this Gate ID first.
-                QStringView ownPrefix;
-                int number = 0;
-                if (splitGateId(values.front(), ownPrefix, number))
-                    UniquePrefix = ownPrefix.toString();
-                const QString id = NextGateID();
-                UniquePrefix = prefix;
-                if (id.size() > cdsGate.FieldByName(QStringLiteral("Gate ID")).Size())
-                    throw TollwardError(GateMessages::noGateIdLeft(id));
-                renamed.insert(values.front(), id);
-                names.insert(values.front(), values.value(cdsGate.FieldByName(QStringLiteral("Mundane Name")).Index()));
-                values.front() = id;
-            }
-            appendValues(values);
+        QList<QStringList> previous;
+        cdsGate.ForEachRecord([&] {
+            QStringList values;
+            for (const TField *field : cdsGate.Fields())
+                values << field->AsString();
+            previous << std::move(values);
+        });
+        try {
+            cdsGate.EmptyDataSet();
+            for (const QStringList &values : std::as_const(fileRecords))
+                appendValues(values);
+            for (const QStringList &values : std::as_const(own))
+                appendValues(values);
+        } catch (...) {
+            // The records as they were: nothing of this module's is lost in memory either.
+            cdsGate.EmptyDataSet();
+            for (const QStringList &values : std::as_const(previous))
+                appendValues(values);
+            renamed.clear();
+            throw;
         }
     }
     m_fileIdentity = file.m_fileIdentity;
