@@ -56,7 +56,9 @@ bool GateFileLock::TryLock()
     const QString lockFile = LockFileName(m_gateFile);
     const QString intro = QStringLiteral("The gate records file\r\n") + m_gateFile + QStringLiteral("\r\n");
     if (m_lock->error() != QLockFile::LockFailedError) {
-        const QString reason = m_lock->error() == QLockFile::PermissionError
+        const QString folder = QFileInfo(lockFile).absolutePath();
+        const QString reason = !QFileInfo(folder).isDir() ? QStringLiteral("its folder does not exist")
+                               : m_lock->error() == QLockFile::PermissionError
                                    ? QStringLiteral("its folder cannot be written to")
                                    : QStringLiteral("the lock file could not be made");
         m_holder = intro + QStringLiteral("cannot be taken for recording sign-ins: ") + reason + QStringLiteral(" (")
