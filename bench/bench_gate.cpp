@@ -10,6 +10,7 @@
 #include "util/mrvaUtils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -73,8 +74,19 @@ struct GateFixture {
 
     explicit GateFixture(int records)
     {
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("Tollward.dat"));
-        benchdata::fillGateRecords(gate, file, records, gateLine);
+        benchdata::fillGateRecords(gate, file(), records, gateLine);
+    }
+    QString file() const { return QDir(dir.path()).filePath(QStringLiteral("Tollward.dat")); }
+
+    // Outside the timing: the last sign-in taken back and the Gate ID mark with it, so the
+    // next one is again the 9,999th with the same identifier (a Gate ID is never given twice).
+    void takeBackLastSignIn()
+    {
+        gate.cdsGate.Last();
+        gate.cdsGate.Delete();
+        gate.SaveGateRecords(file());
+        QFile::remove(TdmGate::GateIDMarkFileName(file()));
+        gate.LoadGateRecords(file());
     }
 };
 
@@ -98,11 +110,12 @@ void BM_AppendGateRecord(benchmark::State &state)
     GateFixture fixture(gateCount - 1);
     int i = gateCount;
     for (auto _ : state) {
-        // Each append writes the whole file and flushes it to disk.
-        fixture.gate.AppendGateRecord(gateLine(i++));
+        // Each append checks the file is still its own, raises the Gate ID mark, writes the
+        // whole file and flushes it to disk.
+        if (fixture.gate.AppendGateRecord(gateLine(i++)) != QLatin1String("A9999"))
+            state.SkipWithError("not the 9,999th Gate ID");
         state.PauseTiming();
-        fixture.gate.cdsGate.Last();
-        fixture.gate.cdsGate.Delete();
+        fixture.takeBackLastSignIn();
         state.ResumeTiming();
     }
     state.counters["items"] = 1;
@@ -140,8 +153,7 @@ void BM_SaveSignIn(benchmark::State &state)
         state.PauseTiming();
         if (!result.Stored)
             state.SkipWithError("the record was not stored");
-        fixture.gate.cdsGate.Last();
-        fixture.gate.cdsGate.Delete();
+        fixture.takeBackLastSignIn();
         bookings.SetRecNo(row);
         bookings.Edit();
         bookings.FieldByName(QStringLiteral("Gate ID")).Clear();

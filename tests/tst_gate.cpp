@@ -3,6 +3,7 @@
 #include "FakePrompter.h"
 #include "FakeShell.h"
 #include "FileSizeLimit.h"
+#include "gate/GoLive.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,7 +60,10 @@ private slots:
     void init()
     {
         QVERIFY(dir.isValid());
-        QFile::remove(gateFile());
+        // A fresh event: no gate records, no Gate ID given before, nothing an earlier case left.
+        const QDir folder(dir.path());
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
         prompter.clear();
     }
 
@@ -136,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("expected");
         QTest::newRow("deleting the middle record skips the last identifier") << "A002" << "A004";
-        QTest::newRow("deleting the last record reuses its identifier") << "A003" << "A003";
+        QTest::newRow("deleting the last record never gives its identifier again") << "A003" << "A004";
         QTest::newRow("deleting the first record moves past both others") << "A001" << "A004";
     }
 
@@ -156,6 +162,188 @@ private slots:
             ids << gate.cdsGate.FieldByName("Gate ID").AsString();
         QCOMPARE(ids.size(), 3);
         QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+    }
+
+    void aGateIdIsNeverGivenTwice_data()
+    {
+        QTest::addColumn<QString>("between"); // what happens between the sign-ins
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the last record deleted, then a restart") << "delete last and restart" << "A004";
+        QTest::newRow("the gate records file set aside, then a restart") << "set the file aside" << "A004";
+        QTest::newRow("a mark file that cannot be read leaves the records' own numbers") << "spoil the mark"
+                                                                                         << "A004";
+        QTest::newRow("Go Live's clearing starts again from 001") << "go live" << "A001";
+    }
+
+    void aGateIdIsNeverGivenTwice()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, expected);
+        {
+            TdmGate gate(prompter, shell);
+            gate.LoadGateRecords(gateFile());
+            appendRecords(gate, 3);
+            if (between == QLatin1String("delete last and restart")) {
+                QVERIFY(gate.FindGateRecord(QStringLiteral("A003")));
+                gate.cdsGate.Delete();
+                gate.SaveGateRecords(gateFile());
+            } else if (between == QLatin1String("go live")) {
+                QVERIFY(ClearSignInRecords(gate, QString(), false).Done);
+            }
+        }
+        if (between == QLatin1String("set the file aside"))
+            QVERIFY(QFile::rename(gateFile(), gateFile() + QStringLiteral(".aside")));
+        if (between == QLatin1String("spoil the mark")) {
+            QFile mark(TdmGate::GateIDMarkFileName(gateFile()));
+            QVERIFY(mark.open(QIODevice::WriteOnly));
+            mark.write("A=lots\r\n=7\r\n");
+        }
+        TdmGate restarted(prompter, shell);
+        restarted.LoadGateRecords(gateFile());
+        QCOMPARE(restarted.NextGateID(), expected);
+        QCOMPARE(restarted.AppendGateRecord(gateLine("07/03/2025 08:00", "B9", "Late Comer")), expected);
+        QCOMPARE(prompter.count(), 0);
+    }
+
+    void aGateIdThatWouldBeCutIsRefused_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("9,999 records: A10000 would be cut to A1000") << 9999 << QByteArray();
+        QTest::newRow("one record, after 9,999 were given") << 1 << QByteArray("A=9999\r\n");
+    }
+
+    void aGateIdThatWouldBeCutIsRefused()
+    {
+        QFETCH(int, records);
+        QFETCH(QByteArray, mark);
+        {
+            TdmGate filler(prompter, shell);
+            filler.LoadGateRecords(gateFile());
+            TControlsDisabler still(filler.cdsGate);
+            for (int i = 1; i <= records; ++i) {
+                filler.cdsGate.Append();
+                filler.cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(
+                    QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')));
+                filler.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("P%1").arg(i));
+                filler.cdsGate.Post();
+            }
+            filler.SaveGateRecords(gateFile());
+        }
+        if (!mark.isEmpty()) {
+            QFile file(TdmGate::GateIDMarkFileName(gateFile()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(mark);
+        }
+        const QByteArray before = fileBytes(gateFile());
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                gate.AppendGateRecord(gateLine("05/03/2025 09:15", "B1", "One Too Many"));
+                QFAIL("a sign-in was stored under a cut Gate ID");
+            } catch (const TollwardError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("Choose another Unique Sign-in ID prefix")),
+                         qPrintable(e.message()));
+            }
+        }
+        // As the records editor inserts: the before-post rule refuses too.
+        gate.cdsGate.Append();
+        gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Inserted"));
+        QVERIFY_THROWS_EXCEPTION(TollwardError, gate.cdsGate.Post());
+        gate.cdsGate.Cancel();
+        QCOMPARE(gate.cdsGate.RecordCount(), records);
+        QCOMPARE(fileBytes(gateFile()), before);
+        // Another prefix goes on.
+        gate.UniquePrefix = QStringLiteral("B");
+        QVERIFY(gate.AppendGateRecord(gateLine("05/03/2025 09:16", "B2", "Next")).startsWith(u'B'));
+    }
+
+    // Another program (a second window, a command) that wrote the file behind this one's back.
+    void aWriteNeverOverwritesAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names"); // in the file afterwards, by Gate ID order
+        QTest::addColumn<QString>("storedAs");
+        QTest::addColumn<QString>("told"); // a part of the message
+        QTest::newRow("it appended a record with the Gate ID this one was about to give")
+            << "append" << QStringList{"A001 Person 0", "A002 Bob", "A003 Cy"} << "A003"
+            << "A002 (Cy) is now A003";
+        QTest::newRow("it changed a record: the file's version is kept")
+            << "edit" << QStringList{"A001 Bea", "A002 Cy"} << "A002" << "the file's version was kept";
+        QTest::newRow("it rewrote the file in place with the same size and time")
+            << "in place" << QStringList{"A001 Person 9", "A002 Cy"} << "A002" << "was changed by another program";
+        QTest::newRow("it removed the file: this one's records are written again")
+            << "remove" << QStringList{"A001 Person 0", "A002 Cy"} << "A002" << "was removed by another program";
+    }
+
+    void aWriteNeverOverwritesAnotherProgramsChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        QFETCH(QString, storedAs);
+        QFETCH(QString, told);
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(gateFile());
+        appendRecords(gate, 1);
+        {
+            TdmGate other(prompter, shell);
+            other.LoadGateRecords(gateFile());
+            if (change == QLatin1String("append"))
+                QCOMPARE(other.AppendGateRecord(gateLine("05/03/2025 09:20", "B2", "Bob")), QStringLiteral("A002"));
+            if (change == QLatin1String("edit")) {
+                QVERIFY(other.FindGateRecord(QStringLiteral("A001")));
+                other.cdsGate.Edit();
+                other.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Bea"));
+                other.cdsGate.Post();
+                other.SaveGateRecords(gateFile());
+            }
+            if (change == QLatin1String("in place")) {
+                // One letter of a name changed inside the file itself, its time put back to
+                // the nanosecond: only the content tells.
+                struct stat before {};
+                QCOMPARE(::stat(QFile::encodeName(gateFile()).constData(), &before), 0);
+                QByteArray plain = ScrambleBytes(fileBytes(gateFile()));
+                const QByteArray utf16(reinterpret_cast<const char *>(u"Person 0"), 16);
+                const bool wide = plain.contains(utf16);
+                const qsizetype at = wide ? plain.indexOf(utf16) : plain.indexOf("Person 0");
+                QVERIFY(at >= 0);
+                plain[at + (wide ? 14 : 7)] = '9';
+                QFile file(gateFile());
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QCOMPARE(file.write(ScrambleBytes(plain)), plain.size());
+                file.close();
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(gateFile()).constData(), times, 0), 0);
+                struct stat after {};
+                QCOMPARE(::stat(QFile::encodeName(gateFile()).constData(), &after), 0);
+                QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+                QCOMPARE(after.st_ino, before.st_ino);
+                QCOMPARE(after.st_size, before.st_size);
+            }
+            if (change == QLatin1String("remove"))
+                QVERIFY(QFile::remove(gateFile()));
+        }
+        prompter.clear();
+        QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 09:30", "B3", "Cy")), storedAs);
+        QCOMPARE(gate.cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString(), storedAs);
+        QCOMPARE(prompter.count(), 1);
+        QVERIFY2(prompter.texts(FakePrompter::Warning).value(0).contains(told),
+                 qPrintable(prompter.texts(FakePrompter::Warning).value(0)));
+
+        TdmGate reread(prompter, shell);
+        reread.LoadGateRecords(gateFile());
+        reread.cdsGate.SetIndexName(QStringLiteral("iGate ID"));
+        QStringList got;
+        for (reread.cdsGate.First(); !reread.cdsGate.Eof(); reread.cdsGate.Next())
+            got << reread.cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString() + u' '
+                       + reread.cdsGate.FieldByName(QStringLiteral("Mundane Name")).AsString();
+        QCOMPARE(got, names);
+        // This module now holds what the file holds; the next save needs no reading again.
+        prompter.clear();
+        gate.UpdateGateRecord(QStringLiteral("CAR1"), QStringLiteral("note"));
+        QCOMPARE(prompter.count(), 0);
+        QVERIFY(!gate.LastSaveReadFileAgain());
     }
 
     void aRecordPostedWithoutAnIdentifierGetsAnUnusedOne_data()
@@ -267,14 +455,15 @@ private slots:
             }
         }
         QCOMPARE(fileBytes(gateFile()), before);
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Tollward.dat*")}, QDir::Files),
-                 QStringList{QStringLiteral("Tollward.dat")}); // no temporary file left behind
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("Tollward.dat"), QStringLiteral("Tollward.ids")})); // no temporary file left behind
         TdmGate reread(prompter, shell);
         reread.LoadGateRecords(gateFile());
         QCOMPARE(reread.cdsGate.RecordCount(), 3);
         QCOMPARE(gate.cdsGate.RecordCount(), 3);
-        // With room again the next sign-in is stored under the identifier the failed one did not take.
-        QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 10:05", "B9", "Dee")), QStringLiteral("A004"));
+        // With room again the next sign-in is stored. The failed one's identifier was noted as given
+        // before its write failed, so it is passed over: skipped, never given twice.
+        QCOMPARE(gate.AppendGateRecord(gateLine("05/03/2025 10:05", "B9", "Dee")), QStringLiteral("A005"));
     }
 
     void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason_data()

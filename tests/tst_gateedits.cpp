@@ -83,6 +83,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QFile::remove(gateFile());
+        QFile::remove(TdmGate::GateIDMarkFileName(gateFile()));
         QFile::remove(logFile());
         prompter.clear();
     }

@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(eftpos, 10.0);
         // The next sign-in on a computer that takes the combined file gets an unused Gate ID.
         reread.UniquePrefix = QStringLiteral("B");
-        QCOMPARE(reread.NextGateID(), QStringLiteral("B004"));
+        QCOMPARE(reread.NextGateID(), QStringLiteral("B002"));
         QCOMPARE(prompter.count(), 0);
     }
 

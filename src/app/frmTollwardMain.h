@@ -14,6 +14,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
+class GateFileLock;
 class IniFile;
 struct TEditorServices;
 class TdmGate;
@@ -382,6 +385,9 @@ private:
     bool m_started = false;
     bool m_shown = false;
     bool m_closed = false;
+    // This window is the one writer of its event's gate records file for as long as it runs.
+    std::shared_ptr<GateFileLock> m_gateLock;
+    bool TakeGateRecordsLock(const QString &gateRecordsFile); // false: told the user, closing
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;

@@ -2,6 +2,7 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/Guarded.h"
+#include "gate/GateFileLock.h"
 #include "gate/dmTollward.h"
 
 #include "platform/Clock.h"
@@ -180,6 +181,11 @@ void TfmTollwardMain::RunStartupSequence()
     const QString registryFile = RegistryFileName();
     const QString gateRecordsFile = GateRecordsFileName();
 
+    // Before anything is read or written: another window on this event would wipe the
+    // sign-ins of this one, or this one its.
+    if (!TakeGateRecordsLock(gateRecordsFile))
+        return;
+
     // 3. The plain title.
     RefreshTitle();
     m_plainTitle = windowTitle();
@@ -242,6 +248,24 @@ void TfmTollwardMain::RunStartupSequence()
     // 18. The title, now with the booking count.
     RefreshTitle();
     RefreshSignInCount();
+}
+
+bool TfmTollwardMain::TakeGateRecordsLock(const QString &gateRecordsFile)
+{
+    if (!dmGate)
+        return true;
+    auto lock = std::make_shared<GateFileLock>(gateRecordsFile);
+    if (lock->TryLock()) {
+        m_gateLock = std::move(lock);
+        return true;
+    }
+    // Nothing of this run is written at close: not the settings, not the registry.
+    m_closed = true;
+    m_services.prompter->error(lock->Holder()
+                               + QStringLiteral("\r\n\r\nThis window closes without changing anything: use the Tollward "
+                                                "that already has this event open."));
+    close();
+    return false;
 }
 
 void TfmTollwardMain::FormCloseQuery()

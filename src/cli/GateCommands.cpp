@@ -4,6 +4,7 @@
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "gate/BookingFile.h"
+#include "gate/GateFileLock.h"
 #include "gate/GateMerge.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
@@ -120,6 +121,63 @@ void requireSignInDate(const QString &line)
                                 .arg(date));
 }
 
+// The values of a gate record line read strictly: each value bare or in double quotes
+// (a quote inside doubled), spaces around it, commas between. Empty when the line reads;
+// otherwise why not, for the user.
+QString readGateRecordValues(const QString &line, QStringList &values)
+{
+    values.clear();
+    const qsizetype n = line.size();
+    qsizetype at = 0;
+    const auto skipSpaces = [&] {
+        while (at < n && line[at] == u' ')
+            ++at;
+    };
+    for (;;) {
+        const int number = int(values.size()) + 1;
+        QString value;
+        skipSpaces();
+        if (at < n && line[at] == u'"') {
+            ++at;
+            for (;;) {
+                if (at >= n)
+                    return QStringLiteral("value %1 opens a double quote that is never closed").arg(number);
+                if (line[at] == u'"') {
+                    if (at + 1 < n && line[at + 1] == u'"') {
+                        value += u'"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                value += line[at++];
+            }
+            skipSpaces();
+            if (at < n && line[at] != u',')
+                return QStringLiteral("value %1 (\"%2\") is followed by \"%3\": a double quote inside a value must be "
+                                      "written twice")
+                    .arg(number)
+                    .arg(value, line.mid(at, 20));
+        } else {
+            const qsizetype end = line.indexOf(u',', at);
+            value = line.mid(at, end < 0 ? -1 : end - at);
+            if (value.contains(u'"'))
+                return QStringLiteral("value %1 (%2) holds a double quote but is not in double quotes")
+                    .arg(number)
+                    .arg(value);
+            at = end < 0 ? n : end;
+        }
+        values << value;
+        if (at >= n)
+            break;
+        ++at; // the comma
+    }
+    if (values.size() > 16)
+        return QStringLiteral("it holds %1 values, and a gate record line has at most 16").arg(values.size());
+    return QString();
+}
+
 int gateAppendCommand(const QStringList &arguments)
 {
     QStringList args = arguments;
@@ -128,13 +186,36 @@ int gateAppendCommand(const QStringList &arguments)
     if (args.size() != 2)
         throw TollwardError(usageError(QStringLiteral("gate-append FILE LINE [--prefix X]")));
     requireSignInDate(args[1]);
+    QStringList values;
+    const QString problem = readGateRecordValues(args[1], values);
+    if (!problem.isEmpty())
+        throw TollwardError(QStringLiteral("The gate record line cannot be read: ") + problem
+                            + QStringLiteral(". Nothing was stored."));
+    // The window that has this event open is the file's one writer.
+    GateFileLock lock(args[0]);
+    if (!lock.TryLock())
+        throw TollwardError(lock.Holder() + QStringLiteral("\r\nNothing was stored."));
     CliPrompter prompter;
     NoShell shell;
     TdmGate gate(prompter, shell);
     gate.UniquePrefix = prefix;
     if (!loadGate(gate, args[0], prompter))
         return 1;
-    const QString id = gate.AppendGateRecord(args[1]);
+    // The values as read above, so the store reads exactly these.
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted << u'"' + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+    const QString id = gate.AppendGateRecord(quoted.join(u','));
+    // The store keeps each field to its width; say where it had to cut.
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const TField &field = *gate.cdsGate.Fields()[size_t(k + 1)];
+        const QString value = values[k].trimmed();
+        if (field.Size() > 0 && value.size() > field.Size())
+            WriteStderr(QStringLiteral("Warning: \"%1\" keeps %2 characters: \"%3\" was stored as \"%4\".\n")
+                            .arg(field.FieldName())
+                            .arg(field.Size())
+                            .arg(value, field.AsString()));
+    }
     WriteStdout(id + QStringLiteral("\r\n"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // merge: the gate records files of several gate computers combined into one.
 #include "CliCommand.h"
 #include "CsvOutput.h"
+#include "gate/GateFileLock.h"
 #include "gate/GateMerge.h"
 #include "gate/dmTollward.h"
 #include "platform/NullServices.h"
@@ -20,19 +21,31 @@ bool isOneOf(const QString &fileName, const QStringList &fileNames)
     return false;
 }
 
-int mergeCommand(const QStringList &args)
+int mergeCommand(const QStringList &arguments)
 {
+    QStringList args = arguments;
+    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
     if (args.size() < 2)
-        throw TollwardError(QStringLiteral("Usage: tollward-data merge OUT.dat IN.dat..."));
+        throw TollwardError(QStringLiteral("Usage: tollward-data merge OUT.dat IN.dat... [--replace]"));
     const QString out = args.front();
     const QStringList inputs = args.mid(1);
     // A forgotten OUT would make the first computer's file the result, and its own
     // records would be gone: an existing file is only replaced by a merge that reads it.
-    if (QFileInfo::exists(out) && !isOneOf(out, inputs))
+    const bool exists = QFileInfo::exists(out);
+    if (exists && !isOneOf(out, inputs))
         throw TollwardError(QStringLiteral("The file \"%1\" exists and is not one of the files to combine. "
                                            "Nothing was written: name a new file, or that one among the files "
                                            "to combine.")
                                 .arg(out));
+    // This computer's own file would then hold the other computers' takings in its day totals.
+    if (exists && !replace)
+        throw TollwardError(QStringLiteral("The file \"%1\" is one of the files to combine. Nothing was written: "
+                                           "name a new file, or add --replace to write the combined records over it.")
+                                .arg(out));
+    // Never under the feet of the window that records sign-ins in it.
+    GateFileLock lock(out);
+    if (!lock.TryLock())
+        throw TollwardError(lock.Holder() + QStringLiteral("\r\nNothing was written."));
     QuietPrompter quiet;
     NoShell shell;
     TdmGate merged(quiet, shell);
@@ -42,6 +55,6 @@ int mergeCommand(const QStringList &args)
     return 0;
 }
 
-const CliRegistrar merge({QStringLiteral("merge"), QStringLiteral("OUT.dat IN.dat..."), mergeCommand});
+const CliRegistrar merge({QStringLiteral("merge"), QStringLiteral("OUT.dat IN.dat... [--replace]"), mergeCommand});
 
 } // namespace

@@ -271,6 +271,9 @@ QList<GateEdit> GateEditSession::PendingEdits() const
 QString GateEditSession::Commit(const QString &gatePerson, TDateTime savedAt)
 {
     m_gate.SaveGateRecords(m_gate.GateFileName());
+    // The file had changed under the editor and won: only what it did not hold is this editor's.
+    if (m_gate.LastSaveReadFileAgain())
+        m_before.Records = m_gate.FileRecordsReadAgain();
     GateRecordsSnapshot after = SnapshotGateRecords(m_gate.cdsGate);
     const QList<GateEdit> edits = GateEditList(m_before, after);
     m_before = std::move(after);

@@ -29,4 +29,18 @@ inline QString unclosedQuote(qsizetype lineNumber, qsizetype lineCount)
         .arg(lineCount);
 }
 
+// A Gate ID that does not fit the five characters of its field would be cut into one
+// already given.
+inline QString noGateIdLeft(const QString &id)
+{
+    qsizetype letters = id.size();
+    while (letters > 0 && id[letters - 1].isDigit())
+        --letters;
+    return QStringLiteral("This sign-in would get the Gate ID ") + id
+           + QStringLiteral(", which is longer than the 5 characters a Gate ID can hold: the prefix ")
+           + id.left(letters)
+           + QStringLiteral(" has no Gate ID left. Nothing was stored.\r\nChoose another Unique Sign-in ID prefix, "
+                            "one that no other gate computer at this event uses, then save again.");
+}
+
 } // namespace GateMessages

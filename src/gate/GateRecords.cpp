@@ -2,14 +2,17 @@
 // identifiers, the export and the day totals.
 #include "dmTollward.h"
 
+#include "GateMessages.h"
 #include "platform/TollwardError.h"
 #include "util/ExportCsv.h"
 #include "util/Money.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -33,11 +36,23 @@ void TdmGate::LoadGateRecords(const QString &fileName)
 {
     m_gateFileName = fileName;
     m_gateLoadFailed = false;
-    m_knownIds.clear();
+    m_givenMarks.clear();
+    m_fileIdentity = FileIdentity();
+    m_readFileAgain = false;
+    m_fileRecordsReadAgain.clear();
     defineGateTable();
     cdsGate.CreateDataSet();
     if (QFileInfo::exists(fileName)) {
-        LoadTableFile(cdsGate, fileName, m_prompter);
+        // Read once: what is loaded is what the next write checks the file against.
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw TollwardError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw TollwardError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        file.close();
+        m_fileIdentity = identityOf(fileName, bytes);
+        LoadTableFileBytes(cdsGate, bytes, fileName, m_prompter);
         // The table-file layer has shown its message and closed the table.
         if (!cdsGate.Active())
             m_gateLoadFailed = true;
@@ -52,11 +67,8 @@ void TdmGate::LoadGateRecords(const QString &fileName)
     }
     // The identifiers as loaded: a record inserted in the records editor after a deletion
     // never takes the deleted record's identifier, so its edit log tells the two apart.
-    if (cdsGate.Active()) {
-        const int index = cdsGate.FieldByName(QStringLiteral("Gate ID")).Index();
-        for (int row = 0, count = cdsGate.RecordCount(); row < count; ++row)
-            m_knownIds.insert(cdsGate.CellText(row, index, false));
-    }
+    rememberTableIds();
+    loadIdMarks();
 }
 
 void TdmGate::requireUsableGateRecords() const
@@ -70,55 +82,29 @@ void TdmGate::SaveGateRecords(const QString &fileName)
     // Never write over a file that could not be read: it is the steward's only copy.
     if (m_gateLoadFailed)
         throw TollwardError(unusableMessage(m_gateFileName));
-    SaveTableFile(cdsGate, fileName);
+    if (fileName.isEmpty() || fileName != m_gateFileName) {
+        SaveTableFile(cdsGate, fileName); // a copy elsewhere (a combined file), not this module's own
+        return;
+    }
+    QHash<QString, QString> renamed;
+    writeOwnGateFile(renamed, IdsChange::Any);
 }
 
 QString TdmGate::NextGateID()
 {
-    // Every identifier in the table, so a deletion never makes a new one repeat an old one.
-    QSet<QString> used;
-    int count = 0;
-    int width = 5;
-    if (cdsGate.Active()) {
-        const bool browsing = cdsGate.State() == TDataSetState::dsBrowse;
-        const bool filtered = cdsGate.Filtered();
-        // Hidden records count too; the filter can only be lifted while no record is pending.
-        if (filtered && browsing)
-            cdsGate.SetFiltered(false);
-        const TField *idField = cdsGate.FindField(QStringLiteral("Gate ID"));
-        count = cdsGate.RecordCount();
-        // While a record is being edited, its row shows the pending values.
-        const int pendingRow = cdsGate.State() == TDataSetState::dsEdit ? cdsGate.RecNo() - 1 : -1;
-        if (idField) {
-            width = idField->Size() > 0 ? idField->Size() : width;
-            const int index = idField->Index();
-            for (int row = 0; row < count; ++row)
-                if (row != pendingRow)
-                    used.insert(cdsGate.CellText(row, index, false));
-        }
-        if (filtered && !cdsGate.Filtered())
-            cdsGate.SetFiltered(true);
-        if (browsing && !filtered)
-            m_knownIds = used;
-        else
-            used.unite(m_knownIds); // may hold identifiers since deleted: skipping them is harmless
-    }
-    auto idOf = [this](int number) { return UniquePrefix + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
-    // Compared as the field keeps it; past the field's width no number can be unique.
-    const int last = count + 1 + int(used.size());
-    for (int number = count + 1; number <= last; ++number) {
-        const QString id = idOf(number);
-        if (!used.contains(id.left(width)))
-            return id;
-    }
-    return idOf(count + 1);
+    // Every record the table holds or held since loading was noted as it was loaded or
+    // posted: those a filter hides, and those since deleted, which must not come back.
+    const int highest = std::max(m_idMarks.value(UniquePrefix), m_givenMarks.value(UniquePrefix));
+    return UniquePrefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 
 QString TdmGate::AppendGateRecord(const QString &line)
 {
     requireUsableGateRecords();
-    // Worked out before the record is pending, when every stored identifier can be read.
     const QString nextId = NextGateID();
+    const QHash<QString, int> givenBefore = m_givenMarks;
+    if (nextId.size() > cdsGate.FieldByName(QStringLiteral("Gate ID")).Size())
+        throw TollwardError(GateMessages::noGateIdLeft(nextId));
     cdsGate.Append();
     try {
         cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(nextId);
@@ -138,16 +124,22 @@ QString TdmGate::AppendGateRecord(const QString &line)
         throw;
     }
     const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
+    QHash<QString, QString> renamed;
     try {
-        SaveGateRecords(m_gateFileName);
+        writeOwnGateFile(renamed, IdsChange::Appended, id);
     } catch (...) {
         // A record the file does not hold was not stored: the next save must not write it
         // behind the user's back, nor may it take up its identifier.
-        if (FindGateRecord(id))
+        if (FindGateRecord(renamed.value(id, id)))
             cdsGate.Delete();
+        if (!m_readFileAgain)
+            m_givenMarks = givenBefore; // unless the mark on disk already holds it
         throw;
     }
-    return id;
+    const QString stored = renamed.value(id, id);
+    if (m_readFileAgain)
+        FindGateRecord(stored); // the table was filled anew
+    return stored;
 }
 
 bool TdmGate::FindGateRecord(const QString &gateId)
@@ -174,7 +166,8 @@ void TdmGate::UpdateGateRecord(const QString &numberplate, const QString &notes)
         cdsGate.Cancel();
         throw;
     }
-    SaveGateRecords(m_gateFileName);
+    QHash<QString, QString> renamed;
+    writeOwnGateFile(renamed, IdsChange::None);
 }
 
 void TdmGate::ExportGateRecords(const QString &fileName)

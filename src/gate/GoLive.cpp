@@ -107,6 +107,7 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
     gate.cdsGate.EmptyDataSet();
     try {
         gate.SaveGateRecords(file);
+        gate.FinishClearingGateRecords();
     } catch (const TollwardError &e) {
         // The file still holds the records: so does the table again, and every booking
         // keeps its sign-in.

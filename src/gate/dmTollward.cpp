@@ -1,6 +1,7 @@
 // TdmGate: construction, the two tables' structure, the search filter.
 #include "dmTollward.h"
 
+#include "GateMessages.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
 
@@ -91,16 +92,19 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
         TField &id = table.FieldByName(QStringLiteral("Gate ID"));
         if (id.AsString().isEmpty()) {
             // Read-only keeps people from changing it (the records editor); this rule gives it.
+            const QString next = NextGateID();
+            if (next.size() > id.Size())
+                throw TollwardError(GateMessages::noGateIdLeft(next));
             const bool readOnly = std::exchange(id.ReadOnly, false);
             try {
-                id.SetAsString(NextGateID());
+                id.SetAsString(next);
             } catch (...) {
                 id.ReadOnly = readOnly;
                 throw;
             }
             id.ReadOnly = readOnly;
         }
-        m_knownIds.insert(id.AsString());
+        noteGivenGateId(id.AsString());
     };
 }
 

@@ -5,6 +5,8 @@
 // field name; filters both tables by a search text.
 #include "table/TClientDataSet.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -59,11 +61,29 @@ public:
     bool GateRecordsUsable() const { return !m_gateLoadFailed; }
     // Errors with the message about the unreadable file unless the gate records are loaded and usable.
     void RequireUsableGateRecords() const { requireUsableGateRecords(); }
-    QString AppendGateRecord(const QString &line); // returns the new record's Gate ID
+    // Returns the new record's Gate ID, as stored: when another program had added to the
+    // file a record with the same Gate ID, the new record was given the next free one.
+    QString AppendGateRecord(const QString &line);
+    // The prefix and a number above every number the records hold under the prefix and
+    // above the highest this file ever gave under it (so a deleted record's Gate ID is
+    // never given again); may be longer than the field, which Append refuses.
     QString NextGateID();
     // The characters a gate record field keeps of a value (0: no such field); boxes where a
     // person types one take no more.
     static int GateFieldWidth(const QString &fieldName);
+    // The highest Gate ID number given per prefix, kept beside the gate records file
+    // (GateIDMarkFileName) so a deletion and a restart never hand an ID out again.
+    static QString GateIDMarkFileName(const QString &gateFile); // the file's name with ".ids"
+    int GateIDMark(const QString &prefix) const { return m_idMarks.value(prefix); }
+    // Go Live's clearing, once the emptied table was saved: Gate IDs start again from 001.
+    // Errors when that save found the file changed by another program and took its records
+    // back, so nothing was cleared.
+    void FinishClearingGateRecords();
+    // Whether the last save of the gate records found their file changed by another
+    // program (and so read it again before writing), and the records the file then held,
+    // each as its values' texts in field order.
+    bool LastSaveReadFileAgain() const { return m_readFileAgain; }
+    const QList<QStringList> &FileRecordsReadAgain() const { return m_fileRecordsReadAgain; }
     bool FindGateRecord(const QString &gateId);
     void UpdateGateRecord(const QString &numberplate, const QString &notes);
     void ExportGateRecords(const QString &fileName);
@@ -139,6 +159,31 @@ private:
     void refreshFilterFields();
     bool filterAccepts(const FilterFields &fields, bool gateTable);
     void requireUsableGateRecords() const;
+
+    // What the gate records file was when this module last read or wrote it.
+    struct FileIdentity {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        size_t hash = 0;
+    };
+    static FileIdentity identityOf(const QString &fileName, const QByteArray &bytes);
+    bool fileIsAsLastSeen() const;
+    void rememberTableIds(); // the file's Gate IDs are the table's
+    // The prefix and number of a Gate ID; false for another form.
+    static bool splitGateId(QStringView id, QStringView &prefix, int &number);
+    void noteGivenGateId(QStringView id);
+    // What a write changes of the Gate IDs the file holds.
+    enum class IdsChange { None, Appended, Any };
+    // Writes the table to its own file, first reading in what another program changed.
+    void writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange change, const QString &appended = {});
+    // The file's records plus this module's own appends it does not hold; own appends
+    // whose Gate ID the file holds get new ones (old → new in renamed).
+    void takeFileChanges(QHash<QString, QString> &renamed);
+    void appendValues(const QStringList &values);
+    void loadIdMarks();
+    void raiseIdMarks();
     SignInIndex buildSignInIndex();
     void writeReviewCopy(const QString &name, const QStringList &lines);
     TColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
@@ -157,7 +202,15 @@ private:
 
     QString m_gateFileName;
     bool m_gateLoadFailed = false;
-    QSet<QString> m_knownIds; // Gate IDs seen at the last full look, for posts while a record is pending
+    // Per prefix, the highest number the table held or this module gave since loading
+    // (records since deleted, records a filter hides, and the record being posted count).
+    QHash<QString, int> m_givenMarks;
+    FileIdentity m_fileIdentity;
+    QSet<QString> m_fileIds; // the Gate IDs the file held when last read or written
+    QHash<QString, int> m_idMarks; // per prefix, as the mark file holds them
+    bool m_readFileAgain = false;
+    QList<QStringList> m_fileRecordsReadAgain;
+    QString m_fileChangeNotice; // for the user, once the records are written
 
     QStringList m_header;
     TColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;

@@ -119,7 +119,7 @@ QString SupportEmail()
     return supportEmail();
 }
 
-void SaveTableFile(const TClientDataSet &table, const QString &fileName)
+QByteArray TableFileBytes(const TClientDataSet &table)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -128,7 +128,12 @@ void SaveTableFile(const TClientDataSet &table, const QString &fileName)
     QByteArray bytes = buffer.data();
     buffer.setData(QByteArray()); // the only reference, so scrambling does not copy it
     scrambleInPlace(bytes);
-    WriteFileAtomically(fileName, bytes);
+    return bytes;
+}
+
+void SaveTableFile(const TClientDataSet &table, const QString &fileName)
+{
+    WriteFileAtomically(fileName, TableFileBytes(table));
 }
 
 namespace {
@@ -158,6 +163,12 @@ void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &pro
 {
     QByteArray content = tableFileContent(fileName);
     loadContent(table, content, fileName, prompter);
+}
+
+void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QString &fileName, Prompter &prompter)
+{
+    scrambleInPlace(fileBytes);
+    loadContent(table, fileBytes, fileName, prompter);
 }
 
 void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter)

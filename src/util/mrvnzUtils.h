@@ -22,6 +22,11 @@ constexpr int LegacyRotationOffset = 23;  // rotated legacy ".xml" table files
 constexpr int PasswordRotationOffset = 17; // passwords in the settings file
 
 void SaveTableFile(const TClientDataSet &table, const QString &fileName);
+// The bytes SaveTableFile writes, for a writer that keeps what it wrote (the gate records
+// store remembers its file's identity).
+QByteArray TableFileBytes(const TClientDataSet &table);
+// LoadTableFile over bytes already read from fileName (scrambled as on disk), reporting as it does.
+void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QString &fileName, Prompter &prompter);
 // Content that cannot be loaded: the message box, the table closed, normal return.
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
 // Loads a legacy ".xml" file named directly (plain or rotated), reporting as LoadTableFile does.

@@ -70,9 +70,23 @@ ERR=$("$TOOL" merge A.dat B.dat C.dat 2>&1 >/dev/null); RC=$?
 check "an existing file that is not merged is not replaced" "1 $BEFORE" "$RC $(md5sum <A.dat)"
 check "and the message says what to do" 'The file "A.dat" exists and is not one of the files to combine. Nothing was written: name a new file, or that one among the files to combine.' "$ERR"
 cp B.dat B-own.dat
-"$TOOL" merge B-own.dat B-own.dat A.dat >/dev/null; RC=$?
-check "a file merged into itself keeps its own records and gains the others" "0 A001 B001 B002 A002 " \
+BEFORE=$(md5sum <B-own.dat)
+ERR=$("$TOOL" merge B-own.dat B-own.dat A.dat 2>&1 >/dev/null); RC=$?
+check "a merge into one of its inputs needs --replace" "1 $BEFORE" "$RC $(md5sum <B-own.dat)"
+check "and the message says so" 'The file "B-own.dat" is one of the files to combine. Nothing was written: name a new file, or add --replace to write the combined records over it.' "$ERR"
+"$TOOL" merge B-own.dat B-own.dat A.dat --replace >/dev/null; RC=$?
+check "with --replace a file merged into itself keeps its own records and gains the others" "0 A001 B001 B002 A002 " \
     "$RC $(ids B-own.dat)"
+sleep 30 &
+HOLDER=$!
+printf '%s\nsleep\n%s\n' "$HOLDER" "$(hostname)" >B-own.dat.lock
+BEFORE=$(md5sum <B-own.dat)
+ERR=$("$TOOL" merge B-own.dat B-own.dat C.dat --replace 2>&1 >/dev/null); RC=$?
+check "never over a file another program holds" "1 $BEFORE" "$RC $(md5sum <B-own.dat)"
+check "saying who holds it" "is held by sleep (process $HOLDER on computer $(hostname)) since" \
+    "$(printf '%s' "$ERR" | tr -d '\r' | sed -n 3p | sed 's/ since .*/ since/')"
+kill "$HOLDER"; wait "$HOLDER" 2>/dev/null
+rm -f B-own.dat.lock
 
 "$TOOL" merge Missing.dat A.dat nowhere.dat 2>/dev/null; RC=$?
 check "a missing input fails without writing" "1 no" "$RC $([ -e Missing.dat ] && echo yes || echo no)"
