@@ -2,6 +2,7 @@
 #include "dmTollward.h"
 
 #include "platform/TollwardError.h"
+#include "util/FilterWords.h"
 #include "util/mrvaUtils.h"
 
 #include <utility>
@@ -160,14 +161,31 @@ void TdmGate::refreshFilterFields()
 bool TdmGate::filterAccepts(const FilterFields &fields, bool gateTable)
 {
     bool accept = true;
-    if (!m_filterText.isEmpty()) {
+    if (gateTable && !m_filterText.isEmpty()) {
+        // The records editor looks for its text whole: a car registration or "Person 1" as typed.
         accept = false;
         for (int i = 0; i < 5 && !accept; ++i)
             if (TField *field = fields.searched[i])
                 accept = ContainsTextNoCase(m_filterText, field->TextView(m_scratch));
         // A car registration typed into the gate records filter finds its record.
-        if (!accept && gateTable && fields.searched[5])
+        if (!accept && fields.searched[5])
             accept = ContainsTextNoCase(m_filterText, fields.searched[5]->TextView(m_scratch));
+    } else if (!gateTable && !m_filterWords.isEmpty()) {
+        // Each word in one of the fields, not necessarily the same: "smith ann" finds Ann Smith.
+        m_wordFound.assign(size_t(m_filterWords.size()), 0);
+        qsizetype missing = m_filterWords.size();
+        for (int i = 0; i < 5 && missing > 0; ++i) {
+            TField *field = fields.searched[i];
+            if (!field)
+                continue;
+            const QStringView text = field->TextView(m_scratch); // one at a time: they share the scratch
+            for (qsizetype w = 0; w < m_filterWords.size(); ++w)
+                if (!m_wordFound[size_t(w)] && ContainsTextNoCase(m_filterWords[w], text)) {
+                    m_wordFound[size_t(w)] = 1;
+                    --missing;
+                }
+        }
+        accept = missing == 0;
     }
     if (accept && m_hideSignedIn && fields.gateId)
         accept = fields.gateId->TextView(m_scratch).isEmpty();
@@ -182,8 +200,7 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
     }
     TControlsDisabler still(table);
     table.SetFiltered(false);
-    m_filterText = text;
-    m_hideSignedIn = hideSignedIn;
+    SetFilterState(text, hideSignedIn);
     refreshFilterFields();
     table.SetFiltered(true);
 }
@@ -191,6 +208,9 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
 void TdmGate::SetFilterState(const QString &text, bool hideSignedIn)
 {
     m_filterText = text;
+    m_filterWords.clear();
+    for (QStringView word : FilterWords(text))
+        m_filterWords.append(word.toString());
     m_hideSignedIn = hideSignedIn;
 }
 

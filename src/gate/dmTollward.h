@@ -160,6 +160,8 @@ private:
     TColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;
 
     QString m_filterText;
+    QStringList m_filterWords; // of m_filterText, for the bookings
+    std::vector<quint8> m_wordFound; // per word, while one booking is tested
     bool m_hideSignedIn = false;
     FilterFields m_bookingFilter, m_gateFilter;
     QString m_scratch;
