@@ -181,26 +181,27 @@ void RegistrySearchText::StartPass(const std::vector<std::u16string> &foldedWord
 void RegistrySearchText::Settle(const std::vector<std::vector<uint8_t>> &dateMatches)
 {
     m_answer.assign(m_entryOf.size(), kUnsettled);
-    if (m_scanned == 0 || m_words.empty())
+    if (m_words.empty())
         return;
-    // Walked word by word in entry order, where the entries' flags lie side by side; a date
-    // number of -1 (no expiry date) reads the first place, which holds no match.
-    std::vector<uint8_t> accepted(size_t(m_scanned), 1);
-    std::vector<uint8_t> byDate;
-    for (size_t w = 0; w < m_words.size(); ++w) {
-        const std::vector<uint8_t> none;
-        const std::vector<uint8_t> &matches = w < dateMatches.size() ? dateMatches[w] : none;
-        byDate.assign(matches.size() + 1, 0);
-        std::copy(matches.begin(), matches.end(), byDate.begin() + 1);
-        const uint8_t *found = m_words[w].found.data();
-        for (int e = 0; e < m_scanned; ++e) {
-            const size_t date = size_t(m_dateOf[size_t(e)] + 1);
-            const bool dateHolds = date < byDate.size() && byDate[date] != 0;
-            accepted[size_t(e)] &= uint8_t(found[e] != 0 || dateHolds);
-        }
+    // Walked in entry order, where the entries' flags lie side by side; a date number of -1
+    // (no expiry date) reads the first place of each word's dates, which holds no match.
+    const size_t words = m_words.size();
+    const size_t dates = m_dates.size() + 1;
+    std::vector<uint8_t> byDate(words * dates, 0);
+    std::vector<const uint8_t *> found(words);
+    for (size_t w = 0; w < words; ++w) {
+        found[w] = m_words[w].found.data();
+        if (w < dateMatches.size())
+            std::copy_n(dateMatches[w].begin(), std::min(dateMatches[w].size(), dates - 1),
+                        byDate.begin() + std::ptrdiff_t(w * dates + 1));
     }
-    for (int e = 0; e < m_scanned; ++e)
-        m_answer[size_t(m_stampOf[size_t(e)] - m_base)] = accepted[size_t(e)] ? kAccepted : kRejected;
+    for (int e = 0; e < m_scanned; ++e) {
+        const size_t date = size_t(m_dateOf[size_t(e)] + 1);
+        bool accepted = true;
+        for (size_t w = 0; w < words && accepted; ++w)
+            accepted = found[w][e] != 0 || byDate[w * dates + date] != 0;
+        m_answer[size_t(m_stampOf[size_t(e)] - m_base)] = accepted ? kAccepted : kRejected;
+    }
 }
 
 void RegistrySearchText::Answer(const std::vector<quint64> &stamps, std::vector<uint8_t> &answers)
