@@ -162,7 +162,7 @@ bool TdmGate::filterAccepts(const FilterFields &fields, bool gateTable)
 {
     bool accept = true;
     if (gateTable && !m_filterText.isEmpty()) {
-        // The records editor looks for its text whole: a car registration or "Person 1" as typed.
+        // The records editor looks for its text whole, blanks and all.
         accept = false;
         for (int i = 0; i < 5 && !accept; ++i)
             if (TField *field = fields.searched[i])
@@ -170,22 +170,14 @@ bool TdmGate::filterAccepts(const FilterFields &fields, bool gateTable)
         // A car registration typed into the gate records filter finds its record.
         if (!accept && fields.searched[5])
             accept = ContainsTextNoCase(m_filterText, fields.searched[5]->TextView(m_scratch));
-    } else if (!gateTable && !m_filterWords.isEmpty()) {
+    } else if (!gateTable) {
         // Each word in one of the fields, not necessarily the same: "smith ann" finds Ann Smith.
-        m_wordFound.assign(size_t(m_filterWords.size()), 0);
-        qsizetype missing = m_filterWords.size();
-        for (int i = 0; i < 5 && missing > 0; ++i) {
-            TField *field = fields.searched[i];
-            if (!field)
-                continue;
-            const QStringView text = field->TextView(m_scratch); // one at a time: they share the scratch
-            for (qsizetype w = 0; w < m_filterWords.size(); ++w)
-                if (!m_wordFound[size_t(w)] && ContainsTextNoCase(m_filterWords[w], text)) {
-                    m_wordFound[size_t(w)] = 1;
-                    --missing;
-                }
+        for (qsizetype w = 0; w < m_filterWords.size() && accept; ++w) {
+            accept = false;
+            for (int i = 0; i < 5 && !accept; ++i)
+                if (TField *field = fields.searched[i])
+                    accept = ContainsTextNoCase(m_filterWords[w], field->TextView(m_scratch));
         }
-        accept = missing == 0;
     }
     if (accept && m_hideSignedIn && fields.gateId)
         accept = fields.gateId->TextView(m_scratch).isEmpty();

@@ -161,7 +161,6 @@ private:
 
     QString m_filterText;
     QStringList m_filterWords; // of m_filterText, for the bookings
-    std::vector<quint8> m_wordFound; // per word, while one booking is tested
     bool m_hideSignedIn = false;
     FilterFields m_bookingFilter, m_gateFilter;
     QString m_scratch;
