@@ -269,6 +269,7 @@ void TestRegistryFilter::agreesWithThePlainRule()
         check(text.left(text.size() / 2));
         // Two pieces of one member's texts as two words, typed on after the first, with one
         // or more blanks between them and now and then before or after.
+        registry.SetRegistryFilter(QString()); // any member, also one the last text hid
         t.SetRecNo(1 + g.below(t.RecordCount()));
         const char *other = kSearched[g.below(int(std::size(kSearched)))];
         const QString blanks = QString(1 + g.below(3), u' ');
