@@ -632,21 +632,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hide");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("two words of one field in either order") << "smith ann" << false << QStringList{"Ann Smith"};
+        QTest::newRow("two words of one field in either order")
+            << "smith ann" << false << QStringList{"Ann Smith"};
         QTest::newRow("words from different fields") << "lady 4123" << false << QStringList{"Ann Smith"};
         QTest::newRow("a society name word and a booking number part")
             << "bold b1" << false << QStringList{"Bob Osmium"};
         QTest::newRow("a word that matches nothing hides everything") << "ann zzz" << false << QStringList{};
         QTest::newRow("repeated blanks between words count as one")
             << "ann    smith" << false << QStringList{"Ann Smith"};
-        QTest::newRow("leading and trailing blanks are dropped") << "  osmium  " << false << QStringList{"Bob Osmium"};
+        QTest::newRow("leading and trailing blanks are dropped")
+            << "  osmium  " << false << QStringList{"Bob Osmium"};
         QTest::newRow("a tab is a blank too") << "ann\tsmith" << false << QStringList{"Ann Smith"};
         QTest::newRow("a text of blanks alone shows every booking")
             << "   " << false << QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"};
         QTest::newRow("each word found in several bookings")
             << "smi example.org" << false << QStringList{"Ann Smith", "Bob Osmium"};
-        QTest::newRow("words and the hide flag together") << "smi example" << true << QStringList{"Bob Osmium"};
-        QTest::newRow("a text of blanks with the hide flag") << " " << true << QStringList{"Bob Osmium", "Cy Ng"};
+        QTest::newRow("words and the hide flag together")
+            << "smi example" << true << QStringList{"Bob Osmium"};
+        QTest::newRow("a text of blanks with the hide flag")
+            << " " << true << QStringList{"Bob Osmium", "Cy Ng"};
     }
 
     void filterByWords()

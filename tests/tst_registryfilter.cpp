@@ -136,7 +136,8 @@ private slots:
 
 namespace {
 
-struct Member {
+struct Member
+{
     int number;
     const char *last, *first, *mrvName, *email, *city, *mobile;
     int expiryYear; // 0: no expiry date
@@ -144,12 +145,12 @@ struct Member {
 
 // Six members whose texts share words, so that words from different fields single one out.
 const Member kMembers[] = {
-    {303, "Quillfield", "Elin", "Elin of the Glen", "elin@riverton.example", "Riverton", "0499 111", 2026},
-    {4123, "Quillfield", "Bran", "", "bran@example.org", "Glenrock", "", 2025},
-    {77, "Marsh", "Elin", "Lady Quill", "", "Riverton", "", 0},
-    {5, "Brown", "Cy", "", "cy@example.org", "Westmarch", "0499 222", 2026},
-    {6, "Élise", "Ørn", "", "", "Glenrock", "", 2025},
-    {1234, "Smith", "Ann", "Ann the Tall", "ann@riverton.example", "Hobart", "", 2024},
+    { 303, "Quillfield", "Elin", "Elin of the Glen", "elin@riverton.example", "Riverton", "0499 111", 2026 },
+    { 4123, "Quillfield", "Bran", "", "bran@example.org", "Glenrock", "", 2025 },
+    { 77, "Marsh", "Elin", "Lady Quill", "", "Riverton", "", 0 },
+    { 5, "Brown", "Cy", "", "cy@example.org", "Westmarch", "0499 222", 2026 },
+    { 6, "Élise", "Ørn", "", "", "Glenrock", "", 2025 },
+    { 1234, "Smith", "Ann", "Ann the Tall", "ann@riverton.example", "Hobart", "", 2024 },
 };
 
 void appendMembers(TdmMRVA &registry)
@@ -179,25 +180,27 @@ void TestRegistryFilter::everyWordNarrows_data()
     QTest::addColumn<QList<int>>("shown");
 
     QTest::newRow("a last and a first name in either order find one member")
-        << "quillfield elin" << QList<int>{303};
-    QTest::newRow("the first name first finds the same member") << "Elin Quillfield" << QList<int>{303};
-    QTest::newRow("two words of one field") << "glen of" << QList<int>{303};
-    QTest::newRow("a name and a town") << "elin riverton" << QList<int>{77, 303};
-    QTest::newRow("a word that matches nothing hides everybody") << "elin zzz" << QList<int>{};
-    QTest::newRow("repeated blanks between words count as one") << "quillfield    bran" << QList<int>{4123};
-    QTest::newRow("leading and trailing blanks are dropped") << "  marsh  " << QList<int>{77};
-    QTest::newRow("a tab is a blank too") << "quillfield\telin" << QList<int>{303};
+        << "quillfield elin" << QList<int> { 303 };
+    QTest::newRow("the first name first finds the same member") << "Elin Quillfield" << QList<int> { 303 };
+    QTest::newRow("two words of one field") << "glen of" << QList<int> { 303 };
+    QTest::newRow("a name and a town") << "elin riverton" << QList<int> { 77, 303 };
+    QTest::newRow("a word that matches nothing hides everybody") << "elin zzz" << QList<int> {};
+    QTest::newRow("repeated blanks between words count as one")
+        << "quillfield    bran" << QList<int> { 4123 };
+    QTest::newRow("leading and trailing blanks are dropped") << "  marsh  " << QList<int> { 77 };
+    QTest::newRow("a tab is a blank too") << "quillfield\telin" << QList<int> { 303 };
     QTest::newRow("a text of blanks alone shows every member")
-        << "   " << QList<int>{5, 6, 77, 303, 1234, 4123};
-    QTest::newRow("a word of digits is looked for in the member number") << "quillfield 412" << QList<int>{4123};
-    QTest::newRow("a word of digits also finds a name's member") << "303 elin" << QList<int>{303};
-    QTest::newRow("a word is looked for in the expiry date") << "12/2026 elin" << QList<int>{303};
-    QTest::newRow("an e-mail part and a name") << "@example.org quill" << QList<int>{4123};
-    QTest::newRow("a word in a field that is not searched finds nothing") << "elin 0499" << QList<int>{};
-    QTest::newRow("the same word twice narrows as once") << "ann ann" << QList<int>{1234};
-    QTest::newRow("each word in some field, none holding both") << "quill glen" << QList<int>{303, 4123};
-    QTest::newRow("a word beyond ASCII beside a plain one") << "Élise glen" << QList<int>{6};
-    QTest::newRow("one word with a blank before it is that word") << " ann" << QList<int>{1234};
+        << "   " << QList<int> { 5, 6, 77, 303, 1234, 4123 };
+    QTest::newRow("a word of digits is looked for in the member number")
+        << "quillfield 412" << QList<int> { 4123 };
+    QTest::newRow("a word of digits also finds a name's member") << "303 elin" << QList<int> { 303 };
+    QTest::newRow("a word is looked for in the expiry date") << "12/2026 elin" << QList<int> { 303 };
+    QTest::newRow("an e-mail part and a name") << "@example.org quill" << QList<int> { 4123 };
+    QTest::newRow("a word in a field that is not searched finds nothing") << "elin 0499" << QList<int> {};
+    QTest::newRow("the same word twice narrows as once") << "ann ann" << QList<int> { 1234 };
+    QTest::newRow("each word in some field, none holding both") << "quill glen" << QList<int> { 303, 4123 };
+    QTest::newRow("a word beyond ASCII beside a plain one") << "Élise glen" << QList<int> { 6 };
+    QTest::newRow("one word with a blank before it is that word") << " ann" << QList<int> { 1234 };
 }
 
 void TestRegistryFilter::everyWordNarrows()

@@ -193,7 +193,7 @@ void RegistrySearchText::Settle(const std::vector<std::vector<uint8_t>> &dateMat
         found[w] = m_words[w].found.data();
         if (w < dateMatches.size())
             std::copy_n(dateMatches[w].begin(), std::min(dateMatches[w].size(), dates - 1),
-                        byDate.begin() + std::ptrdiff_t(w * dates + 1));
+                byDate.begin() + std::ptrdiff_t(w * dates + 1));
     }
     for (int e = 0; e < m_scanned; ++e) {
         const size_t date = size_t(m_dateOf[size_t(e)] + 1);

@@ -293,7 +293,8 @@ void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
     f.fetched->Clear();
 }
 
-bool TdmMRVA::textMatches(const FilterWord &word, QStringView number, const QStringView *texts, int count) const
+bool TdmMRVA::textMatches(
+    const FilterWord &word, QStringView number, const QStringView *texts, int count) const
 {
     for (int k = 0; k < count; ++k)
         if (word.matcher.contains(texts[k]))
@@ -383,8 +384,8 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     for (QStringView text : FilterWords(filterText)) {
         FilterWord word;
         word.matcher.setPattern(text);
-        word.couldBeNumber = std::all_of(text.cbegin(), text.cend(),
-                                         [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+        word.couldBeNumber = std::all_of(
+            text.cbegin(), text.cend(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
         folded.push_back(word.matcher.folded);
         m_words.push_back(std::move(word));
     }
