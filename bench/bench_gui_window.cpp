@@ -215,6 +215,30 @@ void BM_FilterKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
+// The same with two words in the filter box, a name and a town, which both tables look for
+// word by word.
+void BM_FilterKeystrokeTwoWords(benchmark::State &state)
+{
+    WindowRig &rig = windowRig();
+    if (!rig.ready) {
+        state.SkipWithError("the window did not start on the event's data");
+        return;
+    }
+    QLineEdit *filter = rig.window->Filter;
+    const QString texts[] = {QStringLiteral("bel syd"), QStringLiteral("mor mel")};
+    filter->setText(texts[1]);
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        filter->setText(texts[n++ % 2]);
+        QCoreApplication::processEvents(); // the grids repaint
+        benchmark::DoNotOptimize(rig.registry->cdsMembers.RecordCount());
+    }
+    filter->clear(); // after the timed loop
+    state.counters["items"] = 1;
+}
+BENCHMARK(BM_FilterKeystrokeTwoWords)->Unit(benchmark::kMillisecond);
+
 // A booking picked after its name was typed: the summary built, the registry filter lifted,
 // the member matched by number and judged, both grids repainted.
 void BM_BookingSelected(benchmark::State &state)

@@ -1,6 +1,6 @@
 // The registry at the size a large event reaches: importing 100,000 Australian registry
 // lines (well formed, and unquoted ones that never complete a record), one filter
-// keystroke over 100,000 members, a booking matched against them, opening a
+// keystroke of one word and of two over 100,000 members, a booking matched against them, opening a
 // 100,000-member registry file and exporting every member.
 #include "BenchData.h"
 #include "platform/NullServices.h"
@@ -142,6 +142,27 @@ void BM_RegistryFilter(benchmark::State &state)
 // where the records lie scattered in memory.
 BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A keystroke with two words, a name and a town: each member must hold both. The texts share
+// no word, so every keystroke looks for both words in every member.
+void BM_RegistryFilterTwoWords(benchmark::State &state)
+{
+    Module m;
+    m.registry.cdsMembers.CreateDataSet();
+    importInto(m);
+    DefineRegistryIndexes(m.registry.cdsMembers, true);
+    if (state.range(0))
+        m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+    const QString texts[] = {QStringLiteral("ann syd"), QStringLiteral("elk mel")};
+    int i = 0;
+    for (auto _ : state) {
+        m.registry.SetRegistryFilter(texts[i++ % 2]);
+        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+// Arguments as for BM_RegistryFilter.
+BENCHMARK(BM_RegistryFilterTwoWords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A typed name narrows the registry letter by letter; each keystroke's filter text
 // holds the previous one.
 void BM_RegistryFilterTyping(benchmark::State &state)
@@ -164,6 +185,29 @@ void BM_RegistryFilterTyping(benchmark::State &state)
     state.counters["items"] = double(typed.size());
 }
 BENCHMARK(BM_RegistryFilterTyping)->Unit(benchmark::kMillisecond);
+
+// A last name and then a first name typed letter by letter: after the blank, each keystroke
+// changes the second word only.
+void BM_RegistryFilterTypingTwoWords(benchmark::State &state)
+{
+    Module m;
+    m.registry.cdsMembers.CreateDataSet();
+    importInto(m);
+    DefineRegistryIndexes(m.registry.cdsMembers, true);
+    m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
+    const QString typed = QStringLiteral("belson ann");
+    for (auto _ : state) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            m.registry.SetRegistryFilter(typed.left(n));
+            benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+        }
+        state.PauseTiming();
+        m.registry.SetRegistryFilter(QString());
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(typed.size());
+}
+BENCHMARK(BM_RegistryFilterTypingTwoWords)->Unit(benchmark::kMillisecond);
 
 // A booking clicked after its person was typed into the filter box: the registry filter
 // lifted, the table ordered by last name, the member found by number and the membership

@@ -700,6 +700,76 @@ private slots:
         if (!text.isEmpty() || hide)
             QCOMPARE(gate.FilterText(), text);
     }
+
+    void filterByWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("two words of one field in either order")
+            << "smith ann" << false << QStringList{"Ann Smith"};
+        QTest::newRow("words from different fields") << "lady 4123" << false << QStringList{"Ann Smith"};
+        QTest::newRow("a society name word and a booking number part")
+            << "bold b1" << false << QStringList{"Bob Osmium"};
+        QTest::newRow("a word that matches nothing hides everything") << "ann zzz" << false << QStringList{};
+        QTest::newRow("repeated blanks between words count as one")
+            << "ann    smith" << false << QStringList{"Ann Smith"};
+        QTest::newRow("leading and trailing blanks are dropped")
+            << "  osmium  " << false << QStringList{"Bob Osmium"};
+        QTest::newRow("a tab is a blank too") << "ann\tsmith" << false << QStringList{"Ann Smith"};
+        QTest::newRow("a text of blanks alone shows every booking")
+            << "   " << false << QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"};
+        QTest::newRow("each word found in several bookings")
+            << "smi example.org" << false << QStringList{"Ann Smith", "Bob Osmium"};
+        QTest::newRow("words and the hide flag together")
+            << "smi example" << true << QStringList{"Bob Osmium"};
+        QTest::newRow("a text of blanks with the hide flag")
+            << " " << true << QStringList{"Bob Osmium", "Cy Ng"};
+    }
+
+    void filterByWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hide);
+        QFETCH(QStringList, shown);
+        TdmGate gate(prompter, shell);
+        const QString file = dir.filePath("filterwords.dat");
+        QFile::remove(file);
+        gate.LoadGateRecords(file);
+        gate.AppendGateRecord(gateLine("B12", "Ann Smith"));
+        import(gate, bookingsCsv(), standardRules());
+        gate.SetTableFilter(text, hide, gate.cdsBookings);
+        QCOMPARE(tableRows(gate, "Mundane Name"), shown);
+        QCOMPARE(gate.cdsBookings.RecordCount(), shown.size());
+        QCOMPARE(gate.FilterText(), text);
+    }
+
+    void recordsEditorFilterKeepsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("the name as written finds its record") << "ann smith" << QStringList{"Ann Smith"};
+        QTest::newRow("its words in another order find none") << "smith ann" << QStringList{};
+        QTest::newRow("a blank in front is part of the text") << " ann" << QStringList{};
+    }
+
+    // The gate records are filtered by the records editor, whose text is looked for whole.
+    void recordsEditorFilterKeepsTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        TdmGate gate(prompter, shell);
+        const QString file = dir.filePath("editorfilter.dat");
+        QFile::remove(file);
+        gate.LoadGateRecords(file);
+        gate.AppendGateRecord(gateLine("B12", "Ann Smith"));
+        gate.AppendGateRecord(gateLine("B5", "Bob Jones"));
+        gate.SetTableFilter(text, false, gate.cdsGate);
+        QStringList names;
+        for (gate.cdsGate.First(); !gate.cdsGate.Eof(); gate.cdsGate.Next())
+            names << gate.cdsGate.FieldByName("Mundane Name").AsString();
+        QCOMPARE(names, shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBookings)

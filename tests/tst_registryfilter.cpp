@@ -1,6 +1,6 @@
 // The registry filter against a plain reading of its rule, over generated members and
-// filter texts: the filter text, ignoring the case of ASCII letters, in one of the
-// searched fields, the member number's digits or the expiry date as displayed. Filter
+// filter texts: each word of the filter text, ignoring the case of ASCII letters, in one
+// of the searched fields, the member number's digits or the expiry date as displayed. Filter
 // texts follow each other as typed, and the members change between them.
 #include "FakePrompter.h"
 #include "FixedClock.h"
@@ -9,6 +9,7 @@
 #include "table/DateTime.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -42,7 +43,8 @@ QList<int> shown(TClientDataSet &t)
     return numbers;
 }
 
-// The rule read plainly, over every member with the filter off.
+// The rule read plainly, over every member with the filter off: each word of the filter
+// text (split at blanks) in one of the searched texts, not necessarily the same one.
 QList<int> expected(TdmMRVA &registry, const QString &pattern)
 {
     TClientDataSet &t = registry.cdsMembers;
@@ -51,12 +53,17 @@ QList<int> expected(TdmMRVA &registry, const QString &pattern)
     QList<int> numbers;
     const TField &number = t.FieldByName(QStringLiteral("Member Number"));
     const TField &expiry = t.FieldByName(QStringLiteral("Expiry Month"));
+    const QStringList words = pattern.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (t.First(); !t.Eof(); t.Next()) {
-        bool accept = pattern.isEmpty();
-        for (const char *name : kSearched)
-            accept = accept || holds(t.FieldByName(QString::fromLatin1(name)).AsString(), pattern);
-        accept = accept || (!number.IsNull() && holds(QString::number(number.AsInteger()), pattern));
-        accept = accept || (!expiry.IsNull() && holds(expiry.AsString(), pattern));
+        bool accept = true;
+        for (const QString &word : words) {
+            bool found = false;
+            for (const char *name : kSearched)
+                found = found || holds(t.FieldByName(QString::fromLatin1(name)).AsString(), word);
+            found = found || (!number.IsNull() && holds(QString::number(number.AsInteger()), word));
+            found = found || (!expiry.IsNull() && holds(expiry.AsString(), word));
+            accept = accept && found;
+        }
         if (accept)
             numbers << number.AsInteger();
     }
@@ -123,7 +130,101 @@ class TestRegistryFilter : public QObject
 
 private slots:
     void agreesWithThePlainRule();
+    void everyWordNarrows_data();
+    void everyWordNarrows();
 };
+
+namespace {
+
+struct Member
+{
+    int number;
+    const char *last, *first, *mrvName, *email, *city, *mobile;
+    int expiryYear; // 0: no expiry date
+};
+
+// Six members whose texts share words, so that words from different fields single one out.
+const Member kMembers[] = {
+    { 303, "Quillfield", "Elin", "Elin of the Glen", "elin@riverton.example", "Riverton", "0499 111", 2026 },
+    { 4123, "Quillfield", "Bran", "", "bran@example.org", "Glenrock", "", 2025 },
+    { 77, "Marsh", "Elin", "Lady Quill", "", "Riverton", "", 0 },
+    { 5, "Brown", "Cy", "", "cy@example.org", "Westmarch", "0499 222", 2026 },
+    { 6, "Élise", "Ørn", "", "", "Glenrock", "", 2025 },
+    { 1234, "Smith", "Ann", "Ann the Tall", "ann@riverton.example", "Hobart", "", 2024 },
+};
+
+void appendMembers(TdmMRVA &registry)
+{
+    TClientDataSet &t = registry.cdsMembers;
+    for (const Member &m : kMembers) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Member Number")).SetAsInteger(m.number);
+        t.FieldByName(QStringLiteral("Last Name")).SetAsString(QString::fromUtf8(m.last));
+        t.FieldByName(QStringLiteral("First Name")).SetAsString(QString::fromUtf8(m.first));
+        t.FieldByName(QStringLiteral("MRV Name")).SetAsString(QString::fromUtf8(m.mrvName));
+        t.FieldByName(QStringLiteral("Email")).SetAsString(QString::fromUtf8(m.email));
+        t.FieldByName(QStringLiteral("City")).SetAsString(QString::fromUtf8(m.city));
+        t.FieldByName(QStringLiteral("Mobile")).SetAsString(QString::fromUtf8(m.mobile));
+        if (m.expiryYear)
+            t.FieldByName(QStringLiteral("Expiry Month")).SetAsDateTime(EncodeDate(m.expiryYear, 12, 31));
+        t.Post();
+    }
+    t.MergeChangeLog();
+}
+
+} // namespace
+
+void TestRegistryFilter::everyWordNarrows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::newRow("a last and a first name in either order find one member")
+        << "quillfield elin" << QList<int> { 303 };
+    QTest::newRow("the first name first finds the same member") << "Elin Quillfield" << QList<int> { 303 };
+    QTest::newRow("two words of one field") << "glen of" << QList<int> { 303 };
+    QTest::newRow("a name and a town") << "elin riverton" << QList<int> { 77, 303 };
+    QTest::newRow("a word that matches nothing hides everybody") << "elin zzz" << QList<int> {};
+    QTest::newRow("repeated blanks between words count as one")
+        << "quillfield    bran" << QList<int> { 4123 };
+    QTest::newRow("leading and trailing blanks are dropped") << "  marsh  " << QList<int> { 77 };
+    QTest::newRow("a tab is a blank too") << "quillfield\telin" << QList<int> { 303 };
+    QTest::newRow("a text of blanks alone shows every member")
+        << "   " << QList<int> { 5, 6, 77, 303, 1234, 4123 };
+    QTest::newRow("a word of digits is looked for in the member number")
+        << "quillfield 412" << QList<int> { 4123 };
+    QTest::newRow("a word of digits also finds a name's member") << "303 elin" << QList<int> { 303 };
+    QTest::newRow("a word is looked for in the expiry date") << "12/2026 elin" << QList<int> { 303 };
+    QTest::newRow("an e-mail part and a name") << "@example.org quill" << QList<int> { 4123 };
+    QTest::newRow("a word in a field that is not searched finds nothing") << "elin 0499" << QList<int> {};
+    QTest::newRow("the same word twice narrows as once") << "ann ann" << QList<int> { 1234 };
+    QTest::newRow("each word in some field, none holding both") << "quill glen" << QList<int> { 303, 4123 };
+    QTest::newRow("a word beyond ASCII beside a plain one") << "Élise glen" << QList<int> { 6 };
+    QTest::newRow("one word with a blank before it is that word") << " ann" << QList<int> { 1234 };
+}
+
+void TestRegistryFilter::everyWordNarrows()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, shown);
+    FakePrompter prompter;
+    FixedClock clock;
+    NoHttp http;
+    TdmMRVA registry(prompter, clock, http);
+    registry.cdsMembers.CreateDataSet();
+    appendMembers(registry);
+    // The first text tests each member field by field; later ones answer from the searched
+    // texts held since, after an unrelated text and after typing the text letter by letter.
+    registry.SetRegistryFilter(text);
+    QCOMPARE(::shown(registry.cdsMembers), shown);
+    registry.SetRegistryFilter(QStringLiteral("zzz"));
+    registry.SetRegistryFilter(text);
+    QCOMPARE(::shown(registry.cdsMembers), shown);
+    for (qsizetype n = 1; n <= text.size(); ++n)
+        registry.SetRegistryFilter(text.left(n));
+    QCOMPARE(::shown(registry.cdsMembers), shown);
+    QCOMPARE(registry.cdsMembers.RecordCount(), int(shown.size()));
+}
 
 void TestRegistryFilter::agreesWithThePlainRule()
 {
@@ -169,6 +270,22 @@ void TestRegistryFilter::agreesWithThePlainRule()
                 return;
         }
         check(text.left(text.size() / 2));
+        // Two pieces of one member's texts as two words, typed on after the first, with one
+        // or more blanks between them and now and then before or after.
+        registry.SetRegistryFilter(QString()); // any member, also one the last text hid
+        t.SetRecNo(1 + g.below(t.RecordCount()));
+        const char *other = kSearched[g.below(int(std::size(kSearched)))];
+        const QString blanks = QString(1 + g.below(3), u' ');
+        const QString words = (g.below(4) == 0 ? QStringLiteral(" ") : QString())
+            + g.patternFrom(t.FieldByName(QString::fromLatin1(source)).AsString()) + blanks
+            + g.patternFrom(t.FieldByName(QString::fromLatin1(other)).AsString())
+            + (g.below(4) == 0 ? QStringLiteral(" ") : QString());
+        for (qsizetype n = 1; n <= words.size(); ++n) {
+            check(words.left(n));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        check(words.section(u' ', -1, -1, QString::SectionSkipEmpty) + blanks + words.trimmed());
         check(QString::number(g.below(nextNumber)));
         check(QStringLiteral("/20%1").arg(20 + g.below(12)));
         check(QStringLiteral("-"));

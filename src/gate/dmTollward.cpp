@@ -3,6 +3,7 @@
 
 #include "GateMessages.h"
 #include "platform/TollwardError.h"
+#include "util/FilterWords.h"
 #include "util/mrvaUtils.h"
 
 #include <utility>
@@ -172,14 +173,23 @@ void TdmGate::refreshFilterFields()
 bool TdmGate::filterAccepts(const FilterFields &fields, bool gateTable)
 {
     bool accept = true;
-    if (!m_filterText.isEmpty()) {
+    if (gateTable && !m_filterText.isEmpty()) {
+        // The records editor looks for its text whole, blanks and all.
         accept = false;
         for (int i = 0; i < 5 && !accept; ++i)
             if (TField *field = fields.searched[i])
                 accept = ContainsTextNoCase(m_filterText, field->TextView(m_scratch));
         // A car registration typed into the gate records filter finds its record.
-        if (!accept && gateTable && fields.searched[5])
+        if (!accept && fields.searched[5])
             accept = ContainsTextNoCase(m_filterText, fields.searched[5]->TextView(m_scratch));
+    } else if (!gateTable) {
+        // Each word in one of the fields, not necessarily the same: "smith ann" finds Ann Smith.
+        for (qsizetype w = 0; w < m_filterWords.size() && accept; ++w) {
+            accept = false;
+            for (int i = 0; i < 5 && !accept; ++i)
+                if (TField *field = fields.searched[i])
+                    accept = ContainsTextNoCase(m_filterWords[w], field->TextView(m_scratch));
+        }
     }
     if (accept && m_hideSignedIn && fields.gateId)
         accept = fields.gateId->TextView(m_scratch).isEmpty();
@@ -194,8 +204,7 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
     }
     TControlsDisabler still(table);
     table.SetFiltered(false);
-    m_filterText = text;
-    m_hideSignedIn = hideSignedIn;
+    SetFilterState(text, hideSignedIn);
     refreshFilterFields();
     table.SetFiltered(true);
 }
@@ -203,6 +212,9 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
 void TdmGate::SetFilterState(const QString &text, bool hideSignedIn)
 {
     m_filterText = text;
+    m_filterWords.clear();
+    for (QStringView word : FilterWords(text))
+        m_filterWords.append(word.toString());
     m_hideSignedIn = hideSignedIn;
 }
 

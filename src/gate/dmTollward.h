@@ -216,6 +216,7 @@ private:
     TColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;
 
     QString m_filterText;
+    QStringList m_filterWords; // of m_filterText, for the bookings
     bool m_hideSignedIn = false;
     FilterFields m_bookingFilter, m_gateFilter;
     QString m_scratch;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -114,14 +115,13 @@ void RegistrySearchText::clear()
     m_dates.clear();
     m_dateIndex.clear();
     m_entryOf.clear();
-    m_found.clear();
+    m_words.clear();
+    m_wordsScannable = false;
     m_scanned = 0;
     m_answer.clear();
-    m_pattern.clear();
-    m_patternScannable = false;
 }
 
-void RegistrySearchText::StartPass(std::u16string_view foldedPattern)
+void RegistrySearchText::StartPass(const std::vector<std::u16string> &foldedWords)
 {
     // Entries of records that are gone (edited, deleted, read again) pile up: start afresh
     // once they are most of the block, or when stamps fell outside what the map can hold.
@@ -134,45 +134,72 @@ void RegistrySearchText::StartPass(std::u16string_view foldedPattern)
     m_minSeen = UINT64_MAX;
     m_answer.clear(); // until Settle, every stamp is unsettled
 
-    std::string pattern;
+    std::vector<Word> words(foldedWords.size());
     bool scannable = true;
-    for (char16_t c : foldedPattern) {
-        scannable = scannable && c < 0x80;
-        pattern.push_back(foldByte(c));
-    }
-    // A pattern that holds the last one can be found only where the last one was.
-    const bool narrower = scannable && m_patternScannable && !m_pattern.empty()
-        && pattern.find(m_pattern) != std::string::npos;
-    const int before = narrower ? m_scanned : 0;
-    m_pattern = std::move(pattern);
-    m_patternScannable = scannable;
-    m_found.resize(m_start.size(), 0);
+    for (size_t w = 0; w < words.size(); ++w)
+        for (char16_t c : foldedWords[w]) {
+            scannable = scannable && c < 0x80;
+            words[w].pattern.push_back(foldByte(c));
+        }
+    const std::vector<Word> previous = std::exchange(m_words, std::move(words));
+    const bool previousScanned = m_wordsScannable;
+    const int previousEntries = m_scanned;
+    m_wordsScannable = scannable;
+    const size_t entries = m_start.size();
     if (!scannable) {
+        for (Word &word : m_words)
+            word.found.assign(entries, 0);
         m_scanned = 0;
         return;
     }
-    if (m_pattern.empty()) {
-        std::fill(m_found.begin(), m_found.end(), 0);
-    } else {
+    for (Word &word : m_words) {
+        // A word that holds one of the last pass's can be found only where that one was:
+        // typing on at a word scans the block for that word alone.
+        const Word *narrowed = nullptr;
+        if (previousScanned && !word.pattern.empty())
+            for (const Word &last : previous)
+                if (!last.pattern.empty() && word.pattern.find(last.pattern) != std::string::npos
+                    && (!narrowed || last.pattern.size() > narrowed->pattern.size()))
+                    narrowed = &last;
+        const int before = narrowed ? previousEntries : 0;
+        if (narrowed)
+            word.found = narrowed->found;
+        word.found.resize(entries, 0);
+        if (word.pattern.empty()) {
+            std::fill(word.found.begin(), word.found.end(), 0);
+            continue;
+        }
         for (int e = 0; e < before; ++e)
-            if (m_found[size_t(e)])
-                m_found[size_t(e)] = searchEntries(e, e + 1);
-        std::fill(m_found.begin() + before, m_found.end(), 0);
-        markRange(before, EntryCount());
+            if (word.found[size_t(e)])
+                word.found[size_t(e)] = searchEntries(word.pattern, e, e + 1);
+        std::fill(word.found.begin() + before, word.found.end(), 0);
+        markRange(word, before, EntryCount());
     }
     m_scanned = EntryCount();
 }
 
-void RegistrySearchText::Settle(const std::vector<uint8_t> &dateMatches)
+void RegistrySearchText::Settle(const std::vector<std::vector<uint8_t>> &dateMatches)
 {
-    // Walked in entry order, where the entries' flags lie side by side; a date number of -1
-    // (no expiry date) reads the first place, which holds no match.
-    std::vector<uint8_t> byDate(dateMatches.size() + 1, 0);
-    std::copy(dateMatches.begin(), dateMatches.end(), byDate.begin() + 1);
     m_answer.assign(m_entryOf.size(), kUnsettled);
+    if (m_words.empty())
+        return;
+    // Walked in entry order, where the entries' flags lie side by side; a date number of -1
+    // (no expiry date) reads the first place of each word's dates, which holds no match.
+    const size_t words = m_words.size();
+    const size_t dates = m_dates.size() + 1;
+    std::vector<uint8_t> byDate(words * dates, 0);
+    std::vector<const uint8_t *> found(words);
+    for (size_t w = 0; w < words; ++w) {
+        found[w] = m_words[w].found.data();
+        if (w < dateMatches.size())
+            std::copy_n(dateMatches[w].begin(), std::min(dateMatches[w].size(), dates - 1),
+                byDate.begin() + std::ptrdiff_t(w * dates + 1));
+    }
     for (int e = 0; e < m_scanned; ++e) {
         const size_t date = size_t(m_dateOf[size_t(e)] + 1);
-        const bool accepted = m_found[size_t(e)] != 0 || (date < byDate.size() && byDate[date] != 0);
+        bool accepted = true;
+        for (size_t w = 0; w < words && accepted; ++w)
+            accepted = found[w][e] != 0 || byDate[w * dates + date] != 0;
         m_answer[size_t(m_stampOf[size_t(e)] - m_base)] = accepted ? kAccepted : kRejected;
     }
 }
@@ -191,14 +218,14 @@ void RegistrySearchText::Answer(const std::vector<quint64> &stamps, std::vector<
     }
 }
 
-bool RegistrySearchText::searchEntries(int first, int last)
+bool RegistrySearchText::searchEntries(const std::string &pattern, int first, int last) const
 {
     const size_t from = m_start[size_t(first)];
     const size_t to = size_t(last) < m_start.size() ? m_start[size_t(last)] : m_text.size();
-    return findBytes(m_text.data() + from, to - from, m_pattern.data(), m_pattern.size()) != nullptr;
+    return findBytes(m_text.data() + from, to - from, pattern.data(), pattern.size()) != nullptr;
 }
 
-void RegistrySearchText::markRange(int first, int last)
+void RegistrySearchText::markRange(Word &word, int first, int last)
 {
     if (first >= last)
         return;
@@ -207,14 +234,14 @@ void RegistrySearchText::markRange(int first, int last)
     size_t at = m_start[size_t(first)];
     int entry = first;
     while (at < end) {
-        const char *hit = findBytes(text + at, end - at, m_pattern.data(), m_pattern.size());
+        const char *hit = findBytes(text + at, end - at, word.pattern.data(), word.pattern.size());
         if (!hit)
             break;
         const size_t pos = size_t(hit - text);
         // The entry the match lies in; matches come in order, so the walk is linear.
         while (entry + 1 < last && m_start[size_t(entry) + 1] <= pos)
             ++entry;
-        m_found[size_t(entry)] = 1;
+        word.found[size_t(entry)] = 1;
         if (entry + 1 >= last)
             break;
         at = m_start[size_t(entry) + 1];
@@ -275,7 +302,8 @@ int RegistrySearchText::Add(quint64 stamp, const QStringView *texts, int count, 
     }
     m_dateOf.push_back(dateNumber);
     m_stampOf.push_back(stamp);
-    m_found.push_back(0);
+    for (Word &word : m_words)
+        word.found.push_back(0);
     m_entryOf[slot] = entry;
     return entry;
 }

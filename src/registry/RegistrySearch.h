@@ -14,20 +14,22 @@
 class RegistrySearchText
 {
 public:
-    // Starts a filter pass for a pattern folded as the filter folds it: finds it in every
-    // entry held. A pattern with a character beyond ASCII is not looked for here: no entry
-    // counts as scanned then, and every record is tested field by field.
-    void StartPass(std::u16string_view foldedPattern);
+    // Starts a filter pass for the words of a filter text, each folded as the filter folds
+    // it: finds each word in every entry held. A word with a character beyond ASCII is not
+    // looked for here: no entry counts as scanned then, and every record is tested field by
+    // field.
+    void StartPass(const std::vector<std::u16string> &foldedWords);
 
     // The entry of a record stamp, or -1 when none is held.
     int Lookup(quint64 stamp);
-    // Whether this pass scanned the entry, and then whether the pattern was found in it.
+    // Whether this pass scanned the entry, and then whether a word was found in its texts.
     bool Scanned(int entry) const { return entry >= 0 && entry < m_scanned; }
-    bool Found(int entry) const { return m_found[size_t(entry)] != 0; }
-    // After StartPass, with the answer for each date (whether the filter finds the pattern in
-    // its text): the pass's answer for every record stamp with an entry scanned, found in its
-    // texts or its date's, so that a whole pass is answered from the stamps alone.
-    void Settle(const std::vector<uint8_t> &dateMatches);
+    bool Found(int entry, int word) const { return m_words[size_t(word)].found[size_t(entry)] != 0; }
+    // After StartPass, with the answer for each word and date (whether the filter finds the
+    // word in the date's text): the pass's answer for every record stamp with an entry
+    // scanned, each word found in its texts or its date's, so that a whole pass is answered
+    // from the stamps alone.
+    void Settle(const std::vector<std::vector<uint8_t>> &dateMatches);
     // For each stamp the pass settled, its answer: 1 accepted, 0 not; the others keep theirs
     // (they are looked up and tested one by one).
     void Answer(const std::vector<quint64> &stamps, std::vector<uint8_t> &answers);
@@ -47,8 +49,12 @@ public:
 
 private:
     void clear();
-    bool searchEntries(int first, int last); // marks m_found; true when one was found
-    void markRange(int first, int last);
+    struct Word {
+        std::string pattern; // in the entries' bytes
+        std::vector<uint8_t> found; // per entry, for this pass
+    };
+    bool searchEntries(const std::string &pattern, int first, int last) const; // true when found
+    void markRange(Word &word, int first, int last);
 
     std::string m_text; // the entries end to end, each text ended by kStop
     std::vector<uint32_t> m_start; // where each entry starts in m_text
@@ -60,9 +66,8 @@ private:
     quint64 m_base = 0;
     quint64 m_generation = 0;
 
-    std::string m_pattern; // this pass's, in the entries' bytes
-    bool m_patternScannable = false;
-    std::vector<uint8_t> m_found; // per entry, for this pass
+    std::vector<Word> m_words; // this pass's
+    bool m_wordsScannable = false;
     int m_scanned = 0; // entries this pass scanned: those held when it started
     enum : uint8_t { kRejected = 0, kAccepted = 1, kUnsettled = 2 };
     std::vector<uint8_t> m_answer; // per stamp from m_base, this pass

@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "platform/VersionInfo.h"
+#include "util/FilterWords.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
 
@@ -38,7 +39,7 @@ inline char16_t foldAscii(char16_t c)
 
 } // namespace
 
-void TdmMRVA::FilterMatcher::setPattern(const QString &pattern)
+void TdmMRVA::FilterMatcher::setPattern(QStringView pattern)
 {
     folded.resize(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i)
@@ -93,7 +94,7 @@ TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prom
     cdsMembers.FilterReadsValues = false; // it reads the search text kept for each record stamp
     // The records the search text settled are answered for the whole pass at once.
     cdsMembers.OnFilterStamps = [this](const std::vector<quint64> &stamps, std::vector<quint8> &answers) {
-        if (!m_filterText.isEmpty())
+        if (!m_words.empty())
             m_search.Answer(stamps, answers);
     };
     bindFieldPointers();
@@ -164,7 +165,8 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
     }
     bindFieldPointers();
     m_applyTable = nullptr;
-    m_expiryMatches.clear();
+    for (FilterWord &word : m_words)
+        word.expiryMatches.clear();
     CountMembers();
 }
 
@@ -292,39 +294,54 @@ void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
     f.fetched->Clear();
 }
 
-bool TdmMRVA::textMatches(QStringView number, const QStringView *texts, int count) const
+bool TdmMRVA::textMatches(
+    const FilterWord &word, QStringView number, const QStringView *texts, int count) const
 {
     for (int k = 0; k < count; ++k)
-        if (m_matcher.contains(texts[k]))
+        if (word.matcher.contains(texts[k]))
             return true;
-    // A number's text holds only digits and a minus sign: other filter texts cannot match it.
-    return m_filterCouldBeNumber && m_matcher.contains(number);
+    // A number's text holds only digits and a minus sign: other words cannot match it.
+    return word.couldBeNumber && word.matcher.contains(number);
+}
+
+bool TdmMRVA::expiryMatches(FilterWord &word, int entry) const
+{
+    if (!f.expiryMonth || f.expiryMonth->IsNull())
+        return false;
+    if (entry < 0)
+        return word.matcher.contains(f.expiryMonth->AsString());
+    // Few distinct expiry dates among many members: each date's text is tested once per
+    // word of the filter text.
+    const int date = m_search.DateOf(entry);
+    if (date < 0)
+        return false;
+    if (size_t(date) >= word.expiryMatches.size())
+        word.expiryMatches.resize(size_t(m_search.DateCount()), -1);
+    if (word.expiryMatches[size_t(date)] < 0)
+        word.expiryMatches[size_t(date)] = word.matcher.contains(f.expiryMonth->AsString()) ? 1 : 0;
+    return word.expiryMatches[size_t(date)] != 0;
 }
 
 void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
 {
-    if (m_filterText.isEmpty()) {
+    if (m_words.empty()) {
         accept = true;
         return;
     }
     const quint64 stamp = table.RecordStamp();
     int entry = stamp != 0 ? m_search.Lookup(stamp) : -1;
-    if (m_search.Scanned(entry)) {
-        if (m_search.Found(entry)) {
-            accept = true;
-            return;
-        }
-    } else {
-        QString scratch;
-        TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
-        constexpr int kTexts = int(std::size(searched));
-        QStringView texts[kTexts + 1];
-        int count = 0;
+    const bool scanned = m_search.Scanned(entry);
+    QString scratch;
+    TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
+    constexpr int kTexts = int(std::size(searched));
+    QStringView texts[kTexts + 1];
+    int count = 0;
+    char16_t digits[24];
+    QStringView number;
+    if (!scanned) {
         for (TField *field : searched)
             if (field)
                 texts[count++] = field->TextView(scratch); // text fields: a view of the record, no copy
-        char16_t digits[24];
-        QStringView number;
         if (f.memberNumber && !f.memberNumber->IsNull()) {
             qint64 value = f.memberNumber->AsInteger();
             const bool negative = value < 0;
@@ -338,35 +355,24 @@ void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
                 digits[--at] = u'-';
             number = QStringView(digits + at, 24 - at);
         }
-        const bool found = textMatches(number, texts, count);
         if (stamp != 0 && entry < 0) {
-            // The number goes with the texts: only a filter text that could be a number
-            // matches within it.
+            // The number goes with the texts: only a word that could be a number matches
+            // within it.
             texts[count] = number;
             const bool dated = f.expiryMonth && !f.expiryMonth->IsNull();
             entry = m_search.Add(stamp, texts, count + 1, dated ? f.expiryMonth->AsDateTime() : std::nan(""));
         }
-        if (found) {
-            accept = true;
+    }
+    // Every word in one of the searched texts, not necessarily the same one.
+    for (size_t w = 0; w < m_words.size(); ++w) {
+        FilterWord &word = m_words[w];
+        const bool found = scanned ? m_search.Found(entry, int(w)) : textMatches(word, number, texts, count);
+        if (!found && !expiryMatches(word, entry)) {
+            accept = false;
             return;
         }
     }
-    if (entry < 0) {
-        accept = f.expiryMonth && !f.expiryMonth->IsNull() && m_matcher.contains(f.expiryMonth->AsString());
-        return;
-    }
-    // Few distinct expiry dates among many members: each date's text is tested once per
-    // filter text.
-    const int date = m_search.DateOf(entry);
-    if (date < 0) {
-        accept = false; // no expiry date
-        return;
-    }
-    if (size_t(date) >= m_expiryMatches.size())
-        m_expiryMatches.resize(size_t(m_search.DateCount()), -1);
-    if (m_expiryMatches[size_t(date)] < 0)
-        m_expiryMatches[size_t(date)] = m_matcher.contains(f.expiryMonth->AsString()) ? 1 : 0;
-    accept = m_expiryMatches[size_t(date)] != 0;
+    accept = true;
 }
 
 void TdmMRVA::SetRegistryFilter(const QString &filterText)
@@ -374,16 +380,23 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     TControlsDisabler still(cdsMembers);
     cdsMembers.SetFiltered(false);
     m_filterText = filterText;
-    m_matcher.setPattern(filterText);
-    m_filterCouldBeNumber = !filterText.isEmpty()
-        && std::all_of(filterText.cbegin(), filterText.cend(),
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
-    m_expiryMatches.assign(size_t(m_search.DateCount()), -1);
-    // An empty text shows every member: no pass over 100,000 records to accept them all.
-    if (!filterText.isEmpty()) {
-        m_search.StartPass(m_matcher.folded);
-        // Few distinct expiry dates among many members: each date's text is tested once, and
-        // with the texts' answers every member held has its answer before the pass.
+    m_words.clear();
+    std::vector<std::u16string> folded;
+    for (QStringView text : FilterWords(filterText)) {
+        FilterWord word;
+        word.matcher.setPattern(text);
+        word.couldBeNumber = std::all_of(
+            text.cbegin(), text.cend(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+        folded.push_back(word.matcher.folded);
+        m_words.push_back(std::move(word));
+    }
+    // A text without words shows every member: no pass over 100,000 records to accept them all.
+    if (!m_words.empty()) {
+        m_search.StartPass(folded);
+        for (FilterWord &word : m_words)
+            word.expiryMatches.assign(size_t(m_search.DateCount()), -1);
+        // Few distinct expiry dates among many members: each date's text is tested once per
+        // word, and with the texts' answers every member held has its answer before the pass.
         if (f.expiryMonth && f.expiryMonth->DataType() == TFieldType::ftDate) {
             const QString format = ShortDateFormat();
             if (format != m_dateTextsFormat || m_search.Generation() != m_dateTextsGeneration) {
@@ -393,17 +406,21 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
             }
             for (int date = int(m_dateTexts.size()); date < m_search.DateCount(); ++date)
                 m_dateTexts.push_back(FormatDateTime(format, m_search.Date(date)));
-            std::vector<uint8_t> dateMatches(m_dateTexts.size());
-            for (size_t date = 0; date < m_dateTexts.size(); ++date) {
-                const bool match = m_matcher.contains(m_dateTexts[date]);
-                dateMatches[date] = match;
-                if (date < m_expiryMatches.size())
-                    m_expiryMatches[date] = match ? 1 : 0;
+            std::vector<std::vector<uint8_t>> dateMatches(m_words.size());
+            for (size_t w = 0; w < m_words.size(); ++w) {
+                FilterWord &word = m_words[w];
+                dateMatches[w].resize(m_dateTexts.size());
+                for (size_t date = 0; date < m_dateTexts.size(); ++date) {
+                    const bool match = word.matcher.contains(m_dateTexts[date]);
+                    dateMatches[w][date] = match;
+                    if (date < word.expiryMatches.size())
+                        word.expiryMatches[date] = match ? 1 : 0;
+                }
             }
             m_search.Settle(dateMatches);
         }
     }
-    cdsMembers.SetFiltered(!filterText.isEmpty());
+    cdsMembers.SetFiltered(!m_words.empty());
     cdsMembers.First();
 }
 

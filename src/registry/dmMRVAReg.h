@@ -87,7 +87,9 @@ public:
 private:
     void buildOfficerList();
     void bindFieldPointers();
-    bool textMatches(QStringView number, const QStringView *texts, int count) const;
+    struct FilterWord;
+    bool textMatches(const FilterWord &word, QStringView number, const QStringView *texts, int count) const;
+    bool expiryMatches(FilterWord &word, int entry) const;
 
     Prompter &m_prompter;
     Clock &m_clock;
@@ -115,18 +117,24 @@ private:
         TField *fullName, *membershipType, *expiryDate, *seneschal, *indemnityExpiry;
     } f{};
 
-    // The searched texts of the members, and per date of it whether the filter text is in
-    // the expiry date's text (-1: not worked out yet), for this filter text.
+    struct FilterMatcher {
+        std::u16string folded;
+        void setPattern(QStringView pattern);
+        bool contains(QStringView text) const;
+    };
+    // One word of the filter text, and per date of the search text whether the word is in
+    // the expiry date's text (-1: not worked out yet).
+    struct FilterWord {
+        FilterMatcher matcher;
+        bool couldBeNumber = false;
+        std::vector<int8_t> expiryMatches;
+    };
+    // The searched texts of the members, and the words of the filter text, each of which a
+    // member must hold in one of them.
     RegistrySearchText m_search;
-    std::vector<int8_t> m_expiryMatches;
+    std::vector<FilterWord> m_words;
     // The expiry dates' texts per date number of m_search, in the short date format named.
     std::vector<QString> m_dateTexts;
     QString m_dateTextsFormat;
     quint64 m_dateTextsGeneration = 0;
-    bool m_filterCouldBeNumber = false;
-    struct FilterMatcher {
-        std::u16string folded;
-        void setPattern(const QString &pattern);
-        bool contains(QStringView text) const;
-    } m_matcher;
 };

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -224,6 +226,27 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     g.save();
     QCOMPARE(g.lastStored(), (QStringList{"4146", "Jonah Wexford", "80007", "Current", "", "", "", "Minor, no need"}));
 
+    // A walk-up who is a member: no booking, his registry row accepted, the walk-up dialog from it.
+    g.find(QStringLiteral("wiremu ashby"));
+    QCOMPARE(win.grBook->model()->rowCount(), 0);
+    QCOMPARE(g.rows(), 1);
+    QVERIFY(g.acceptRegistryRow(QStringLiteral("23785")));
+    QCOMPARE(g.state().WalkUpMark, TaskMark::ToDo);
+    QVERIFY(whileShown<TfmTollwardCasual>(
+        [] { press(Qt::Key_C, Qt::AltModifier); },
+        [](TfmTollwardCasual &dialog) {
+            QCOMPARE(dialog.ledName->text(), QStringLiteral("Wiremu Ashby"));
+            dialog.rgAttendanceItems->button(0)->setFocus(); // the full event
+            QTest::keyClick(dialog.rgAttendanceItems->button(0), Qt::Key_Space);
+            QVERIFY(dialog.btnOK->isEnabled());
+            QTest::keyClick(dialog.ledName, Qt::Key_Return);
+        }));
+    QCOMPARE(g.state().WalkUpMark, TaskMark::Done);
+    QVERIFY(g.workTasks());
+    g.save();
+    QVERIFY(g.lastStored()[0].startsWith(QStringLiteral("Casual")));
+    QCOMPARE(g.lastStored().mid(1), (QStringList{"Wiremu Ashby", "23785", "Current", "", "60.00", "Cash", "Card or other ID"}));
+
     // An affiliate: a number neither registry knows, the society's card instead.
     g.find(QStringLiteral("ivelfield"));
     QVERIFY(!g.state().RegistryMatch);
@@ -252,7 +275,7 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     press(Qt::Key_Escape);
     QVERIFY(g.state().NoSelection);
 
-    QCOMPARE(win.lblSignInCount->text().left(24), QStringLiteral("Signed in: 8 of 276 book"));
+    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 8 of 276 bookings (8 today), 1 walk-ups"));
 }
 
 QTEST_MAIN(TestDemoGate)
