@@ -134,4 +134,21 @@ inline SignInSettings newZealandRules()
     return settings;
 }
 
+// The gate records as a gate records file holds them: the named fields of each, in stored order.
+inline QList<QStringList> storedGateRecords(const QString &fileName, const QStringList &fields)
+{
+    FakePrompter prompter;
+    FakeShell shell;
+    TdmGate reader(prompter, shell);
+    reader.LoadGateRecords(fileName);
+    QList<QStringList> records;
+    for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
+        QStringList values;
+        for (const QString &field : fields)
+            values << reader.cdsGate.FieldByName(field).AsString();
+        records << values;
+    }
+    return records;
+}
+
 } // namespace signinfixtures

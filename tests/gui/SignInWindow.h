@@ -112,34 +112,12 @@ struct SignInWindow {
     // The gate records as the file on disk holds them: the named fields of each.
     QList<QStringList> storedRecords(const QStringList &fields)
     {
-        FakePrompter prompter;
-        FakeShell shell;
-        TdmGate reader(prompter, shell);
-        reader.LoadGateRecords(f.window->GateRecordsFileName());
-        QList<QStringList> records;
-        for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
-            QStringList values;
-            for (const QString &field : fields)
-                values << reader.cdsGate.FieldByName(field).AsString();
-            records << values;
-        }
-        return records;
+        return signinfixtures::storedGateRecords(f.window->GateRecordsFileName(), fields);
     }
     QList<QStringList> storedRecords()
     {
-        FakePrompter prompter;
-        FakeShell shell;
-        TdmGate reader(prompter, shell);
-        reader.LoadGateRecords(f.window->GateRecordsFileName());
-        QList<QStringList> records;
-        for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
-            QStringList values;
-            for (const char *field : {"Gate ID", "Booking ID", "Member Number", "MemberStatus", "EventMembershipFee",
-                                      "PaidRefunded", "HowPaid", "HowIDed", "GatePerson"})
-                values << reader.cdsGate.FieldByName(QLatin1String(field)).AsString();
-            records << values;
-        }
-        return records;
+        return storedRecords({"Gate ID", "Booking ID", "Member Number", "MemberStatus", "EventMembershipFee",
+                              "PaidRefunded", "HowPaid", "HowIDed", "GatePerson"});
     }
 };
 

@@ -1,6 +1,8 @@
 // The demo event at the gate, worked with the keyboard as a volunteer would: one person of
 // every kind the demo means to show, each gate record read back from the file. The committed
 // demo files are made for the weekend of 20 June 2026, so the clock stands there.
+#include "WhileShown.h"
+#include "../SignInFixtures.h"
 #include "RegistryWindow.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
@@ -42,27 +44,6 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
         QFAIL("nothing has the keyboard focus");
 }
 
-// Works a dialog while it is shown modally; the work ends it with OK, or it is cancelled.
-template <typename Dialog>
-bool whileShown(const std::function<void()> &open, const std::function<void(Dialog &)> &work)
-{
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        shown = true;
-        work(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    open();
-    return shown;
-}
 
 const QStringList fields{"Booking ID", "Mundane Name",   "Member Number", "MemberStatus", "EventMembershipFee",
                          "PaidRefunded", "HowPaid", "HowIDed"};
@@ -137,15 +118,8 @@ struct DemoGate : RegistryWindow {
     void save() { press(Qt::Key_S, Qt::ControlModifier); }
     QStringList lastStored()
     {
-        FakePrompter prompter;
-        FakeShell shell;
-        TdmGate reader(prompter, shell);
-        reader.LoadGateRecords(f.window->GateRecordsFileName());
-        reader.cdsGate.Last();
-        QStringList values;
-        for (const QString &field : fields)
-            values << reader.cdsGate.FieldByName(field).AsString();
-        return values;
+        const QList<QStringList> records = signinfixtures::storedGateRecords(f.window->GateRecordsFileName(), fields);
+        return records.isEmpty() ? QStringList() : records.last();
     }
 };
 

@@ -1,6 +1,7 @@
 // Walk-ups and affiliate members signed in end to end over fakes: the dialog opened from
 // the Sign-in page and worked, the walk-up line in the booking line list, the tasks, Save,
 // and the gate record as the file on disk holds it.
+#include "WhileShown.h"
 #include "../SignInFixtures.h"
 #include "WindowFixture.h"
 #include "dialogs/frmTollwardAffiliate.h"
@@ -155,45 +156,13 @@ struct WalkUpWindow {
     // The gate records as the file on disk holds them.
     QList<QStringList> storedRecords()
     {
-        FakePrompter prompter;
-        FakeShell shell;
-        TdmGate reader(prompter, shell);
-        reader.LoadGateRecords(f.window->GateRecordsFileName());
-        QList<QStringList> records;
-        for (reader.cdsGate.First(); !reader.cdsGate.Eof(); reader.cdsGate.Next()) {
-            QStringList values;
-            for (const char *field : {"Booking ID", "Mundane Name", "Email", "Member Number", "MemberStatus",
-                                      "EventMembershipFee", "Booking Type", "Age Category", "PaidRefunded",
-                                      "HowPaid"})
-                values << reader.cdsGate.FieldByName(QLatin1String(field)).AsString();
-            records << values;
-        }
-        return records;
+        return signinfixtures::storedGateRecords(f.window->GateRecordsFileName(),
+                                                 {"Booking ID", "Mundane Name", "Email", "Member Number", "MemberStatus",
+                                                  "EventMembershipFee", "Booking Type", "Age Category", "PaidRefunded",
+                                                  "HowPaid"});
     }
 };
 
-// Opens a dialog and works it while it is shown modally; work ends it with OK or Cancel.
-// False when no such dialog came up.
-template <typename Dialog>
-bool whileShown(const std::function<void()> &open, const std::function<void(Dialog &)> &work)
-{
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        shown = true;
-        work(*dialog);
-        if (dialog->isVisible()) // a step that failed: never leave the test waiting
-            dialog->reject();
-    });
-    poll.start();
-    open();
-    return shown;
-}
 
 void clickRow(QListWidget *list, int row)
 {
