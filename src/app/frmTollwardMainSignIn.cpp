@@ -78,7 +78,7 @@ bool movesGridCursor(const QKeyEvent &key)
     case Qt::Key_End: return true;
     default: break;
     }
-    return !key.text().isEmpty() && key.text().at(0).isPrint()
+    return !key.text().isEmpty() && key.text().at(0).isPrint() && key.key() != Qt::Key_Space
            && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
@@ -471,7 +471,6 @@ void TfmTollwardMain::rgHowPaidClick(int item)
     pullSignInEdits();
     if (ShiftDown) {
         // Shift: correct the amount instead; the payment stays to do.
-        showChoice(rgHowPaidItems, payMethods, m_signIn.HowPaid);
         ledOwedAmount->setText(FormatPlainAmount(m_signIn.BookingOwed));
         btnOwedOK->setEnabled(false);
         m_signIn.OwedPanelOpen = true;
