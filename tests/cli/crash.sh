@@ -225,6 +225,8 @@ saved=0
 started=$EPOCHSECONDS
 for ((i = 1; i <= EDITS && failures == 0; i++)); do
     id=$(printf 'A%03d' $((RANDOM % 20 + 1)))
+    # The machine's load changes while the test runs: measure a usual run again now and then.
+    ((i % 10)) || usual_run "" "$TOOL" gate-edit "$WORK/timing-edit/Tollward.dat" A001 GateNotes "T$i" --event Feast
     pick_delay "$SPAN"
     run_and_kill "" "$TOOL" gate-edit "$EDIT" "$id" GateNotes "N$i" --event Feast --person JB
     if [[ "$OUT" == "saved $id"$'\r\n' ]]; then
@@ -270,6 +272,10 @@ kills=0
 cleared=0
 started=$EPOCHSECONDS
 for ((i = 1; i <= CLEARS && failures == 0; i++)); do
+    if ((i % 10 == 0)); then
+        rm -rf "$WORK/clear" && cp -r "$PREPARED" "$WORK/clear"
+        usual_run "" "$TOOL" go-live-clear "$WORK/clear/Tollward.dat" --event Feast
+    fi
     rm -rf "$WORK/clear" && cp -r "$PREPARED" "$WORK/clear"
     pick_delay "$SPAN"
     run_and_kill "" "$TOOL" go-live-clear "$WORK/clear/Tollward.dat" --event Feast --person JB
