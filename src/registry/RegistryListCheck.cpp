@@ -121,3 +121,22 @@ QString MemberListQuestion(const MemberListCheck &check, RegistryKind country)
         "Yes replaces the %3 %1 members by its %2; No keeps them.")
         .arg(adjective, records, held);
 }
+
+int StoreCheckedList(TClientDataSet &table, const QByteArrayList &lines, RegistryKind kind, int heldMembers,
+                     RegistryRecordReader &reader, Prompter &prompter, MemberListCheck &check,
+                     const std::function<bool(const MemberListCheck &)> &confirm, RegistryProgress progress,
+                     const RegistryWaiting &waiting)
+{
+    check = LooksLikeMemberList(CountRegistryList(lines, kind), heldMembers);
+    if (!check.taken() && !(check.confirmable() && confirm && confirm(check)))
+        return -1;
+    check.verdict = MemberListVerdict::Taken;
+    progress.storing = true;
+    progress.lineCount = int(lines.size());
+    const auto whileStoring = [&](int done) {
+        progress.linesStored = done;
+        if (waiting && !waiting(progress))
+            throw FetchCancelled();
+    };
+    return ReplaceRegistryRecords(table, lines, reader, prompter, whileStoring);
+}

@@ -1,11 +1,17 @@
 #pragma once
 // Whether a registry download looks like a member list, decided before it replaces the
 // members the gate relies on: junk bytes, an error page or a cut-off export must not.
+#include "RegistryDownload.h"
 #include "util/mrvaUtils.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <functional>
+
+class Prompter;
+class RegistryRecordReader;
+class TClientDataSet;
 
 // What a download holds, its lines grouped into records as the import groups them.
 struct RegistryListCounts
@@ -67,3 +73,12 @@ QString CountryAdjective(RegistryKind country);
 QString GroupedCount(qint64 n);
 // The question that lets the steward take a smaller list all the same.
 QString MemberListQuestion(const MemberListCheck &check, RegistryKind country);
+
+// A country's download stored in place of its members when it looks like a member list, or when
+// confirm (the steward, where asked) takes a smaller one. check is left with the verdict. While
+// it stores, waiting hears of the lines done (false cancels with FetchCancelled). Returns the
+// number of records stored, or -1 when the list was refused and the table left alone.
+int StoreCheckedList(TClientDataSet &table, const QByteArrayList &lines, RegistryKind kind, int heldMembers,
+                     RegistryRecordReader &reader, Prompter &prompter, MemberListCheck &check,
+                     const std::function<bool(const MemberListCheck &)> &confirm, RegistryProgress progress,
+                     const RegistryWaiting &waiting);

@@ -552,22 +552,12 @@ int TdmMRVA::FetchRegistry(bool test)
         // The members stay as they are until the whole answer is in and looks like a list.
         const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
         if (!lines.isEmpty()) {
-            m_listCheck = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
-            const bool taken = m_listCheck.taken()
-                || (m_listCheck.confirmable() && ConfirmSmallerList && ConfirmSmallerList(m_listCheck));
-            if (taken) {
-                m_listCheck.verdict = MemberListVerdict::Taken;
-                progress.storing = true;
-                progress.lineCount = int(lines.size());
-                const auto whileStoring = [&](int done) {
-                    progress.linesStored = done;
-                    if (WhileWaiting && !WhileWaiting(progress))
-                        throw FetchCancelled();
-                };
-                count = ReplaceRegistryRecords(cdsMembers, lines, *this, m_prompter, whileStoring);
-            } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
+            const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::Australia, held, *this, m_prompter,
+                                                m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+            if (stored >= 0)
+                count = stored;
+            else if (m_listCheck.verdict != MemberListVerdict::NoRecords)
                 m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
-            }
         }
     } catch (...) {
         count = 0;

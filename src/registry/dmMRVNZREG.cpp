@@ -68,19 +68,10 @@ int TdmMRVNZ::FetchNzRegistry(bool test, int heldMembers)
         const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
                                               whileWaiting};
         const QByteArrayList lines = DownloadRegistryTextNZ(m_http, request);
-        m_listCheck = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::NewZealand), heldMembers);
-        const bool taken = m_listCheck.taken()
-            || (m_listCheck.confirmable() && ConfirmSmallerList && ConfirmSmallerList(m_listCheck));
-        if (taken) {
-            m_listCheck.verdict = MemberListVerdict::Taken;
-            progress.storing = true;
-            progress.lineCount = int(lines.size());
-            const auto whileStoring = [&](int done) {
-                progress.linesStored = done;
-                if (WhileWaiting && !WhileWaiting(progress))
-                    throw FetchCancelled();
-            };
-            count = ReplaceRegistryRecords(cdsMembers, lines, *this, m_prompter, whileStoring);
+        const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::NewZealand, heldMembers, *this,
+                                            m_prompter, m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+        if (stored >= 0) {
+            count = stored;
         } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
             finish();
             return 0;
