@@ -30,6 +30,11 @@ for _ in $(seq 120); do
 done
 sleep 1
 
+# Wide enough that the registry line at the top and the line beside Save show whole: both are
+# cut where the window is narrower. Back to the usual size for the Setup page further down.
+xdotool windowmove "$wid" 0 0
+xdotool windowsize "$wid" 1800 701
+sleep 1
 xdotool windowfocus --sync "$wid"
 key() { xdotool key --delay 80 "$@"; sleep 0.6; }
 type() { xdotool type --delay 60 "$1"; sleep 0.8; }
@@ -52,19 +57,24 @@ answer() {
 key Tab Tab
 type 'JB'
 key shift+Tab shift+Tab
-shot signin-idle
 
-# A person: part of the name in the filter, Enter picks the first booking it shows.
+# A person: part of the name in the filter, Enter picks the first booking it shows. A current
+# member whose indemnity has run out: its line heads the work area.
 type 'Bramwick'
 key Return
 shot signin-person
-# Its tasks done with the mouse: identification, payment, the two reminders.
+# Its tasks done with the mouse: the indemnity (its line goes), identification, payment, the
+# two reminders.
+click 1485 227
+answer y
 click 528 283
 click 528 337
 click 660 368
 click 770 387
 shot signin-ready
 key ctrl+s
+# Waiting for the next person, the line beside Save says what went in.
+shot signin-idle
 # The same booking again: the already-signed-in panel.
 type 'Bramwick'
 key Return
@@ -72,20 +82,25 @@ shot signin-signed-in
 key Escape
 
 # A member whose membership has lapsed: the membership buttons are to do.
-type 'Edith Dunworth'
+type 'piet.ashbrook'
 key Return
 shot signin-lapsed
 key Escape
 
-# A walk-up on a day trip: name, e-mail, the adult price, Saturday and Sunday.
+# A walk-up on a day trip: name, e-mail, the adult price, Saturday and Sunday. The dialog
+# starts with today chosen when today is one of the event's days (F, Sa, Su, M): a click
+# takes a day away as it adds one, so only the days that are not yet right are clicked.
 key alt+c
 walkup=$(dialog 'Casual/Walkup')
 type 'Morgan Ashdale'
 key Tab
 type 'morgan.ashdale@example.net'
 dialogClick "$walkup" 50 161
-dialogClick "$walkup" 345 175
-dialogClick "$walkup" 345 189
+weekday=$(date +%u)
+[ "$weekday" = 5 ] && dialogClick "$walkup" 345 161 # Friday off
+[ "$weekday" = 6 ] || dialogClick "$walkup" 345 175 # Saturday on
+[ "$weekday" = 7 ] || dialogClick "$walkup" 345 189 # Sunday on
+[ "$weekday" = 1 ] && dialogClick "$walkup" 345 203 # Monday off
 dialogShot "$walkup" walkup
 key Return
 # The walk-up shows an affiliated society's card: no event membership, but an indemnity.
@@ -98,21 +113,25 @@ type '40217'
 dialogShot "$affiliate" affiliate
 key Return
 xdotool windowfocus --sync "$wid"
-click 990 227
+click 1485 227
 answer y
 click 528 283
 click 528 337
 key ctrl+s
-# A lapsed member signs in as an event member and pays the fee by EFTPOS.
-type 'Alys Dunley'
+# A lapsed member signs in as an event member, pays the fee by EFTPOS and gets the meal ticket.
+type 'piet.ashbrook'
 key Return
 key alt+e
 answer y
 click 528 283
-click 783 337
+click 950 337
+click 640 368
 key ctrl+s
 
-# Ctrl and Shift together show the Setup tab; Ctrl+Tab opens it.
+# Ctrl and Shift together show the Setup tab; Ctrl+Tab opens it. The usual window size from
+# here on: the Setup page has nothing that needs more room.
+xdotool windowsize "$wid" 1296 701
+sleep 1
 key ctrl+shift
 key ctrl+Tab
 shot setup
@@ -170,7 +189,7 @@ xdotool mousemove --window "$wid" 649 244 mousedown 1 mousemove --window "$wid" 
 sleep 0.5
 xdotool mousemove --window "$wid" 806 150 mousedown 1 mousemove --window "$wid" 560 150 mouseup 1
 sleep 0.5
-type 'Edith Dunworth'
+type 'piet.ashbrook'
 key Return
 shot signin-registry
 
