@@ -698,14 +698,16 @@ void TfmTollwardMain::RenderSignIn()
     setTextIfChanged(ledGateNotes, s.GateNotes);
     setTextIfChanged(ledTransactionNumber, s.TransactionNumber);
 
-    // Membership.
-    showButtonMark(btnCasualBooking, s.WalkUpMark);
-    showButtonMark(btnEventMember, s.EventMemberMark);
-    showButtonMark(btnAffiliateMember, s.AffiliateMemberMark);
-    showButtonMark(btnIndemnity, s.IndemnityEnabled ? s.IndemnityMark : TaskMark::NotNeeded);
-    acEventMember->setEnabled(selected && s.EventMemberEnabled);
-    acAffiliateMember->setEnabled(selected && s.AffiliateMemberEnabled);
-    acIndemnity->setEnabled(selected && s.IndemnityEnabled);
+    // Membership. Someone already signed in has nothing left to do here: no mark asks for it.
+    const bool working = selected && !s.AlreadySignedIn;
+    const auto markIfWorking = [working](TaskMark mark) { return working ? mark : TaskMark::NotNeeded; };
+    showButtonMark(btnCasualBooking, markIfWorking(s.WalkUpMark));
+    showButtonMark(btnEventMember, markIfWorking(s.EventMemberMark));
+    showButtonMark(btnAffiliateMember, markIfWorking(s.AffiliateMemberMark));
+    showButtonMark(btnIndemnity, markIfWorking(s.IndemnityEnabled ? s.IndemnityMark : TaskMark::NotNeeded));
+    acEventMember->setEnabled(working && s.EventMemberEnabled);
+    acAffiliateMember->setEnabled(working && s.AffiliateMemberEnabled);
+    acIndemnity->setEnabled(working && s.IndemnityEnabled);
     if (!selected)
         stCasualBookingInfo->clear();
 

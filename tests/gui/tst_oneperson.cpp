@@ -319,6 +319,20 @@ void TestOnePerson::updateGateRecordReplacesDoubleQuotes()
     g.click("btnUpdateGateRecord");
     QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", "tent '7'"}}));
     QVERIFY(!win.acUpdateGateRecord->isEnabled());
+
+    // Bob, lapsed, signed in as an event member and chosen again: nothing is left to do for him,
+    // so no membership task asks for anything.
+    g.choose(QStringLiteral("Bob Osmium"));
+    g.f.prompter.answers = {true};
+    g.click("btnEventMember");
+    g.click("rgHowPaid_0");
+    g.click("btnSaveSignin");
+    g.choose(QStringLiteral("Bob Osmium"));
+    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    for (QPushButton *button : {win.btnEventMember, win.btnAffiliateMember, win.btnIndemnity, win.btnCasualBooking})
+        QCOMPARE(button->accessibleDescription(), QString());
+    QVERIFY(!win.acEventMember->isEnabled());
+    QVERIFY(!win.acAffiliateMember->isEnabled());
 }
 
 void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed_data()
