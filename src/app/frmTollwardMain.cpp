@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -430,13 +431,9 @@ QWidget *TfmTollwardMain::buildTopBar()
     row->addSpacing(8);
     row->addWidget(label12);
     row->addWidget(lblGroupSum);
-    // With the registry line's own spacing, the 8 pixels there were before it.
-    row->addSpacing(8 - row->spacing());
+    row->addSpacing(8);
     row->addWidget(btnEventInfo);
-    // The registry line takes the room left; it never holds the window wide.
-    lblRegistryInfo = makeLabel(bar, "lblRegistryInfo", QString()); // filled by RefreshRegistryInfo
-    lblRegistryInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(lblRegistryInfo, 1);
+    row->addStretch(1);
     row->addWidget(btnHelp);
     row->addWidget(edClipboardCopy);
 
@@ -551,15 +548,45 @@ QWidget *TfmTollwardMain::buildBottomBar()
 {
     auto *bar = new QWidget(SignIn);
     bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFixedHeight(DesignedSize(29, font()));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    btnSaveSignin = makeButton(bar, "btnSaveSignin", QString());
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 0, 4, 0);
+    rows->setSpacing(0);
+    // A line of its own, just above Save: what Save needs while a person is on screen, what was
+    // saved last while nobody is, and the registry's state. It keeps its height when empty, so
+    // the panels above never jump.
+    auto *status = new QHBoxLayout;
+    lblSaveNeeds = makeLabel(bar, "lblSaveNeeds", QString(), false, QStringLiteral("What Save still needs"));
+    lblSaveNeeds->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
+    lblSaveNeeds->setVisible(false);
+    // A very long list is cut at the window's edge rather than holding the window wide; the Save
+    // button's description has it whole.
+    lblSaveNeeds->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblLastSaved = makeLabel(bar, "lblLastSaved", QString(), false, QStringLiteral("The last sign-in saved"));
+    lblLastSaved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblLastSaved->setVisible(false);
+    status->addWidget(lblSaveNeeds, 2);
+    status->addWidget(lblLastSaved, 2);
+    // How many members the registry holds and how old it is, at the line's other end; it never
+    // holds the window wide.
+    lblRegistryInfo = makeLabel(bar, "lblRegistryInfo", QString()); // filled by RefreshRegistryInfo
+    lblRegistryInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblRegistryInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status->addWidget(lblRegistryInfo, 1);
+    auto *statusLine = new QWidget(bar);
+    statusLine->setFixedHeight(QFontMetrics(font()).height() + 2);
+    statusLine->setLayout(status);
+    status->setContentsMargins(0, 0, 0, 0);
+
+    auto *buttons = new QWidget(bar);
+    buttons->setFixedHeight(DesignedSize(29, font()));
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    btnSaveSignin = makeButton(buttons, "btnSaveSignin", QString());
     bindButtonToAction(btnSaveSignin, acSave);
-    btnCancel = makeButton(bar, "btnCancel", QString());
+    btnCancel = makeButton(buttons, "btnCancel", QString());
     bindButtonToAction(btnCancel, acCancel);
     // Tab reaches the link too, and Enter or Space follows it as a click does.
-    PrivacyURL = makeClickLabel(bar, "PrivacyURL",
+    PrivacyURL = makeClickLabel(buttons, "PrivacyURL",
                                 QStringLiteral("Registry and booking information is controlled by the Privacy Act - "
                                                "CLICK FOR EXPLANATION"),
                                 TClickLabel::Kind::Link);
@@ -569,25 +596,15 @@ QWidget *TfmTollwardMain::buildBottomBar()
     PrivacyURL->setMinimumWidth(120);
     row->addWidget(btnSaveSignin);
     row->addWidget(btnCancel);
-    // One place for the two status lines: what Save needs while a person is on screen, what was
-    // saved last while nobody is.
-    lblSaveNeeds = makeLabel(bar, "lblSaveNeeds", QString(), false, QStringLiteral("What Save still needs"));
-    lblSaveNeeds->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
-    lblSaveNeeds->setVisible(false);
-    // A long list is cut at the bar's end rather than holding the window wide; the Save
-    // button's description has it whole.
-    lblSaveNeeds->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblLastSaved = makeLabel(bar, "lblLastSaved", QString(), false, QStringLiteral("The last sign-in saved"));
-    lblLastSaved->setVisible(false);
-    row->addSpacing(8);
-    row->addWidget(lblSaveNeeds, 2);
-    row->addWidget(lblLastSaved);
-    lblSignInCount = makeLabel(bar, "lblSignInCount", QString());
+    lblSignInCount = makeLabel(buttons, "lblSignInCount", QString());
     row->addSpacing(20);
     row->addWidget(lblSignInCount);
     row->addSpacing(20);
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
     connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
+
+    rows->addWidget(statusLine);
+    rows->addWidget(buttons);
     return bar;
 }
 
