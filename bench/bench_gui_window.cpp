@@ -191,7 +191,9 @@ WindowRig &windowRig()
     return rig;
 }
 
-void BM_FilterKeystroke(benchmark::State &state)
+// Keystrokes into the filter box, two texts in turn that are not narrowings of each other, so
+// each refilters every record of both tables.
+void typeInTurn(benchmark::State &state, const QString &first, const QString &second)
 {
     WindowRig &rig = windowRig();
     if (!rig.ready) {
@@ -199,8 +201,7 @@ void BM_FilterKeystroke(benchmark::State &state)
         return;
     }
     QLineEdit *filter = rig.window->Filter;
-    // Texts that are not narrowings of each other: each keystroke refilters every record.
-    const QString texts[] = {QStringLiteral("bel"), QStringLiteral("mor")};
+    const QString texts[] = {first, second};
     // The first filter text after start-up folds every member's searched texts once (about a
     // tenth of a second); the keystrokes measured come after it.
     filter->setText(texts[1]);
@@ -211,7 +212,13 @@ void BM_FilterKeystroke(benchmark::State &state)
         QCoreApplication::processEvents(); // the grids repaint
         benchmark::DoNotOptimize(rig.registry->cdsMembers.RecordCount());
     }
+    filter->clear(); // after the timed loop
     state.counters["items"] = 1;
+}
+
+void BM_FilterKeystroke(benchmark::State &state)
+{
+    typeInTurn(state, QStringLiteral("bel"), QStringLiteral("mor"));
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -219,23 +226,7 @@ BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 // word by word.
 void BM_FilterKeystrokeTwoWords(benchmark::State &state)
 {
-    WindowRig &rig = windowRig();
-    if (!rig.ready) {
-        state.SkipWithError("the window did not start on the event's data");
-        return;
-    }
-    QLineEdit *filter = rig.window->Filter;
-    const QString texts[] = {QStringLiteral("bel syd"), QStringLiteral("mor mel")};
-    filter->setText(texts[1]);
-    QCoreApplication::processEvents();
-    int n = 0;
-    for (auto _ : state) {
-        filter->setText(texts[n++ % 2]);
-        QCoreApplication::processEvents(); // the grids repaint
-        benchmark::DoNotOptimize(rig.registry->cdsMembers.RecordCount());
-    }
-    filter->clear(); // after the timed loop
-    state.counters["items"] = 1;
+    typeInTurn(state, QStringLiteral("bel syd"), QStringLiteral("mor mel"));
 }
 BENCHMARK(BM_FilterKeystrokeTwoWords)->Unit(benchmark::kMillisecond);
 

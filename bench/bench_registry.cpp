@@ -122,21 +122,33 @@ void BM_ImportUnterminatedRegistryLines(benchmark::State &state)
 }
 BENCHMARK(BM_ImportUnterminatedRegistryLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_RegistryFilter(benchmark::State &state)
+// The registry imported and indexed; ordered as the grid shows it when gridOrder.
+void openFilterModule(Module &m, bool gridOrder)
 {
-    Module m;
     m.registry.cdsMembers.CreateDataSet();
     importInto(m);
     DefineRegistryIndexes(m.registry.cdsMembers, true);
-    if (state.range(0))
+    if (gridOrder)
         m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
-    const QString texts[] = {QStringLiteral("ann"), QStringLiteral("elk")};
+}
+
+// Two filter texts in turn, each a keystroke that shares nothing with the one before.
+void filterInTurn(benchmark::State &state, const QString &first, const QString &second)
+{
+    Module m;
+    openFilterModule(m, state.range(0) != 0);
+    const QString texts[] = {first, second};
     int i = 0;
     for (auto _ : state) {
         m.registry.SetRegistryFilter(texts[i++ % 2]);
         benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
     }
     state.counters["items"] = kMembers;
+}
+
+void BM_RegistryFilter(benchmark::State &state)
+{
+    filterInTurn(state, QStringLiteral("ann"), QStringLiteral("elk"));
 }
 // Argument 0: records in stored order; 1: in the grid's order (newest transaction first),
 // where the records lie scattered in memory.
@@ -146,33 +158,16 @@ BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // no word, so every keystroke looks for both words in every member.
 void BM_RegistryFilterTwoWords(benchmark::State &state)
 {
-    Module m;
-    m.registry.cdsMembers.CreateDataSet();
-    importInto(m);
-    DefineRegistryIndexes(m.registry.cdsMembers, true);
-    if (state.range(0))
-        m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
-    const QString texts[] = {QStringLiteral("ann syd"), QStringLiteral("elk mel")};
-    int i = 0;
-    for (auto _ : state) {
-        m.registry.SetRegistryFilter(texts[i++ % 2]);
-        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
-    }
-    state.counters["items"] = kMembers;
+    filterInTurn(state, QStringLiteral("ann syd"), QStringLiteral("elk mel"));
 }
 // Arguments as for BM_RegistryFilter.
 BENCHMARK(BM_RegistryFilterTwoWords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A typed name narrows the registry letter by letter; each keystroke's filter text
-// holds the previous one.
-void BM_RegistryFilterTyping(benchmark::State &state)
+// A text typed letter by letter in the grid's order; each keystroke's text holds the one before.
+void typeInTurn(benchmark::State &state, const QString &typed)
 {
     Module m;
-    m.registry.cdsMembers.CreateDataSet();
-    importInto(m);
-    DefineRegistryIndexes(m.registry.cdsMembers, true);
-    m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
-    const QString typed = QStringLiteral("belson");
+    openFilterModule(m, true);
     for (auto _ : state) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             m.registry.SetRegistryFilter(typed.left(n));
@@ -184,28 +179,18 @@ void BM_RegistryFilterTyping(benchmark::State &state)
     }
     state.counters["items"] = double(typed.size());
 }
+
+// A typed name narrows the registry letter by letter.
+void BM_RegistryFilterTyping(benchmark::State &state)
+{
+    typeInTurn(state, QStringLiteral("belson"));
+}
 BENCHMARK(BM_RegistryFilterTyping)->Unit(benchmark::kMillisecond);
 
-// A last name and then a first name typed letter by letter: after the blank, each keystroke
-// changes the second word only.
+// A last name and then a first name: after the blank, each keystroke changes the second word only.
 void BM_RegistryFilterTypingTwoWords(benchmark::State &state)
 {
-    Module m;
-    m.registry.cdsMembers.CreateDataSet();
-    importInto(m);
-    DefineRegistryIndexes(m.registry.cdsMembers, true);
-    m.registry.cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
-    const QString typed = QStringLiteral("belson ann");
-    for (auto _ : state) {
-        for (qsizetype n = 1; n <= typed.size(); ++n) {
-            m.registry.SetRegistryFilter(typed.left(n));
-            benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
-        }
-        state.PauseTiming();
-        m.registry.SetRegistryFilter(QString());
-        state.ResumeTiming();
-    }
-    state.counters["items"] = double(typed.size());
+    typeInTurn(state, QStringLiteral("belson ann"));
 }
 BENCHMARK(BM_RegistryFilterTypingTwoWords)->Unit(benchmark::kMillisecond);
 

@@ -504,15 +504,13 @@ TdmMRVA::MemberCounts TdmMRVA::CountMembers()
     m_counts = {};
     if (!cdsMembers.Active())
         return m_counts;
-    TControlsDisabler still(cdsMembers);
-    SetRegistryFilter(QString());
-    for (cdsMembers.First(); !cdsMembers.Eof(); cdsMembers.Next()) {
+    // Every member, those the filter hides too, without moving the current record.
+    cdsMembers.ForEachRecord([this] {
         if (!f.indemnityDate->IsNull() && f.indemnityDate->AsDateTime() == NzMemberMarker)
             ++m_counts.newZealand;
         else
             ++m_counts.australian;
-    }
-    cdsMembers.First();
+    });
     return m_counts;
 }
 

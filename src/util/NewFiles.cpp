@@ -1,5 +1,6 @@
 #include "NewFiles.h"
 
+#include "FileWrites.h"
 #include "mrvaUtils.h"
 #include "platform/TollwardError.h"
 
@@ -40,16 +41,6 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         return errno;
     ::unlink(from.constData());
     return 0;
-}
-
-// The folder's entry for a renamed file is on disk too, so a crash cannot undo the rename.
-void flushFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Tries each free name in turn; attempt returns 0, EEXIST for a taken name, or an error.
@@ -107,21 +98,8 @@ QString WriteNewFile(const QString &folder, const NewFileName &name, const QByte
         ::unlink(temporary.constData());
         throw TollwardError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, systemReason(error)));
     };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            fail(error, withSlash(folder) + name.WithNumber(1));
-        }
-        written += n;
-    }
     // On disk before it gets its name, so a crash never leaves a named but empty backup.
-    if (::fdatasync(fd) != 0) {
-        const int error = errno;
+    if (const int error = WriteAllToDisk(fd, bytes)) {
         ::close(fd);
         fail(error, withSlash(folder) + name.WithNumber(1));
     }
@@ -132,7 +110,7 @@ QString WriteNewFile(const QString &folder, const NewFileName &name, const QByte
         error);
     if (error != 0)
         fail(error, target);
-    flushFolder(folder);
+    FlushFolder(folder);
     return target;
 }
 
@@ -146,8 +124,8 @@ QString MoveToNewFile(const QString &fileName, const QString &folder, const NewF
     if (error != 0)
         throw TollwardError(QStringLiteral("Cannot move file \"%1\" to \"%2\". %3")
                                 .arg(fileName, target, systemReason(error)));
-    flushFolder(folder);
-    flushFolder(ExtractFilePath(fileName));
+    FlushFolder(folder);
+    FlushFolder(ExtractFilePath(fileName));
     return target;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text, CSV, comma text, path, shell, date and encoding helpers. Free functions
 // without state; none shows a message.
+#include "FileWrites.h"
 #include "table/DateTime.h"
 
 #include <QByteArray>
@@ -69,20 +70,9 @@ void ReadByteFileLines(const QString &fileName, const std::function<void(const Q
 QString DecodeExternalField(QByteArrayView bytes);
 // The same into text, reusing its storage when it holds it alone.
 void DecodeExternalField(QByteArrayView bytes, QString &text);
-// Who may read a file the program writes. The data files hold members' and attendees'
-// addresses and telephone numbers, so they are the owner's alone (0600, also when they
-// replace a file that others could read); the settings file is Shared (the umask decides).
-enum class FileAccess { OwnerOnly, Shared };
 // Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
 void WriteTextFileLines(const QString &fileName, const QStringList &lines,
                         FileAccess access = FileAccess::OwnerOnly);
-// Writes bytes whole through a temporary file moved over the old one; flushes the file and
-// then its folder to disk. A failure is a TollwardWriteError with the system's reason.
-void WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
-                         FileAccess access = FileAccess::OwnerOnly);
-// Flushes the folder that holds fileName to disk, so a rename into it survives a power cut.
-void FlushFolderOf(const QString &fileName);
-
 // Paths, shell, command line.
 bool IsRelativePath(const QString &name);
 QString ResolvePath(const QString &folder, const QString &name);

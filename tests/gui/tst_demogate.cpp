@@ -37,7 +37,7 @@ QString focusName()
 // A key for whatever has the focus; after a dialog the window takes it back a moment later.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+    (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
     if (QWidget *focus = QApplication::focusWidget())
         QTest::keyClick(focus, Qt::Key(key), modifiers);
     else
