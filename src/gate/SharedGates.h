@@ -1,0 +1,119 @@
+#pragma once
+// Gates that see each other: the gate computers of one event keep a shared folder in sync
+// (a file-sync engine or a network share that renames files into place). Each gate
+// publishes a copy of its own gate records file there, with a heartbeat beside it, and
+// reads the other gates' copies read-only. Every gate owns only its own two files, and its
+// Gate ID prefix keeps its records apart from the others', so nothing has to be reconciled.
+// The program never talks to the network for this: it writes files and reads files.
+#include "table/DateTime.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Who a gate is: its Gate ID prefix, its computer's name, and when its records were last
+// cleared by Go Live (empty: never).
+struct GateIdentity {
+    QString Prefix;
+    QString Computer;
+    QString GoLive; // "yyyy-mm-dd hh:nn:ss", as TdmGate::GoLiveStamp() gives it
+
+    bool operator==(const GateIdentity &) const = default;
+};
+
+// This computer's name, as it appears in the names of its files.
+QString ThisComputerName();
+
+// "<prefix>.<computer>.Tollward.dat" and "<prefix>.<computer>.Tollward.gate"; the computer
+// part with everything but letters, digits, '-' and '_' replaced by '_'.
+QString PublishedRecordsFileName(const GateIdentity &gate);
+QString HeartbeatFileName(const GateIdentity &gate);
+
+// Two gates' records are mixed only when they belong to one run of the event: both went
+// live within SameEventDays of each other, or neither ever went live (a rehearsal together).
+// A gate still holding rehearsal sign-ins (not live, or live at an earlier event) is shown
+// but not counted.
+inline constexpr int SameEventDays = 4;
+bool SameEvent(const QString &goLiveA, const QString &goLiveB);
+
+// Writes the gate's records (the bytes of its gate records file) into the folder under
+// PublishedRecordsFileName, then its heartbeat, each whole and renamed into place, the
+// temporary files kept where no reader or sync engine takes them for a gate's file.
+// Errors (TollwardWriteError) with the system's reason; the gate records file itself is
+// never touched, so the copy can always be written again from it.
+void PublishGateRecords(const QString &folder, const GateIdentity &gate, const QByteArray &recordsFileBytes,
+                        TDateTime now);
+// Rewrites only the heartbeat (every minute), keeping what it says of the records.
+void WriteHeartbeat(const QString &folder, const GateIdentity &gate, TDateTime now);
+
+// A gate record of another gate, as the overlay shows it: its values in the gate record
+// fields' order (Gate ID, Date, Booking ID, Mundane Name, ...).
+struct PeerRecord {
+    QStringList Values;
+    QString GateId() const { return Values.value(0); }
+    QString Date() const { return Values.value(1); }
+    QString BookingId() const { return Values.value(2); }
+    QString Name() const { return Values.value(3); }
+    QString GatePerson() const { return Values.value(15); }
+};
+
+// One gate as the shared folder shows it (this gate included).
+struct SharedGate {
+    GateIdentity Identity;
+    QString RecordsFile;      // path
+    bool IsThisGate = false;  // this computer's own files
+    bool SameEvent = true;    // else shown, not counted
+    TDateTime LastHeard = 0;  // the heartbeat's time; 0: no heartbeat read
+    TDateTime LastChange = 0; // when its records were last published
+    int RecordCount = 0;
+    std::vector<PeerRecord> Records; // the last good copy
+};
+
+// A file of the folder that is not in use: damaged, half-arrived, a sync conflict copy.
+struct SharedFolderNote {
+    QString File;
+    QString Text; // plain words, for the Setup page and `tollward-data gates`
+};
+
+// A booking signed in at more than one gate (this one included), each record named.
+struct DoubleSignIn {
+    QString BookingId;
+    QString Name;
+    std::vector<std::pair<QString, QString>> GateAndId; // ("A", "A012"), ("B", "B007")
+};
+
+// What the folder held at one reading, and what it means for this gate.
+struct SharedGatesView {
+    std::vector<SharedGate> Gates; // sorted by prefix, then computer
+    std::vector<SharedFolderNote> Notes;
+    // Prefixes used by more than one computer: a clear warning on every gate.
+    QStringList PrefixesInUseTwice;
+
+    // The other gates' record of a booking, matched by Booking ID and name as a gate links
+    // its own records to its bookings; nullptr when none. Only gates of the same event.
+    const PeerRecord *FindPeerSignIn(const QString &name, const QString &bookingId) const;
+    // The gates with a record of the same booking, this gate's own records given in
+    // ownRecords (values in field order).
+    std::vector<DoubleSignIn> DoubleSignIns(const std::vector<QStringList> &ownRecords) const;
+};
+
+// Reads the folder's gate files. A file that cannot be read whole is skipped with a note and
+// the last good copy of that gate (from previous) stays in use; names beginning with "." (the
+// engine's temporary and marker files) are ignored; conflict copies are reported. Safe to call
+// from a worker thread: it touches no table, prompter or widget. Errors only when the folder
+// itself cannot be read.
+SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self, TDateTime now,
+                                const SharedGatesView *previous = nullptr);
+
+// A gate whose heartbeat is older than this is shown as not heard from.
+inline constexpr int QuietGateMinutes = 10;
+// "gates A, B (B 2 min ago)", with "C not heard from since 09:12" for a quiet gate; empty when
+// no other gate was ever seen.
+QString SharedGatesCountText(const SharedGatesView &view, TDateTime now);
+// "Booking 4646 signed in at A (A012) and at B (B007) — ask the steward".
+QString DoubleSignInText(const DoubleSignIn &twice);
+// "Signed in at gate B as B014 at 09:32 by Jo" (the date added when it was not today).
+QString PeerSignedInText(const PeerRecord &record, TDateTime now);
