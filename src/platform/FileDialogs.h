@@ -15,4 +15,6 @@ public:
     }
     virtual QString getSaveFileName(const QString &title, const QString &folder, const QString &filter,
                                     const QString &defaultSuffix) = 0;
+    // A folder that exists; empty: cancelled. Without a dialog of its own, cancelled.
+    virtual QString getExistingDirectory(const QString &, const QString &) { return QString(); }
 };

@@ -24,3 +24,8 @@ QString QtFileDialogs::getSaveFileName(const QString &title, const QString &fold
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+QString QtFileDialogs::getExistingDirectory(const QString &title, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, folder, QFileDialog::ShowDirsOnly);
+}

@@ -11,6 +11,7 @@ public:
     QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &folder, const QString &filter,
                             const QString &defaultSuffix) override;
+    QString getExistingDirectory(const QString &title, const QString &folder) override;
 
 private:
     QWidget *m_parent = nullptr;

@@ -20,6 +20,11 @@ public:
         return getOpenFileName(title, folder, filter);
     }
 
+    QString getExistingDirectory(const QString &title, const QString &folder) override
+    {
+        return getOpenFileName(title, folder, QString());
+    }
+
     // A dialog for several files takes one answer, the names separated by line breaks.
     QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override
     {
