@@ -179,6 +179,7 @@ TfmTollwardEdit::TfmTollwardEdit(
     layout->setContentsMargins(6, 6, 6, 6);
     buildTopPanel();
     buildGrid();
+    buildGatesPanel();
     buildBottomPanel();
     resize(DesignedSize(1000, font()), DesignedSize(520, font()));
 
@@ -186,7 +187,8 @@ TfmTollwardEdit::TfmTollwardEdit(
     setTabOrder(lblFilter, Filter);
     setTabOrder(Filter, btnCalcDayTotals);
     setTabOrder(btnCalcDayTotals, btnExport);
-    setTabOrder(btnExport, grGate);
+    setTabOrder(btnExport, btnArrivals);
+    setTabOrder(btnArrivals, grGate);
     setTabOrder(grGate, btnSave);
     setTabOrder(btnSave, btnCancel);
 }
@@ -226,12 +228,15 @@ void TfmTollwardEdit::buildTopPanel()
         QStringLiteral("Calculate daily cash and EFTPOS totals"));
     btnExport = editorButton(panel, "btnExport", QStringLiteral("Export"),
         QStringLiteral("Export all records to a CSV file and open "));
+    btnArrivals = editorButton(panel, "btnArrivals", QStringLiteral("Arrivals"),
+        QStringLiteral("A chart of arrivals per hour at each gate and at all gates together"));
     row->addWidget(lblFilter);
     row->addWidget(Filter, 1);
     row->addSpacing(12);
     row->addWidget(lblWarning, 2);
     row->addWidget(btnCalcDayTotals);
     row->addWidget(btnExport);
+    row->addWidget(btnArrivals);
     static_cast<QVBoxLayout *>(this->layout())->addWidget(panel);
 
     connect(lblFilter, &TClickLabel::clicked, this, [this] { guarded([this] { lblFilterClick(); }); });
@@ -239,6 +244,7 @@ void TfmTollwardEdit::buildTopPanel()
     connect(btnCalcDayTotals, &QPushButton::clicked, this,
         [this] { guarded([this] { btnCalcDayTotalsClick(); }); });
     connect(btnExport, &QPushButton::clicked, this, [this] { guarded([this] { btnExportClick(); }); });
+    connect(btnArrivals, &QPushButton::clicked, this, [this] { guarded([this] { btnArrivalsClick(); }); });
 }
 
 void TfmTollwardEdit::buildGrid()
@@ -531,7 +537,7 @@ void TfmTollwardEdit::btnCalcDayTotalsClick()
         BusyCursor busy;
         m_gate.DayTotals(day, cash, eftpos);
     }
-    m_services.prompter->information(GateEditor::DayTotalsMessage(day, cash, eftpos));
+    m_services.prompter->information(GateEditor::DayTotalsMessage(day, cash, eftpos) + OtherGatesDayTotals(day));
     reject();
 }
 

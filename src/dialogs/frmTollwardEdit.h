@@ -8,7 +8,9 @@
 // The owner's loop (btnEditGateRecordsClick) asks the question about unsaved changes.
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 class Clock;
 class GateEditSession;
@@ -23,6 +25,14 @@ class TdmGate;
 class TGateGridModel;
 class TGrid;
 
+// Another gate of the event, as the shared gates folder shows it.
+struct TEditorGate
+{
+    QString Name;        // "B (laptop2)"
+    QString RecordsFile; // its published records file
+    QStringList Dates;   // its records' "Date" texts
+};
+
 struct TEditorServices
 {
     Prompter *prompter = nullptr;
@@ -31,6 +41,12 @@ struct TEditorServices
     QString DataFolder; // with its trailing separator
     QString EventName; // as it may stand in a file name
     QString GatePerson; // named in the edit log
+    // With a shared gates folder: this gate's name, the other gates of this run of the
+    // event (Day totals per gate and combined, the arrivals chart), and the bookings signed
+    // in at more than one gate, in words.
+    QString ThisGate;
+    std::vector<TEditorGate> OtherGates;
+    QStringList DoubleSignIns;
 };
 
 class TfmTollwardEdit : public QDialog
@@ -56,6 +72,8 @@ public:
     QLabel *lblWarning = nullptr;
     QPushButton *btnCalcDayTotals = nullptr;
     QPushButton *btnExport = nullptr;
+    QPushButton *btnArrivals = nullptr;
+    QLabel *lblDoubleSignIns = nullptr; // the bookings signed in at more than one gate
     TGrid *grGate = nullptr;
     QPushButton *btnSave = nullptr;
     QLabel *lblSignedIn = nullptr;
@@ -71,6 +89,9 @@ public:
     void grGateTitleClick(int column);
     void btnExportClick();
     void btnCalcDayTotalsClick();
+    void btnArrivalsClick();
+    // With other gates: the totals of each gate and of all gates together, after this gate's.
+    QString OtherGatesDayTotals(double day);
     void acInsertRecordExecute();
     void acDeleteRecordExecute();
     void ShowCellText();
@@ -83,6 +104,7 @@ private:
     void buildTopPanel();
     void buildGrid();
     void buildBottomPanel();
+    void buildGatesPanel();
     void setModified();
     void showCount();
     void guarded(const std::function<void()> &handler);
