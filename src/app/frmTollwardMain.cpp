@@ -538,6 +538,14 @@ QWidget *TfmTollwardMain::buildWorkArea()
     btnUpdateGateRecord = makeButton(pnlAlreadySignedIn, "btnUpdateGateRecord", QString());
     bindButtonToAction(btnUpdateGateRecord, acUpdateGateRecord);
     signedIn->addWidget(btnUpdateGateRecord, 0, Qt::AlignLeft);
+    // Only for another gate's record: the person is signed in here too after a question.
+    btnSignInHereToo = makeButton(pnlAlreadySignedIn, "btnSignInHereToo", QStringLiteral("Sign in here as well..."),
+                                  QStringLiteral("Sign this person in at this gate too (asks first); the new record's "
+                                                 "gate notes name the other gate's record"));
+    btnSignInHereToo->setVisible(false);
+    connect(btnSignInHereToo, &QPushButton::clicked, this,
+            [this] { RunGuarded(*m_services.prompter, [this] { btnSignInHereTooClick(); }); });
+    signedIn->addWidget(btnSignInHereToo, 0, Qt::AlignLeft);
     signedIn->addStretch(1);
     pnlAlreadySignedIn->setAutoFillBackground(true);
     pnlAlreadySignedIn->setVisible(false);
@@ -551,6 +559,8 @@ QWidget *TfmTollwardMain::buildBottomBar()
     auto *rows = new QVBoxLayout(bar);
     rows->setContentsMargins(4, 0, 4, 0);
     rows->setSpacing(0);
+    // Made first, as it comes first in reading order: what the other gates' files show.
+    QWidget *sharedGatesLine = buildSharedGatesLine(bar);
     // A line of its own, just above Save: what Save needs while a person is on screen, what was
     // saved last while nobody is, and the registry's state. It keeps its height when empty, so
     // the panels above never jump.
@@ -603,6 +613,7 @@ QWidget *TfmTollwardMain::buildBottomBar()
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
     connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
 
+    rows->addWidget(sharedGatesLine);
     rows->addWidget(statusLine);
     rows->addWidget(buttons);
     return bar;

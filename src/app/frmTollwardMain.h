@@ -6,6 +6,7 @@
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
 #include "app/TClickLabel.h"
 #include "app/TollwardServices.h"
+#include "gate/SharedGates.h"
 #include "signin/SignInScreen.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
@@ -15,6 +16,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <QSet>
 
 class GateFileLock;
 class IniFile;
@@ -23,6 +26,7 @@ class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
 class TDataSetModel;
+class SharedGatesWatch;
 struct RegistryProgress;
 class QAction;
 class QButtonGroup;
@@ -30,6 +34,7 @@ class QCheckBox;
 class QColor;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -201,6 +206,17 @@ public:
     QCheckBox *cbIDRequired = nullptr;
     QLabel *lblINIFileName = nullptr;
     QCheckBox *cbSaveTransformedSpreadsheet = nullptr;
+    // The shared gates folder (SharedGatesFolder in [MiscSettings]; empty: this gate alone),
+    // and under it what the folder's files say that needs a look.
+    QLineEdit *edSharedGatesFolder = nullptr;
+    QPushButton *btnSharedGatesBrowse = nullptr;
+    QLabel *lblSharedGatesNotes = nullptr;
+    // The Sign-in page's line on double sign-ins and a prefix used twice, with its Seen button.
+    QWidget *pnlSharedGates = nullptr;
+    QLabel *lblSharedGatesWarning = nullptr;
+    QPushButton *btnSharedGatesSeen = nullptr;
+    // On the already-signed-in panel while it shows another gate's record.
+    QPushButton *btnSignInHereToo = nullptr;
 
 private:
     // Subsystem 7 (mail and publishing): never shown, their values kept in the settings file.
@@ -329,6 +345,20 @@ public:
     void RefreshSignInCount();
     const SignInState &SignInScreen() const { return m_signIn; }
 
+    // The shared gates folder (frmTollwardMainSharedGates.cpp).
+    QString SharedGatesFolder() const;
+    GateIdentity SharedGateIdentity() const;
+    // Null until start-up has begun to watch the folder.
+    SharedGatesWatch *SharedGates() const { return m_sharedGates; }
+    // Another gate's record of the bookings table's current row (none when it is signed in here).
+    const PeerRecord *PeerSignInOfCurrentBooking() const;
+    std::vector<DoubleSignIn> SharedDoubleSignIns() const;
+    void edSharedGatesFolderChange();
+    void btnSharedGatesBrowseClick();
+    void btnSharedGatesSeenClick();
+    void btnSignInHereTooClick();
+    void SharedGatesViewChanged();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
@@ -342,6 +372,14 @@ private:
     QWidget *buildBottomBar();
     void buildSetupPage();
     void buildHiddenMailControls(QWidget *page);
+    void buildSharedGatesSetup(QWidget *panel, QGridLayout *grid, int row);
+    QWidget *buildSharedGatesLine(QWidget *parent);
+    void StartSharedGates();
+    void ApplySharedGatesFolder();
+    void ShowPeerSignIn();
+    void NoteAlsoAt();
+    void ForgetPeerSignIn();
+    std::vector<QStringList> OwnGateRecordValues() const;
     void createActions();
     void applyCountryVisibility();
     void feeBoxLeft(QLineEdit *box);
@@ -414,4 +452,12 @@ private:
     bool m_detailsShown = false; // the details list shows a person
     bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
     bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
+    SharedGatesWatch *m_sharedGates = nullptr;
+    std::optional<PeerRecord> m_peerOnScreen; // the other gate's record the panel shows
+    QString m_alsoAtGateId; // staff chose to sign this booking in here too: its record notes this
+    int m_alsoAtCounter = -1; // of that booking
+    QSet<QString> m_seenDoubleSignIns;
+    QString m_sharedFingerprint; // of the reading last shown
+    QDateTime m_sharedCountAt;   // when the count line was last made for a reading
+    QStringList m_unseenDoubleSignIns;
 };

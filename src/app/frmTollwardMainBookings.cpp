@@ -48,7 +48,12 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     m_bookingsModel = new TDataSetModel(gate->cdsBookings, columns, grBook);
     m_bookingsModel->RowBackground = [this](int) -> QColor {
         const TField *id = dmGate ? dmGate->cdsBookings.FindField(QStringLiteral("Gate ID")) : nullptr;
-        return id && !id->AsString().isEmpty() ? Palette::Silver : QColor();
+        return (id && !id->AsString().isEmpty()) || PeerSignInOfCurrentBooking() ? Palette::Silver : QColor();
+    };
+    // The other gates' sign-ins look like this gate's own; in words, whose they are.
+    m_bookingsModel->CellDescription = [this](int, int) -> QString {
+        const PeerRecord *peer = PeerSignInOfCurrentBooking();
+        return peer ? QStringLiteral("Signed in at another gate as ") + peer->GateId() : QString();
     };
     m_bookingsModel->HeaderForeground = [this](int column) -> QColor {
         if (m_bookSortState < 0)

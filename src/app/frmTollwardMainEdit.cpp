@@ -4,6 +4,7 @@
 #include "app/frmTollwardMain.h"
 
 #include "app/BusyCursor.h"
+#include "app/SharedGatesWatch.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEditor.h"
 #include "gate/GateEdits.h"
@@ -27,6 +28,21 @@ TEditorServices TfmTollwardMain::editorServices() const
     services.DataFolder = DataFolder();
     services.EventName = EventFileNamePart();
     services.GatePerson = edTollward->text();
+    if (m_sharedGates && !m_sharedGates->Folder().isEmpty()) {
+        services.ThisGate = UniquePrefix();
+        for (const SharedGate &gate : m_sharedGates->View()->Gates) {
+            if (gate.IsThisGate || !gate.SameEvent)
+                continue;
+            TEditorGate other;
+            other.Name = gate.Identity.Prefix + QStringLiteral(" (") + gate.Identity.Computer + u')';
+            other.RecordsFile = gate.RecordsFile;
+            for (const PeerRecord &record : gate.Records)
+                other.Dates << record.Date();
+            services.OtherGates.push_back(other);
+        }
+        for (const DoubleSignIn &twice : SharedDoubleSignIns())
+            services.DoubleSignIns << DoubleSignInText(twice);
+    }
     return services;
 }
 
@@ -72,9 +88,33 @@ void TfmTollwardMain::btnCombineGateRecordsClick()
 {
     if (!dmGate)
         return;
-    const QStringList chosen = m_services.fileDialogs->getOpenFileNames(
-        QStringLiteral("Gate records files of the other gate computers"), DataFolder(),
-        QStringLiteral("Gate records (*.dat);;All files (*)"));
+    // With a shared gates folder its records files are offered first: they are the others'.
+    QStringList chosen;
+    QString folder = DataFolder();
+    if (m_sharedGates && !m_sharedGates->Folder().isEmpty()) {
+        folder = m_sharedGates->Folder();
+        QStringList offered;
+        QStringList lines;
+        for (const SharedGate &gate : m_sharedGates->View()->Gates) {
+            if (gate.IsThisGate || gate.RecordsFile.isEmpty())
+                continue;
+            offered << gate.RecordsFile;
+            lines << QStringLiteral("%1 (%2): %3 records%4")
+                         .arg(gate.Identity.Prefix, gate.Identity.Computer)
+                         .arg(gate.RecordCount)
+                         .arg(gate.SameEvent ? QString() : QStringLiteral(" - another run of the event"));
+        }
+        if (!offered.isEmpty()
+            && m_services.prompter->question(
+                QStringLiteral("Combine this gate's records with those of the shared gates folder?\r\n\r\n")
+                + lines.join(QStringLiteral("\r\n"))
+                + QStringLiteral("\r\n\r\n(No: choose the gate records files yourself.)")))
+            chosen = offered;
+    }
+    if (chosen.isEmpty())
+        chosen = m_services.fileDialogs->getOpenFileNames(
+            QStringLiteral("Gate records files of the other gate computers"), folder,
+            QStringLiteral("Gate records (*.dat);;All files (*)"));
     if (chosen.isEmpty())
         return;
     // This computer's records first; a computer without sign-ins yet has no file.

@@ -2,6 +2,7 @@
 // the gate module's Go Live rules do the work and word the summary.
 #include "app/frmTollwardMain.h"
 
+#include "app/SharedGatesWatch.h"
 #include "dialogs/frmTollwardGoLive.h"
 #include "gate/GoLive.h"
 #include "gate/dmTollward.h"
@@ -56,6 +57,9 @@ void TfmTollwardMain::btnGoLiveClick()
         add(GoLiveStep::Clear, result);
         RefreshTitle();
         RefreshSignInCount();
+        // A new Go Live stamp: which other gates belong to this run of the event changes.
+        if (m_sharedGates)
+            m_sharedGates->RequestRead();
     }
 
     // 5.

@@ -160,6 +160,8 @@ void TfmTollwardMain::LoadSettings()
     ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
     RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
 
+    edSharedGatesFolder->setText(Misc.sharedGatesFolder.trimmed());
+
     cbIDRequiredClick();
     cbCollectCarRegistrationsClick();
 }
@@ -178,6 +180,10 @@ void TfmTollwardMain::SaveSettings()
     ini.writeInteger(miscSection, QStringLiteral("DetailsPanelWidth"), DetailsPanelWidth());
     ini.writeInteger(miscSection, QStringLiteral("TopPanelHeight"), TopPanelHeight());
     ini.writeInteger(miscSection, QStringLiteral("RegistryGridWidth"), RegistryGridWidth());
+    // Without a shared folder ever named, the file stays as it was.
+    const QString sharedFolder = SharedGatesFolder();
+    if (!sharedFolder.isEmpty() || ini.hasKey(miscSection, QStringLiteral("SharedGatesFolder")))
+        ini.writeString(miscSection, QStringLiteral("SharedGatesFolder"), sharedFolder);
 
     ini.writeString(windowSection, QStringLiteral("WindowPos"),
                     QStringLiteral("%1,%2,%3,%4").arg(y()).arg(x()).arg(height()).arg(width()));

@@ -5,6 +5,7 @@
 
 #include "app/Guarded.h"
 #include "app/Palette.h"
+#include "app/SharedGatesWatch.h"
 #include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
@@ -85,6 +86,9 @@ void TfmTollwardMain::buildSetupPage()
     cbxPrefix->setToolTip(
         QStringLiteral("Change from A for the second or subsequent computers running Tollward at an event"));
     eg->addWidget(cbxPrefix, 3, 1, Qt::AlignLeft);
+    // Beside the prefix, as both are about the event's other gate computers; on a row the
+    // page has anyway, so the window needs no more height than before.
+    buildSharedGatesSetup(event, eg, 3);
     cbCollectCarRegistrations = makeCheck(event, "cbCollectCarRegistrations", QStringLiteral("Collect car registrations"),
                                           QStringLiteral("Turn on if this event needs to manage carparking"));
     eg->addWidget(cbCollectCarRegistrations, 4, 0, 1, 3);
@@ -171,6 +175,8 @@ void TfmTollwardMain::buildSetupPage()
                   QStringLiteral("Save and view copies of the booking spreadsheet as it stands after the\r\n"
                                  "[Transform] and [IncludeRows] sections of the INI file have been applied\r\n(if any)"));
     mg->addWidget(cbSaveTransformedSpreadsheet, 2, 0, 1, 2);
+    // The notes on the shared gates folder: shown only when there is something to say.
+    mg->addWidget(lblSharedGatesNotes, 3, 0, 1, 2);
     mg->setColumnStretch(1, 1);
     page->addWidget(misc);
     page->addStretch(1);
@@ -298,6 +304,9 @@ void TfmTollwardMain::cbxPrefixChange()
 {
     if (dmGate)
         dmGate->UniquePrefix = UniquePrefix();
+    // This gate's own files are told apart from the others' by the prefix.
+    if (m_sharedGates)
+        m_sharedGates->RequestRead();
 }
 
 void TfmTollwardMain::edEventNameEnter()

@@ -6,6 +6,7 @@
 #include "app/DesignedSize.h"
 #include "app/Guarded.h"
 #include "app/Palette.h"
+#include "app/SharedGatesWatch.h"
 #include "app/TClickLabel.h"
 #include "app/TDataSetModel.h"
 #include "gate/dmTollward.h"
@@ -320,6 +321,7 @@ void TfmTollwardMain::FilterChange()
 
 void TfmTollwardMain::ChangeFilters()
 {
+    ForgetPeerSignIn();
     pullSignInEdits();
     const int dropped = FilterChanged(m_signIn, Filter->text().isEmpty(), signInSettings());
     if (dropped >= 0 && dropped < BookingLines.size())
@@ -426,6 +428,9 @@ void TfmTollwardMain::showSummary(const SummaryResult &summary)
         ledEditGateNotes->setText(found ? records.FieldByName(QStringLiteral("GateNotes")).AsString() : QString());
         acUpdateGateRecord->setEnabled(false);
     }
+    if (btnSignInHereToo)
+        btnSignInHereToo->setVisible(false);
+    ShowPeerSignIn();
 }
 
 void TfmTollwardMain::BookingSelectedRefresh(KeepTyped keepTyped)
@@ -590,9 +595,12 @@ void TfmTollwardMain::RefreshSignInCount()
         lblSignInCount->clear();
         return;
     }
-    const SignInCount count =
-        CountSignIns(dmGate->cdsBookings, dmGate->cdsGate, DateTimeFromQDateTime(m_services.clock->now()));
-    lblSignInCount->setText(SignInCountText(count));
+    // The other gates' view, while a shared gates folder is set; without one, this gate alone.
+    const std::shared_ptr<const SharedGatesView> view =
+        m_sharedGates && !m_sharedGates->Folder().isEmpty() ? m_sharedGates->View() : nullptr;
+    const TDateTime now = DateTimeFromQDateTime(m_services.clock->now());
+    const SignInCount count = CountSignIns(dmGate->cdsBookings, dmGate->cdsGate, now, view.get());
+    lblSignInCount->setText(SignInCountText(count, view.get(), now));
 }
 
 void TfmTollwardMain::ReminderClick(int reminder)
@@ -629,6 +637,7 @@ void TfmTollwardMain::acSaveExecute()
     pullSignInEdits();
     if (!SaveCheck(m_signIn, dmGate).Enabled)
         return;
+    NoteAlsoAt();
     const SignInSaveResult result =
         SaveSignIn(m_signIn, *dmGate, BookingLines, signInSettings(), m_services.clock->now());
     if (!result.Stored) {
@@ -637,6 +646,7 @@ void TfmTollwardMain::acSaveExecute()
         m_services.prompter->information(result.FailureMessage);
         return;
     }
+    ForgetPeerSignIn();
     RenderSignIn();
     RefreshSignInCount();
     ClearFilter();

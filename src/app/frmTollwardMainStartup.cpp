@@ -248,6 +248,9 @@ void TfmTollwardMain::RunStartupSequence()
     // 18. The title, now with the booking count.
     RefreshTitle();
     RefreshSignInCount();
+
+    // The other gates of the event, when the settings name a shared gates folder.
+    StartSharedGates();
 }
 
 bool TfmTollwardMain::TakeGateRecordsLock(const QString &gateRecordsFile)

@@ -514,13 +514,13 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
         editorTypeInto(editor, "Ann Smith", "Gate Notes", "x"); // Save becomes reachable
         QStringList order;
         editor.lblFilter->setFocus();
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             QWidget *focus = QApplication::focusWidget();
             order << (focus ? focus->objectName() : QStringLiteral("none"));
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         QCOMPARE(order,
-            (QStringList { "lblFilter", "Filter", "btnCalcDayTotals", "btnExport", "grGate", "btnSave",
+            (QStringList { "lblFilter", "Filter", "btnCalcDayTotals", "btnExport", "btnArrivals", "grGate", "btnSave",
                 "btnCancel", "lblFilter" }));
         // Tab out of a cell being edited keeps the change and leaves the grid.
         editor.grGate->setFocus();
