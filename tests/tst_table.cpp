@@ -85,6 +85,8 @@ private slots:
     void logChangesOffRecordsNothing();
 
     void calculatedFieldsComputedForRecordInView();
+    void failedCalculationIsRunAgainOnTheNextRead();
+    void failedFilterLeavesTheTableUnfilteredOnItsRecord();
     void getTextGivesDisplayText();
     void lifecycle();
     void observersHearChangesAndStayQuietWhileDisabled();
@@ -602,6 +604,55 @@ void TstTable::calculatedFieldsComputedForRecordInView()
     for (t.First(); !t.Eof(); t.Next())
         t.FieldByName(QStringLiteral("Id")).AsInteger();
     QCOMPARE(calls, 0);
+}
+
+void TstTable::failedCalculationIsRunAgainOnTheNextRead()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    TField &full = t.AddField(QStringLiteral("Full Name"), TFieldType::ftString, 50, TFieldKind::fkCalculated);
+    bool fail = true;
+    t.OnCalcFields = [&fail](TClientDataSet &ds) {
+        if (fail)
+            throw TollwardError(QStringLiteral("no name today"));
+        ds.FieldByName(QStringLiteral("Full Name"))
+            .SetAsString(ds.FieldByName(QStringLiteral("First Name")).AsString() + QLatin1Char(' ')
+                         + ds.FieldByName(QStringLiteral("Last Name")).AsString());
+    };
+    t.CreateDataSet();
+    addPerson(t, 1, QStringLiteral("Smith"), QStringLiteral("Ann"));
+    t.First();
+    QVERIFY_THROWS_EXCEPTION(TollwardError, full.AsString());
+    // Neither a half-made value nor a calculation still marked as running may stay behind.
+    fail = false;
+    QCOMPARE(full.AsString(), QStringLiteral("Ann Smith"));
+}
+
+void TstTable::failedFilterLeavesTheTableUnfilteredOnItsRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    Mirror mirror(t);
+    t.AddObserver(&mirror);
+    QVERIFY(t.Locate(QStringLiteral("Id"), {9}));
+    int seen = 0;
+    t.OnFilterRecord = [&seen](TClientDataSet &ds, bool &accept) {
+        if (++seen == 3)
+            throw TollwardError(QStringLiteral("bad filter"));
+        accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() > 4;
+    };
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.SetFiltered(true));
+    QVERIFY(!t.Filtered());
+    QCOMPARE(t.RecordCount(), 5);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+    QCOMPARE(mirror.rows, QStringList({"5", "3", "9", "1", "7"}));
+    // The same filter, once it works, stays on.
+    seen = 100;
+    t.SetFiltered(true);
+    QVERIFY(t.Filtered());
+    QCOMPARE(column(t, QStringLiteral("Id")), QStringList({"5", "9", "7"}));
+    QCOMPARE(mirror.rows, QStringList({"5", "9", "7"}));
+    t.RemoveObserver(&mirror);
 }
 
 void TstTable::getTextGivesDisplayText()

@@ -5,6 +5,7 @@
 
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
@@ -779,17 +780,17 @@ void TClientDataSet::SetFiltered(bool filtered)
     if (d->order.size() != d->liveOrder)
         d->compactAll();
     m_filtered = filtered;
-    try {
-        d->applyFilter();
-    } catch (...) {
+    // A filter that fails leaves the table unfiltered, at the record it was on.
+    auto unfilteredOnFailure = qScopeGuard([&] {
         m_filtered = false;
         d->view.clear();
         d->liveView = 0;
         d->cur = keep ? d->findIn(d->order, keep) : d->firstLive(0);
         d->invalidateCalc();
         d->notifyLayout();
-        throw;
-    }
+    });
+    d->applyFilter();
+    unfilteredOnFailure.dismiss();
     if (filtered) {
         d->cur = d->firstLive(0);
     } else {
