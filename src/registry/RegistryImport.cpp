@@ -5,6 +5,7 @@
 #include "util/Money.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
@@ -288,23 +289,23 @@ int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, Regi
 int ReplaceRegistryRecords(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
                            Prompter &prompter, const std::function<void(int linesDone)> &whileStoring)
 {
-    try {
-        table.First();
-        while (!table.Eof())
-            table.Delete();
-        RegistryLineImport import(table, reader, prompter);
-        int done = 0;
-        for (const QByteArray &line : lines) {
-            import.addLine(line);
-            if (whileStoring && ++done % 512 == 0)
-                whileStoring(done);
-        }
-        if (whileStoring)
-            whileStoring(done);
-        return import.count();
-    } catch (...) {
+    // A record half made when the storing fails is dropped; the failure goes on.
+    auto cancelOnFailure = qScopeGuard([&table] {
         if (table.State() == TDataSetState::dsInsert || table.State() == TDataSetState::dsEdit)
             table.Cancel();
-        throw;
+    });
+    table.First();
+    while (!table.Eof())
+        table.Delete();
+    RegistryLineImport import(table, reader, prompter);
+    int done = 0;
+    for (const QByteArray &line : lines) {
+        import.addLine(line);
+        if (whileStoring && ++done % 512 == 0)
+            whileStoring(done);
     }
+    if (whileStoring)
+        whileStoring(done);
+    cancelOnFailure.dismiss();
+    return import.count();
 }

@@ -10,6 +10,7 @@
 #include "util/mrvnzUtils.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -537,31 +538,35 @@ int TdmMRVA::FetchRegistry(bool test)
             cdsMembers.MergeChangeLog();
         }
     };
-    try {
-        cdsMembers.SetIndexName(QString());
-        const int held = CountMembers().australian;
-        RegistryProgress progress;
-        const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
-            progress = p;
-            return WhileWaiting(p);
-        } : RegistryWaiting();
-        const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                              whileWaiting};
-        // The members stay as they are until the whole answer is in and looks like a list.
-        const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
-        if (!lines.isEmpty()) {
-            const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::Australia, held, *this, m_prompter,
-                                                m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
-            if (stored >= 0)
-                count = stored;
-            else if (m_listCheck.verdict != MemberListVerdict::NoRecords)
-                m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
-        }
-    } catch (...) {
+    // A fetch that fails part way takes back what it did to the members, and its failure goes on.
+    auto finishOnFailure = qScopeGuard([&] {
         count = 0;
-        finish();
-        throw;
+        try {
+            finish();
+        } catch (...) {
+            // The fetch's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    cdsMembers.SetIndexName(QString());
+    const int held = CountMembers().australian;
+    RegistryProgress progress;
+    const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
+        progress = p;
+        return WhileWaiting(p);
+    } : RegistryWaiting();
+    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
+                                          whileWaiting};
+    // The members stay as they are until the whole answer is in and looks like a list.
+    const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
+    if (!lines.isEmpty()) {
+        const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::Australia, held, *this, m_prompter,
+                                            m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+        if (stored >= 0)
+            count = stored;
+        else if (m_listCheck.verdict != MemberListVerdict::NoRecords)
+            m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
     }
+    finishOnFailure.dismiss();
     finish();
     return count;
 }
