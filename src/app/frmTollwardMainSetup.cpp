@@ -3,9 +3,9 @@
 
 #include "gate/dmTollward.h"
 
-#include "app/Guarded.h"
-#include "app/Palette.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/ControlBuilders.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
 #include "signin/SignInMoney.h"

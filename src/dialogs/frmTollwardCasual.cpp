@@ -2,9 +2,9 @@
 // walk-up rules.
 #include "dialogs/frmTollwardCasual.h"
 
-#include "app/DesignedSize.h"
-#include "app/Palette.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
+#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 
