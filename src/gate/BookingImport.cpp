@@ -118,15 +118,20 @@ QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
     BookingLines booking(lines);
-    AppendCombinedColumn(booking, first, second, headerCount);
+    try {
+        AppendCombinedColumn(booking, first, second, headerCount);
+    } catch (...) {
+        booking.finish();
+        throw;
+    }
+    booking.finish();
 }
 
 void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
 {
-    CommaTextWriter writer;
+    BookingLineWriter writer(lines);
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString &text = lines.text(n);
-        const std::span<const CommaTextItem> row = lines.row(n);
+        const std::span<const BookingItem> row = lines.row(n);
         const qsizetype count = qsizetype(row.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
         if (first < 0 || first >= padded || second >= padded)
@@ -134,15 +139,14 @@ void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, i
                                     .arg(n)
                                     .arg(first >= padded ? first + 1 : second + 1));
         auto value = [&](int column) {
-            return column < count ? CommaTextValue(text, row[size_t(column)]) : QString();
+            return column < count ? BookingValue(row[size_t(column)]) : QString();
         };
         QString combined = value(first);
         if (second >= 0)
             combined.append(u' ').append(value(second));
         // The line's items, a comma for each one missing, then the value in quotes (its
         // own quotes not doubled).
-        for (const CommaTextItem &item : row)
-            writer.add(text, item);
+        writer.add(row);
         writer.addCommas(headerCount - count);
         writer.addQuoted(combined);
         lines.write(n, writer);
@@ -364,6 +368,11 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Each line is read once, for the transforms, the selection and the table.
     UnclosedQuote unclosed;
     BookingLines booking = fromCsv ? BookingLines::normalised(lines, &unclosed) : BookingLines(lines);
+    // The changed lines are written once, when the import ends, also when it fails.
+    struct WriteAtEnd {
+        BookingLines &lines;
+        ~WriteAtEnd() { lines.finish(); }
+    } writeAtEnd{booking};
     // Read as the rule says, but a quote left open swallows every later row: say so.
     if (unclosed.line >= 0)
         m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
@@ -392,13 +401,13 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
         std::vector<bool> keep(size_t(lines.size()), true);
         bool pruned = false;
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             bool selected = false;
             for (size_t e = 0; e < selections.size() && !selected; ++e) {
                 const TColumnEntry &entry = selections[e];
                 // A row too short for the entry's column is tested with the empty value.
                 QString value = entry.Column < qsizetype(row.size())
-                                    ? CommaTextValue(booking.text(n), row[size_t(entry.Column)])
+                                    ? BookingValue(row[size_t(entry.Column)])
                                     : QString();
                 selected = MatchesCriterion(value, entry.Value);
             }
@@ -408,7 +417,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
         if (pruned) {
             booking.retain(keep);
             if (saveCopies)
-                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), booking.finish());
         }
     }
 
@@ -441,14 +450,14 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
                 const TColumnEntry &entry = m_bookingGrid[e];
                 if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString value = CommaTextValue(booking.text(n), row[size_t(entry.Column)]);
+                const QString value = BookingValue(row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

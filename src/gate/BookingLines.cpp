@@ -1,5 +1,7 @@
 #include "BookingLines.h"
 
+#include <algorithm>
+
 namespace {
 
 QStringView withoutTrailingCommas(const QString &line)
@@ -10,10 +12,10 @@ QStringView withoutTrailingCommas(const QString &line)
     return QStringView(line).first(end);
 }
 
-// What StripTrailingCommas keeps of a line as CommaTextWriter or NormaliseCsvLines
-// writes it: in those, and only there, the trailing commas are the trailing items with
+// What StripTrailingCommas keeps of a line as BookingLineWriter or NormaliseCsvLines
+// makes it: in those, and only there, the trailing commas are the trailing items with
 // nothing between two commas (an empty value in quotes is no such item).
-qsizetype trimmedCount(const std::vector<CommaTextItem> &items)
+qsizetype trimmedCount(const std::vector<BookingItem> &items)
 {
     qsizetype count = qsizetype(items.size());
     while (count > 0 && items[size_t(count - 1)].bareEmpty())
@@ -21,7 +23,80 @@ qsizetype trimmedCount(const std::vector<CommaTextItem> &items)
     return count;
 }
 
+// The comma-text blanks (codes 1 to 32), a comma or a quote: a value holding one is quoted.
+bool needsQuotes(const char16_t *p, qsizetype size)
+{
+    for (const char16_t *end = p + size; p != end; ++p)
+        if (*p <= u',' && (*p == u',' || *p == u'"' || (*p >= 1 && *p <= 32)))
+            return true;
+    return false;
+}
+
+void convert(QStringView text, const std::vector<CommaTextItem> &read, std::vector<BookingItem> &items)
+{
+    items.resize(read.size());
+    const char16_t *base = text.utf16();
+    for (size_t k = 0; k < read.size(); ++k) {
+        const CommaTextItem &r = read[k];
+        BookingItem &item = items[k];
+        item.chars = base + r.begin;
+        item.size = r.end - r.begin;
+        item.doubled = r.doubled;
+        item.quoted = r.quoted;
+        item.unclosed = r.unclosed;
+        item.joined = r.joined;
+    }
+}
+
+// The line text: the items one comma apart, each in its quotes when it has them.
+QString lineText(const std::vector<BookingItem> &items)
+{
+    qsizetype size = items.empty() ? 0 : qsizetype(items.size()) - 1;
+    for (const BookingItem &item : items)
+        size += item.size + (item.quoted ? 2 : 0);
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (size_t k = 0; k < items.size(); ++k) {
+        const BookingItem &item = items[k];
+        if (k > 0)
+            *out++ = u',';
+        if (item.quoted)
+            *out++ = u'"';
+        out = std::copy(item.chars, item.chars + item.size, out);
+        if (item.quoted)
+            *out++ = u'"';
+    }
+    return text;
+}
+
 } // namespace
+
+QString BookingValue(const BookingItem &item)
+{
+    if (item.valueSize() == 0)
+        return QString();
+    if (item.doubled == 0)
+        return QString(reinterpret_cast<const QChar *>(item.chars), item.valueSize());
+    QString value;
+    BookingValue(item, value);
+    return value;
+}
+
+QStringView BookingValue(const BookingItem &item, QString &scratch)
+{
+    const qsizetype size = item.valueSize();
+    if (item.doubled == 0)
+        return QStringView(item.chars, size);
+    scratch.resize(size);
+    QChar *out = scratch.data();
+    const char16_t *s = item.chars;
+    for (qsizetype k = 0; k < size; ++k, ++s) {
+        out[k] = QChar(*s);
+        if (*s == u'"')
+            ++s; // the first of a pair
+    }
+    return scratch;
+}
 
 BookingLines::BookingLines(QStringList &lines)
     : m_lines(lines)
@@ -29,66 +104,115 @@ BookingLines::BookingLines(QStringList &lines)
 {
 }
 
+BookingLines::~BookingLines() = default;
+
 BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclosed)
 {
     std::vector<std::vector<CommaTextItem>> items;
     NormaliseCsvLines(lines, items, unclosed);
     BookingLines booking(lines);
     for (size_t n = 0; n < items.size(); ++n) {
-        Items &line = booking.m_items[n];
-        line.items = std::move(items[n]);
+        Line &line = booking.m_items[n];
+        convert(lines.at(qsizetype(n)), items[n], line.items);
         line.read = true;
         line.trimmed = trimmedCount(line.items);
     }
     return booking;
 }
 
-BookingLines::Items &BookingLines::read(qsizetype n)
+char16_t *BookingLines::room(qsizetype size)
 {
-    Items &line = m_items[size_t(n)];
+    if (size > m_left) {
+        const qsizetype block = std::max<qsizetype>(size, 1 << 16);
+        m_blocks.push_back(std::make_unique<char16_t[]>(size_t(block)));
+        m_free = m_blocks.back().get();
+        m_left = block;
+    }
+    char16_t *room = m_free;
+    m_free += size;
+    m_left -= size;
+    return room;
+}
+
+BookingLines::Line &BookingLines::read(qsizetype n)
+{
+    Line &line = m_items[size_t(n)];
     if (!line.read) {
-        line.items.reserve(m_itemsPerLine); // the lines of a file have much the same items
-        ReadCommaText(m_lines.at(n), line.items);
-        m_itemsPerLine = std::max(m_itemsPerLine, line.items.size());
+        m_read.reserve(m_itemsPerLine); // the lines of a file have much the same items
+        ReadCommaText(m_lines.at(n), m_read);
+        m_itemsPerLine = std::max(m_itemsPerLine, m_read.size());
+        convert(m_lines.at(n), m_read, line.items);
         line.read = true;
         line.trimmed = m_lines.at(n).endsWith(u',') ? -1 : qsizetype(line.items.size());
     }
     return line;
 }
 
-std::span<const CommaTextItem> BookingLines::items(qsizetype n)
+std::span<const BookingItem> BookingLines::items(qsizetype n)
 {
     return read(n).items;
 }
 
-std::span<const CommaTextItem> BookingLines::row(qsizetype n)
+std::span<const BookingItem> BookingLines::row(qsizetype n)
 {
-    const Items &line = read(n);
+    const Line &line = read(n);
     if (line.trimmed >= 0)
         return std::span(line.items).first(size_t(line.trimmed));
-    ReadCommaText(withoutTrailingCommas(m_lines.at(n)), m_row);
+    const QStringView trimmed = withoutTrailingCommas(m_lines.at(n));
+    ReadCommaText(trimmed, m_read);
+    convert(trimmed, m_read, m_row);
     return m_row;
+}
+
+void BookingLines::writeText(qsizetype n)
+{
+    Line &line = m_items[size_t(n)];
+    if (!line.changed)
+        return;
+    // Built before the old text goes: the items may point into it.
+    QString text = lineText(line.items);
+    m_lines[n] = std::move(text);
+    line.changed = false;
+    line.read = false;
+    line.items.clear();
+}
+
+const QString &BookingLines::text(qsizetype n)
+{
+    writeText(n);
+    return m_lines.at(n);
+}
+
+const QStringList &BookingLines::finish()
+{
+    for (qsizetype n = 0; n < size(); ++n)
+        writeText(n);
+    return m_lines;
 }
 
 void BookingLines::setText(qsizetype n, QString text)
 {
     m_lines[n] = std::move(text);
-    m_items[size_t(n)].read = false;
+    Line &line = m_items[size_t(n)];
+    line.read = false;
+    line.changed = false;
+    line.items.clear();
 }
 
-void BookingLines::write(qsizetype n, CommaTextWriter &writer)
+void BookingLines::write(qsizetype n, BookingLineWriter &writer)
 {
     if (n == size()) {
         m_lines.append(QString());
         m_items.emplace_back();
     }
-    Items &line = m_items[size_t(n)];
-    line.read = writer.itemsKnown();
-    if (line.read) {
-        line.items.swap(writer.items());
-        line.trimmed = trimmedCount(line.items);
-    }
-    m_lines[n] = writer.take();
+    Line &line = m_items[size_t(n)];
+    const bool known = writer.itemsKnown();
+    writer.take(line.items);
+    line.read = true;
+    line.changed = true;
+    line.trimmed = trimmedCount(line.items);
+    if (!known)
+        writeText(n); // read again from the text, as the line reads
 }
 
 void BookingLines::retain(const std::vector<bool> &keep)
@@ -99,11 +223,121 @@ void BookingLines::retain(const std::vector<bool> &keep)
     for (size_t n = 0; n < m_items.size(); ++n) {
         if (!keep[n])
             continue;
-        kept.append(std::move(m_lines[qsizetype(n)]));
+        kept.append(std::move(m_lines[qsizetype(n)])); // the characters stay where they are
         if (count != n)
             m_items[count] = std::move(m_items[n]);
         ++count;
     }
     m_items.resize(count);
     m_lines = std::move(kept);
+}
+
+const char16_t *BookingLineWriter::keep(QStringView text)
+{
+    char16_t *room = m_lines.room(text.size());
+    std::copy(text.utf16(), text.utf16() + text.size(), room);
+    return room;
+}
+
+void BookingLineWriter::add(QStringView value)
+{
+    BookingItem item;
+    item.joined = true;
+    item.quoted = needsQuotes(value.utf16(), value.size());
+    if (!item.quoted) {
+        item.chars = keep(value);
+        item.size = value.size();
+        m_items.push_back(item);
+        return;
+    }
+    const qsizetype quotes = value.count(u'"');
+    char16_t *out = m_lines.room(value.size() + quotes);
+    item.chars = out;
+    for (const QChar c : value) {
+        *out++ = c.unicode();
+        if (c == u'"')
+            *out++ = u'"';
+    }
+    item.size = value.size() + quotes;
+    item.doubled = quotes;
+    m_items.push_back(item);
+}
+
+void BookingLineWriter::add(const BookingItem &item)
+{
+    // Passed on as it stands: the characters of a value that needs no quotes, or of a
+    // closed quoted item, whose own quotes are doubled already.
+    if (item.joined) {
+        m_items.push_back(item);
+        return;
+    }
+    if (item.quoted && !item.unclosed) {
+        BookingItem &written = m_items.emplace_back(item);
+        written.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
+        written.joined = true;
+        return;
+    }
+    if (!item.quoted && std::find(item.chars, item.chars + item.size, u'"') == item.chars + item.size) {
+        BookingItem &written = m_items.emplace_back(item);
+        written.joined = true;
+        return;
+    }
+    add(BookingValue(item, m_value));
+}
+
+void BookingLineWriter::add(std::span<const BookingItem> items)
+{
+    for (const BookingItem &item : items)
+        add(item);
+}
+
+void BookingLineWriter::addEmpty(qsizetype count)
+{
+    BookingItem item;
+    item.joined = true;
+    for (qsizetype k = 0; k < count; ++k)
+        m_items.push_back(item);
+}
+
+void BookingLineWriter::endItems()
+{
+    // One empty item would otherwise give the empty text, which reads back as no items.
+    // Its quotes are due to its being alone: in a longer line it is written without.
+    if (!m_itemsEnded && m_items.size() == 1 && m_items.front().bareEmpty()) {
+        m_items.front().quoted = true;
+        m_items.front().joined = false;
+    }
+    m_itemsEnded = true;
+}
+
+void BookingLineWriter::addCommas(qsizetype count)
+{
+    endItems();
+    // Bare commas after no item at all read as one empty item more.
+    if (m_items.empty() && count > 0)
+        m_items.emplace_back();
+    for (qsizetype k = 0; k < count; ++k)
+        m_items.emplace_back();
+}
+
+void BookingLineWriter::addQuoted(QStringView value)
+{
+    endItems();
+    if (m_items.empty())
+        m_items.emplace_back(); // the comma follows an empty item
+    BookingItem item;
+    item.quoted = true;
+    item.chars = keep(value);
+    item.size = value.size();
+    m_items.push_back(item);
+    m_itemsKnown = m_itemsKnown && !value.contains(u'"');
+}
+
+void BookingLineWriter::take(std::vector<BookingItem> &items)
+{
+    endItems();
+    items.swap(m_items);
+    m_items.clear();
+    m_itemsEnded = false;
+    m_itemsKnown = true;
 }
