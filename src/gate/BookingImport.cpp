@@ -168,27 +168,40 @@ void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, in
 
 void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
 {
-    BookingLineWriter writer(lines);
+    QString combined, scratch;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const std::span<const BookingItem> row = lines.row(n);
-        const qsizetype count = qsizetype(row.size());
+        const std::span<const BookingItem> read = lines.row(n);
+        const qsizetype count = qsizetype(read.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
         if (first < 0 || first >= padded || second >= padded)
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
                                     .arg(first >= padded ? first + 1 : second + 1));
         auto value = [&](int column) {
-            return column < count ? BookingValue(row[size_t(column)]) : QString();
+            return column < count ? BookingValue(read[size_t(column)], scratch) : QStringView();
         };
-        QString combined = value(first);
+        combined.truncate(0);
+        combined.append(value(first));
         if (second >= 0)
             combined.append(u' ').append(value(second));
         // The line's items, a comma for each one missing, then the value in quotes (its
         // own quotes not doubled).
-        writer.add(row);
-        writer.addCommas(headerCount - count);
-        writer.addQuoted(combined);
-        lines.write(n, writer);
+        std::vector<BookingItem> &row = lines.changeRow(n);
+        BookingLines::endItems(row);
+        const qsizetype commas = headerCount - count;
+        if (row.empty() && commas > 0)
+            row.emplace_back(); // bare commas after no item read as one empty item more
+        for (qsizetype k = 0; k < commas; ++k)
+            row.emplace_back();
+        if (row.empty())
+            row.emplace_back(); // the comma follows an empty item
+        BookingItem &item = row.emplace_back();
+        item.quoted = true;
+        char16_t *chars = lines.room(combined.size());
+        std::copy(combined.utf16(), combined.utf16() + combined.size(), chars);
+        item.chars = chars;
+        item.size = combined.size();
+        lines.endChange(n, !combined.contains(u'"'));
     }
 }
 

@@ -190,6 +190,83 @@ const QStringList &BookingLines::finish()
     return m_lines;
 }
 
+BookingItem BookingLines::joinedItem(QStringView value)
+{
+    BookingItem item;
+    item.joined = true;
+    item.quoted = needsQuotes(value.utf16(), value.size());
+    const qsizetype quotes = item.quoted ? value.count(u'"') : 0;
+    char16_t *out = room(value.size() + quotes);
+    item.chars = out;
+    if (quotes == 0) {
+        std::copy(value.utf16(), value.utf16() + value.size(), out);
+    } else {
+        for (const QChar c : value) {
+            *out++ = c.unicode();
+            if (c == u'"')
+                *out++ = u'"';
+        }
+    }
+    item.size = value.size() + quotes;
+    item.doubled = quotes;
+    return item;
+}
+
+BookingItem BookingLines::joinedItem(const BookingItem &item)
+{
+    // Passed on as it stands: the characters of a value that needs no quotes, or of a
+    // closed quoted item, whose own quotes are doubled already.
+    if (item.joined)
+        return item;
+    BookingItem written = item;
+    if (item.quoted && !item.unclosed) {
+        written.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
+        written.joined = true;
+        return written;
+    }
+    if (!item.quoted && std::find(item.chars, item.chars + item.size, u'"') == item.chars + item.size) {
+        written.joined = true;
+        return written;
+    }
+    return joinedItem(BookingValue(item, m_value));
+}
+
+std::vector<BookingItem> &BookingLines::changeRow(qsizetype n)
+{
+    Line &line = read(n);
+    if (line.trimmed >= 0) {
+        line.items.resize(size_t(line.trimmed));
+    } else {
+        const std::span<const BookingItem> trimmed = row(n);
+        line.items.assign(trimmed.begin(), trimmed.end());
+    }
+    for (BookingItem &item : line.items)
+        if (!item.joined)
+            item = joinedItem(item);
+    line.changed = true;
+    return line.items;
+}
+
+void BookingLines::endItems(std::vector<BookingItem> &items)
+{
+    // One empty item would otherwise give the empty text, which reads back as no items.
+    // Its quotes are due to its being alone: in a longer line it is written without.
+    if (items.size() == 1 && items.front().bareEmpty()) {
+        items.front().quoted = true;
+        items.front().joined = false;
+    }
+}
+
+void BookingLines::endChange(qsizetype n, bool known)
+{
+    Line &line = m_items[size_t(n)];
+    line.read = true;
+    line.changed = true;
+    line.trimmed = trimmedCount(line.items);
+    if (!known)
+        writeText(n); // read again from the text, as the line reads
+}
+
 void BookingLines::setText(qsizetype n, QString text)
 {
     m_lines[n] = std::move(text);
@@ -241,48 +318,12 @@ const char16_t *BookingLineWriter::keep(QStringView text)
 
 void BookingLineWriter::add(QStringView value)
 {
-    BookingItem item;
-    item.joined = true;
-    item.quoted = needsQuotes(value.utf16(), value.size());
-    if (!item.quoted) {
-        item.chars = keep(value);
-        item.size = value.size();
-        m_items.push_back(item);
-        return;
-    }
-    const qsizetype quotes = value.count(u'"');
-    char16_t *out = m_lines.room(value.size() + quotes);
-    item.chars = out;
-    for (const QChar c : value) {
-        *out++ = c.unicode();
-        if (c == u'"')
-            *out++ = u'"';
-    }
-    item.size = value.size() + quotes;
-    item.doubled = quotes;
-    m_items.push_back(item);
+    m_items.push_back(m_lines.joinedItem(value));
 }
 
 void BookingLineWriter::add(const BookingItem &item)
 {
-    // Passed on as it stands: the characters of a value that needs no quotes, or of a
-    // closed quoted item, whose own quotes are doubled already.
-    if (item.joined) {
-        m_items.push_back(item);
-        return;
-    }
-    if (item.quoted && !item.unclosed) {
-        BookingItem &written = m_items.emplace_back(item);
-        written.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
-        written.joined = true;
-        return;
-    }
-    if (!item.quoted && std::find(item.chars, item.chars + item.size, u'"') == item.chars + item.size) {
-        BookingItem &written = m_items.emplace_back(item);
-        written.joined = true;
-        return;
-    }
-    add(BookingValue(item, m_value));
+    m_items.push_back(m_lines.joinedItem(item));
 }
 
 void BookingLineWriter::add(std::span<const BookingItem> items)
@@ -301,12 +342,8 @@ void BookingLineWriter::addEmpty(qsizetype count)
 
 void BookingLineWriter::endItems()
 {
-    // One empty item would otherwise give the empty text, which reads back as no items.
-    // Its quotes are due to its being alone: in a longer line it is written without.
-    if (!m_itemsEnded && m_items.size() == 1 && m_items.front().bareEmpty()) {
-        m_items.front().quoted = true;
-        m_items.front().joined = false;
-    }
+    if (!m_itemsEnded)
+        BookingLines::endItems(m_items);
     m_itemsEnded = true;
 }
 

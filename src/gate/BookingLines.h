@@ -54,6 +54,19 @@ public:
     // rules read a row; valid until the next call.
     std::span<const BookingItem> row(qsizetype n);
 
+    // Line n's row (as row reads it) becomes the line, each item in the form JoinCommaText
+    // writes it, for a rule to change in place; endChange ends the change. The items stay
+    // valid until the line is written again.
+    std::vector<BookingItem> &changeRow(qsizetype n);
+    // As CommaTextWriter ends a line's items: one empty item alone is written in quotes.
+    static void endItems(std::vector<BookingItem> &items);
+    // known: whether the line reads back as its items (BookingLineWriter::itemsKnown).
+    void endChange(qsizetype n, bool known = true);
+    // An item as JoinCommaText writes the value, its characters kept in the lines' room.
+    BookingItem joinedItem(QStringView value);
+    // The item in the form JoinCommaText writes its value (BookingLineWriter::add).
+    BookingItem joinedItem(const BookingItem &item);
+
     void setText(qsizetype n, QString text);
     // The writer's line becomes line n, or a new last line when n is size().
     void write(qsizetype n, BookingLineWriter &writer);
@@ -76,6 +89,7 @@ private:
     QStringList &m_lines;
     std::vector<Line> m_items;
     std::vector<BookingItem> m_row;
+    QString m_value;
     std::vector<CommaTextItem> m_read;
     size_t m_itemsPerLine = 0;
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;

@@ -202,31 +202,41 @@ void TdmGate::MatchReplaceRule(QStringList &header, BookingLines &lines, const Q
         match.remove(0, 1);
     }
     const int headerCount = int(header.size());
-    BookingLineWriter writer(lines);
     QString scratch;
     for (qsizetype n = 1; n < lines.size(); ++n) {
         // The row is read padded to the header's length, which reaches the target column,
         // and written again, changed or not.
-        const std::span<const BookingItem> row = lines.row(n);
+        std::vector<BookingItem> &row = lines.changeRow(n);
         const qsizetype count = qsizetype(row.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
-        QString cell = target < count ? BookingValue(row[size_t(target)]) : QString();
+        const QStringView cell = target < count ? BookingValue(row[size_t(target)], scratch) : QStringView();
+        bool replaced = false;
+        QString changed;
         if (!partial) {
-            if (SameTextNoCase(cell, match))
-                cell = replacement;
+            replaced = SameTextNoCase(cell, match);
+            changed = replacement;
         } else if (wholeCell) {
-            if (ContainsTextNoCase(match, cell))
-                cell = replacement;
-        } else if (!match.isEmpty()) {
-            cell = ReplaceAllNoCase(cell, match, replacement);
+            replaced = ContainsTextNoCase(match, cell);
+            changed = replacement;
+        } else if (!match.isEmpty() && ContainsTextNoCase(match, cell)) {
+            replaced = true;
+            changed = ReplaceAllNoCase(cell.toString(), match, replacement);
         }
-        const qsizetype before = std::min<qsizetype>(target, count);
-        writer.add(row.first(size_t(before)));
-        writer.addEmpty(target - before);
-        writer.add(cell);
-        if (target < count)
-            writer.add(row.subspan(size_t(target) + 1));
-        writer.addEmpty(padded - std::max<qsizetype>(count, target + 1));
-        lines.write(n, writer);
+        if (target < count) {
+            if (replaced)
+                row[size_t(target)] = lines.joinedItem(changed);
+        } else {
+            BookingItem empty;
+            empty.joined = true;
+            row.resize(size_t(target), empty);
+            row.push_back(lines.joinedItem(replaced ? QStringView(changed) : QStringView()));
+        }
+        if (qsizetype(row.size()) < padded) {
+            BookingItem empty;
+            empty.joined = true;
+            row.resize(size_t(padded), empty);
+        }
+        BookingLines::endItems(row);
+        lines.endChange(n);
     }
 }
