@@ -440,11 +440,10 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Read as the rule says, but a quote left open swallows every later row: say so.
     if (unclosed.line >= 0)
         m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
-    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
+    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(booking.text(0)));
 
     if (fromCsv)
         ApplyTransforms(header, booking, saveCopies, transforms);
-
     TColumnSection grid = resolveSection(bookingGridFields, header, booking);
     TColumnSection actions = resolveSection(actionFields, header, booking);
     TColumnSection reminders = resolveSection(reminderFields, header, booking);

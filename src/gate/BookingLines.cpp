@@ -1,5 +1,7 @@
 #include "BookingLines.h"
 
+#include "util/mrvaUtils.h"
+
 #include <algorithm>
 
 namespace {
@@ -108,15 +110,105 @@ BookingLines::~BookingLines() = default;
 
 BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclosed)
 {
-    std::vector<std::vector<CommaTextItem>> items;
-    NormaliseCsvLines(lines, items, unclosed);
+    // Read as NormaliseCsvLines reads them: every field of a new line in quotes, its own
+    // quotes doubled, and a comma after each. The fields go to the lines' room; a line's
+    // text is written when it is asked for.
+    QStringList raw = std::move(lines);
+    lines = QStringList();
+    lines.reserve(raw.size());
     BookingLines booking(lines);
-    for (size_t n = 0; n < items.size(); ++n) {
-        Line &line = booking.m_items[n];
-        convert(lines.at(qsizetype(n)), items[n], line.items);
-        line.read = true;
-        line.trimmed = trimmedCount(line.items);
+    booking.m_items.clear();
+    booking.m_items.reserve(size_t(raw.size()));
+    bool quoteState = false;
+    QString field;
+    std::u16string joined; // a field running over line breaks
+    const qsizetype lineCount = raw.size();
+    qsizetype fieldLine = -1; // where the last field read began
+    auto quotedItem = [&booking](QStringView value) {
+        BookingItem item;
+        item.quoted = true;
+        const qsizetype quotes = value.count(u'"');
+        char16_t *out = booking.room(value.size() + quotes);
+        item.chars = out;
+        if (quotes == 0) {
+            std::copy(value.utf16(), value.utf16() + value.size(), out);
+        } else {
+            for (const QChar c : value) {
+                *out++ = c.unicode();
+                if (c == u'"')
+                    *out++ = u'"';
+            }
+        }
+        item.size = value.size() + quotes;
+        item.doubled = quotes;
+        return item;
+    };
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QStringView line = raw.at(i);
+        qsizetype position = 0;
+        Line &out = booking.m_items.emplace_back();
+        out.items.reserve(booking.m_itemsPerLine);
+        if (!quoteState && !line.contains(u'"')) {
+            // Without quotes a field is the text up to the next comma, without its outer
+            // spaces, and its items point into the line as read. A comma that ends the
+            // line is not passed over with the field before it: it reads as an empty field.
+            const char16_t *s = line.utf16();
+            const qsizetype n = line.size();
+            while (position < n) {
+                fieldLine = i;
+                if (s[position] == u',') {
+                    ++position;
+                    out.items.push_back(quotedItem(QStringView()));
+                    continue;
+                }
+                const qsizetype end = std::find(s + position, s + n, u',') - s;
+                qsizetype b = position, e = end;
+                while (b < e && s[b] == u' ')
+                    ++b;
+                while (e > b && s[e - 1] == u' ')
+                    --e;
+                BookingItem &item = out.items.emplace_back();
+                item.quoted = true;
+                item.chars = s + b;
+                item.size = e - b;
+                position = end < n - 1 ? end + 1 : end;
+            }
+        }
+        while (position < line.size()) {
+            if (!quoteState)
+                fieldLine = i;
+            ReadCsvFieldAt(line, position, quoteState, field);
+            QStringView value = field;
+            // A quoted field running over line breaks: its lines join it, one space per break.
+            if (quoteState && i + 1 < raw.size()) {
+                joined.assign(QStringView(field).utf16(), size_t(field.size()));
+                while (quoteState && i + 1 < raw.size()) {
+                    line = raw.at(++i);
+                    position = 0;
+                    joined += u' ';
+                    ReadCsvFieldAt(line, position, quoteState, field);
+                    AppendText(joined, field);
+                }
+                value = QStringView(joined.data(), qsizetype(joined.size()));
+            }
+            out.items.push_back(quotedItem(value));
+        }
+        if (!out.items.empty())
+            out.items.emplace_back(); // the empty item behind the final comma
+        booking.m_itemsPerLine = std::max(booking.m_itemsPerLine, out.items.size());
+        out.read = true;
+        out.changed = true;
+        out.trimmed = trimmedCount(out.items);
+        lines.append(QString());
     }
+    if (unclosed) {
+        *unclosed = UnclosedQuote();
+        if (quoteState && fieldLine >= 0) {
+            unclosed->line = fieldLine;
+            unclosed->lines = lineCount - fieldLine;
+        }
+    }
+    booking.m_raw = std::move(raw);
     return booking;
 }
 

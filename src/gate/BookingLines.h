@@ -87,6 +87,7 @@ private:
     void writeText(qsizetype n);
 
     QStringList &m_lines;
+    QStringList m_raw; // the lines as read, where the items of normalised lines may point
     std::vector<Line> m_items;
     std::vector<BookingItem> m_row;
     QString m_value;
