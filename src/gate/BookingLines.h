@@ -127,5 +127,4 @@ private:
     std::vector<BookingItem> m_items;
     bool m_itemsEnded = false;
     bool m_itemsKnown = true;
-    QString m_value;
 };
