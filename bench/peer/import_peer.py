@@ -45,21 +45,20 @@ def replace_nocase(text, match, replacement):
     return "".join(out) + text[start:]
 
 
-def matches(value, criterion):
-    criterion = criterion.strip()
-    if not criterion:
-        return True
-    negated = criterion.startswith("!")
-    criterion = criterion[negated:]
-    contains = criterion.startswith("$")
-    criterion = criterion[contains:]
-    if not criterion:
-        result = value == ""
-    elif contains:
-        result = criterion.lower() in value.lower()
-    else:
-        result = value.lower() == criterion.lower()
-    return result != negated
+def criterion(entry_value):
+    """The test of an entry's criterion (its second part) on a value."""
+    text = entry_value.split(",", 2)[1].strip() if "," in entry_value else ""
+    if not text:
+        return lambda value: True
+    negated = text.startswith("!")
+    text = text[negated:]
+    contains = text.startswith("$")
+    text = text[contains:].lower()
+    if not text:
+        return lambda value: (value == "") != negated
+    if contains:
+        return lambda value: (text in value.lower()) != negated
+    return lambda value: (value.lower() == text) != negated
 
 
 def reference(header, rows, ref):
@@ -134,9 +133,9 @@ def import_bookings(lines, rules, gate):
     resolved = {}
     for name in ("BookingGridFields", "ActionFields", "ReminderFields", "CasualFieldNames", "RowSelections"):
         resolved[name] = [(k, v, reference(header, rows, v.split(",", 1)[0])) for k, v in rules.get(name, [])]
-    selections = resolved["RowSelections"]
+    selections = [(c, criterion(v)) for _, v, c in resolved["RowSelections"]]
     if selections:
-        rows = [r for r in rows if any(matches(r[c], v.split(",", 2)[1] if v.count(",") else "") for _, v, c in selections)]
+        rows = [r for r in rows if any(test(r[c]) for c, test in selections)]
     grid = {k: c for k, _, c in resolved["BookingGridFields"]}
     bookings = []
     for n, row in enumerate(rows, 1):
