@@ -87,6 +87,45 @@ QString applyFormat(const QString &format, const QString &value)
     return out;
 }
 
+// The criterion of a column-referring entry (its second part), read once for many values.
+struct Criterion {
+    QString text;
+    bool negated = false;
+    bool containment = false;
+
+    static Criterion of(const QString &entryValue)
+    {
+        QString reference, criterion, format;
+        SplitThree(entryValue, QStringLiteral(","), reference, criterion, format);
+        Criterion c;
+        c.text = TrimSpaces(criterion);
+        if (c.text.isEmpty())
+            return c;
+        if (c.text.startsWith(u'!')) {
+            c.negated = true;
+            c.text.remove(0, 1);
+        }
+        if (c.text.startsWith(u'$')) {
+            c.containment = true;
+            c.text.remove(0, 1);
+        }
+        return c;
+    }
+    bool holds(QStringView value) const
+    {
+        if (!negated && !containment && text.isEmpty())
+            return true; // no criterion
+        bool result;
+        if (text.isEmpty())
+            result = value.isEmpty();
+        else if (containment)
+            result = ContainsTextNoCase(text, value);
+        else
+            result = SameTextNoCase(value, text);
+        return negated ? !result : result;
+    }
+};
+
 } // namespace
 
 int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
@@ -118,34 +157,51 @@ QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
     BookingLines booking(lines);
-    AppendCombinedColumn(booking, first, second, headerCount);
+    try {
+        AppendCombinedColumn(booking, first, second, headerCount);
+    } catch (...) {
+        booking.finish();
+        throw;
+    }
+    booking.finish();
 }
 
 void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
 {
-    CommaTextWriter writer;
+    QString combined, scratch;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString &text = lines.text(n);
-        const std::span<const CommaTextItem> row = lines.row(n);
-        const qsizetype count = qsizetype(row.size());
+        const std::span<const BookingItem> read = lines.row(n);
+        const qsizetype count = qsizetype(read.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
         if (first < 0 || first >= padded || second >= padded)
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
                                     .arg(first >= padded ? first + 1 : second + 1));
         auto value = [&](int column) {
-            return column < count ? CommaTextValue(text, row[size_t(column)]) : QString();
+            return column < count ? BookingValue(read[size_t(column)], scratch) : QStringView();
         };
-        QString combined = value(first);
+        combined.truncate(0);
+        combined.append(value(first));
         if (second >= 0)
             combined.append(u' ').append(value(second));
         // The line's items, a comma for each one missing, then the value in quotes (its
         // own quotes not doubled).
-        for (const CommaTextItem &item : row)
-            writer.add(text, item);
-        writer.addCommas(headerCount - count);
-        writer.addQuoted(combined);
-        lines.write(n, writer);
+        std::vector<BookingItem> &row = lines.changeRow(n);
+        BookingLines::endItems(row);
+        const qsizetype commas = headerCount - count;
+        if (row.empty() && commas > 0)
+            row.emplace_back(); // bare commas after no item read as one empty item more
+        for (qsizetype k = 0; k < commas; ++k)
+            row.emplace_back();
+        if (row.empty())
+            row.emplace_back(); // the comma follows an empty item
+        BookingItem &item = row.emplace_back();
+        item.quoted = true;
+        char16_t *chars = lines.room(combined.size());
+        std::copy(combined.utf16(), combined.utf16() + combined.size(), chars);
+        item.chars = chars;
+        item.size = combined.size();
+        lines.endChange(n, !combined.contains(u'"'));
     }
 }
 
@@ -153,28 +209,7 @@ bool TdmGate::MatchesCriterion(QString &value, const QString &entryValue)
 {
     QString reference, criterion, format;
     SplitThree(entryValue, QStringLiteral(","), reference, criterion, format);
-    criterion = TrimSpaces(criterion);
-
-    bool result = true;
-    if (!criterion.isEmpty()) {
-        bool negated = false, containment = false;
-        if (criterion.startsWith(u'!')) {
-            negated = true;
-            criterion.remove(0, 1);
-        }
-        if (criterion.startsWith(u'$')) {
-            containment = true;
-            criterion.remove(0, 1);
-        }
-        if (criterion.isEmpty())
-            result = value.isEmpty();
-        else if (containment)
-            result = ContainsTextNoCase(criterion, value);
-        else
-            result = SameTextNoCase(value, criterion);
-        if (negated)
-            result = !result;
-    }
+    const bool result = Criterion::of(entryValue).holds(value);
     if (!TrimSpaces(format).isEmpty())
         value = applyFormat(format, value);
     return result;
@@ -210,20 +245,13 @@ TdmGate::SignInIndex TdmGate::buildSignInIndex()
     SignInIndex index;
     if (!cdsGate.Active())
         return index;
-    const int count = cdsGate.RecordCount();
-    index.renderings.reserve(count);
-    index.firstFields.reserve(count);
+    index.table = &cdsGate;
+    index.count = cdsGate.RecordCount();
     const auto &fields = cdsGate.Fields();
+    index.byHash.reserve(size_t(index.count) * fields.size());
     QString scratch;
-    for (int row = 0; row < count; ++row) {
+    for (int row = 0; row < index.count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
-            const QString line = RecordToCsvLine(cdsGate);
-            QString first;
-            qsizetype position = 0;
-            bool quoteState = false;
-            ReadCsvFieldAt(line, position, quoteState, first);
-            index.firstFields.append(first);
-            index.renderings.append(line);
             for (const TField *field : fields) {
                 if (field->TextView(scratch).contains(u'"')) {
                     index.withQuotes.push_back(row);
@@ -244,33 +272,49 @@ quint64 TdmGate::SignInIndex::key(QStringView value, int row)
     return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
 }
 
+const QString &TdmGate::SignInIndex::rendering(int row) const
+{
+    if (renderings.isEmpty() && count > 0) {
+        renderings.reserve(count);
+        for (int r = 0; r < count; ++r)
+            table->WithRecordAt(r, [&] { renderings.append(RecordToCsvLine(*table)); });
+    }
+    return renderings[row];
+}
+
 // Same answer as the scan over rendered lines: in a record whose values hold no double
 // quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
-// comma nor a quote) are whole fields after the first. Records with quotes, and names or
-// IDs with commas or quotes, are tested on their rendering as the scan would.
+// comma nor a quote) are whole fields after the first, and the first field reads back as
+// its value without its outer spaces. Records with quotes, and names or IDs with commas
+// or quotes, are tested on their rendering as the scan would.
 QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId) const
 {
-    if (TrimSpaces(name).isEmpty())
+    if (TrimSpaces(name).isEmpty() || !table)
         return QString();
     QString plainName = name;
     plainName.remove(u'"');
-    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
-    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
     auto matches = [&](int row) {
-        const QString &line = renderings[row];
-        return line.contains(idPattern) && line.contains(namePattern);
+        const QString &line = rendering(row);
+        return line.contains(QStringLiteral(",\"") + bookingId + u'"')
+               && line.contains(QStringLiteral("\",\"") + plainName + u'"');
     };
-    auto answer = [&](int row) { return firstFields[row].isNull() ? QStringLiteral("") : firstFields[row]; };
+    auto answer = [&](int row) {
+        QString first;
+        qsizetype position = 0;
+        bool quoteState = false;
+        ReadCsvFieldAt(rendering(row), position, quoteState, first);
+        return first.isNull() ? QStringLiteral("") : first;
+    };
 
     const bool plain = !plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
     if (!plain) {
-        for (qsizetype row = 0; row < renderings.size(); ++row)
-            if (matches(int(row)))
-                return answer(int(row));
+        for (int row = 0; row < count; ++row)
+            if (matches(row))
+                return answer(row);
         return QString();
     }
     // The clean records holding a value of the name's hash and one of the ID's, in table
-    // order; the rendering tells a true match from a shared hash.
+    // order; their values tell a true match from a shared hash.
     auto withHash = [this](const QString &value) {
         const quint64 from = key(value, 0);
         const auto begin = std::lower_bound(byHash.begin(), byHash.end(), from);
@@ -280,29 +324,53 @@ QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId
         return std::make_pair(begin, end);
     };
     auto rowOf = [](quint64 key) { return int(quint32(key)); };
+    QString scratch, clean;
+    auto holdsBoth = [&](int row) {
+        bool hasName = false, hasId = false;
+        table->WithRecordAt(row, [&] {
+            const auto &fields = table->Fields();
+            for (size_t k = 1; k < fields.size(); ++k) {
+                const QStringView value = fields[k]->TextView(scratch);
+                hasName = hasName || value == plainName;
+                hasId = hasId || value == bookingId;
+            }
+            if (hasName && hasId) {
+                const QStringView first = fields[0]->TextView(scratch);
+                qsizetype b = 0, e = first.size();
+                while (b < e && first[b] == u' ')
+                    ++b;
+                while (e > b && first[e - 1] == u' ')
+                    --e;
+                clean = first.sliced(b, e - b).toString();
+                if (clean.isNull())
+                    clean = QStringLiteral("");
+            }
+        });
+        return hasName && hasId;
+    };
     auto [a, aEnd] = withHash(plainName);
     auto [b, bEnd] = withHash(bookingId);
-    int clean = -1;
-    while (a != aEnd && b != bEnd && clean < 0) {
+    int cleanRow = -1;
+    while (a != aEnd && b != bEnd && cleanRow < 0) {
         if (rowOf(*a) < rowOf(*b)) {
             ++a;
         } else if (rowOf(*b) < rowOf(*a)) {
             ++b;
         } else {
-            if (matches(rowOf(*a)))
-                clean = rowOf(*a);
+            if (holdsBoth(rowOf(*a)))
+                cleanRow = rowOf(*a);
             ++a;
             ++b;
         }
     }
     // First row in table order among: clean rows holding both, and rows with quotes that match.
     for (int row : withQuotes) {
-        if (clean >= 0 && row > clean)
+        if (cleanRow >= 0 && row > cleanRow)
             break;
         if (matches(row))
             return answer(row);
     }
-    return clean >= 0 ? answer(clean) : QString();
+    return cleanRow >= 0 ? clean : QString();
 }
 
 int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)
@@ -364,14 +432,18 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Each line is read once, for the transforms, the selection and the table.
     UnclosedQuote unclosed;
     BookingLines booking = fromCsv ? BookingLines::normalised(lines, &unclosed) : BookingLines(lines);
+    // The changed lines are written once, when the import ends, also when it fails.
+    struct WriteAtEnd {
+        BookingLines &lines;
+        ~WriteAtEnd() { lines.finish(); }
+    } writeAtEnd{booking};
     // Read as the rule says, but a quote left open swallows every later row: say so.
     if (unclosed.line >= 0)
         m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
-    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
+    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(booking.text(0)));
 
     if (fromCsv)
         ApplyTransforms(header, booking, saveCopies, transforms);
-
     TColumnSection grid = resolveSection(bookingGridFields, header, booking);
     TColumnSection actions = resolveSection(actionFields, header, booking);
     TColumnSection reminders = resolveSection(reminderFields, header, booking);
@@ -389,18 +461,21 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     }
 
     if (fromCsv && !selections.empty()) {
+        std::vector<Criterion> criteria;
+        for (const TColumnEntry &entry : selections)
+            criteria.push_back(Criterion::of(entry.Value));
         std::vector<bool> keep(size_t(lines.size()), true);
         bool pruned = false;
+        QString scratch;
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             bool selected = false;
             for (size_t e = 0; e < selections.size() && !selected; ++e) {
-                const TColumnEntry &entry = selections[e];
+                const int column = selections[e].Column;
                 // A row too short for the entry's column is tested with the empty value.
-                QString value = entry.Column < qsizetype(row.size())
-                                    ? CommaTextValue(booking.text(n), row[size_t(entry.Column)])
-                                    : QString();
-                selected = MatchesCriterion(value, entry.Value);
+                selected = criteria[e].holds(column < qsizetype(row.size())
+                                                 ? BookingValue(row[size_t(column)], scratch)
+                                                 : QStringView());
             }
             keep[size_t(n)] = selected;
             pruned = pruned || !selected;
@@ -408,7 +483,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
         if (pruned) {
             booking.retain(keep);
             if (saveCopies)
-                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), booking.finish());
         }
     }
 
@@ -441,14 +516,14 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
                 const TColumnEntry &entry = m_bookingGrid[e];
                 if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString value = CommaTextValue(booking.text(n), row[size_t(entry.Column)]);
+                const QString value = BookingValue(row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

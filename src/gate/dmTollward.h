@@ -142,15 +142,18 @@ private:
         TField *searched[6] = {};
         TField *gateId = nullptr;
     };
-    // Gate records as rendered lines plus whole-field values, built once per import.
+    // The gate records' whole-field values, built once per import; a record is rendered
+    // as a line only where the answer needs the rendering.
     struct SignInIndex {
-        QStringList renderings;
-        QStringList firstFields;
+        TClientDataSet *table = nullptr;
+        int count = 0;
         // The values of the fields after the first of the records without quotes, as
         // key(value, record), in order: the records that may hold a value.
         std::vector<quint64> byHash;
         static quint64 key(QStringView value, int row); // the value's hash, then the record
         std::vector<int> withQuotes; // records holding a double quote in a value
+        mutable QStringList renderings; // every record's line, made when first needed
+        const QString &rendering(int row) const;
         QString find(const QString &name, const QString &bookingId) const;
     };
 
