@@ -411,6 +411,7 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
     std::sort(names.begin(), names.end());
 
     SharedGatesView view;
+    view.Self = self;
     // Per "<prefix>.<computer>": its records file and heartbeat, as named in the folder.
     struct Found {
         QString Prefix, Computer;
@@ -679,6 +680,8 @@ std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStri
 QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
 {
     QStringList counted;
+    if (!view.Self.Prefix.isEmpty())
+        counted << view.Self.Prefix;
     QStringList heard;
     bool others = false;
     for (const SharedGate &gate : view.Gates) {
