@@ -555,7 +555,8 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
         if (!gate.Index)
             gate.Index = std::make_shared<const GateSignInIndex>();
         gate.RecordCount = int(gate.Records.size());
-        gate.IsThisGate = names.Prefix == selfNamed.Prefix && names.Computer == selfNamed.Computer;
+        gate.IsThisGate = !self.Prefix.isEmpty() && names.Prefix == selfNamed.Prefix
+                          && names.Computer == selfNamed.Computer;
         gate.SameEvent = gate.IsThisGate || SameEvent(gate.Identity.GoLive, self.GoLive);
         view.Gates.push_back(std::move(gate));
     }
@@ -564,11 +565,9 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
     QMap<QString, QStringList> computers;
     for (const SharedGate &gate : view.Gates)
         computers[gate.Identity.Prefix] << gate.Identity.Computer;
-    const QString selfPrefix = selfNamed.Prefix;
-    if (!computers.contains(selfPrefix) && !self.Prefix.isEmpty())
-        computers[selfPrefix] << selfNamed.Computer;
-    else if (!computers[selfPrefix].contains(selfNamed.Computer))
-        computers[selfPrefix] << selfNamed.Computer;
+    // This gate counts too, published yet or not.
+    if (!self.Prefix.isEmpty() && !computers[selfNamed.Prefix].contains(selfNamed.Computer))
+        computers[selfNamed.Prefix] << selfNamed.Computer;
     for (auto at = computers.cbegin(); at != computers.cend(); ++at) {
         if (at.value().size() < 2)
             continue;
