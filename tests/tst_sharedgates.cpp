@@ -156,6 +156,32 @@ private slots:
         QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     }
 
+    void publishingOnDemandTakesTheFileNotEditsNotYetSaved()
+    {
+        FakePrompter prompter;
+        FakeShell shell;
+        TdmGate gate(prompter, shell);
+        const QString file = dir.filePath(QStringLiteral("ondemand.dat"));
+        gate.LoadGateRecords(file);
+        gate.SetSharedGatesFolder(folder);
+        // Before the first sign-in: an empty copy, so the other gates know this one is there.
+        QVERIFY(gate.PublishSharedGates(at(14, 8, 0)));
+        const QString beat = QDir(folder).filePath(HeartbeatFileName(gate.SharedGatesIdentity()));
+        QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("0"));
+
+        gate.AppendGateRecord(QStringLiteral("\"14/06/2025 09:15\",\"B12\",\"Ann Smith\""));
+        const QByteArray saved = readAll(file);
+        // The records editor's change, not saved yet.
+        gate.cdsGate.First();
+        gate.cdsGate.Edit();
+        gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Not Saved"));
+        gate.cdsGate.Post();
+        QVERIFY(gate.PublishSharedGates(at(14, 9, 20)));
+        QCOMPARE(readAll(QDir(folder).filePath(PublishedRecordsFileName(gate.SharedGatesIdentity()))), saved);
+        QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("1"));
+        QCOMPARE(heartbeatValue(beat, "Heard"), QStringLiteral("2025-06-14 09:20:00"));
+    }
+
     void anIgnoreFileSomeoneElseWroteIsLeftAlone()
     {
         writeAll(QDir(folder).filePath(".stignore"), "#include shared-ignores\n");
