@@ -6,6 +6,7 @@
 #include "gate/SharedGates.h"
 #include "gate/dmTollward.h"
 #include "platform/NullServices.h"
+#include "signin/SignInCount.h"
 #include "util/mrvnzUtils.h"
 
 #include <QDir>
@@ -110,5 +111,40 @@ void BM_FindPeerSignIn(benchmark::State &state)
     state.counters["items"] = double(names.size());
 }
 BENCHMARK(BM_FindPeerSignIn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The live count line with the other gates: every booking of a large event looked up at
+// each of the three other gates, on the window's thread whenever a gate's records change.
+void BM_CountSignInsWithGates(benchmark::State &state)
+{
+    Folder folder;
+    constexpr int bookingCount = 20000;
+    // Bookings named as the three gates' records name people (their first 15,000), then more.
+    QStringList csv{QStringLiteral("Booking ID,Name,Society,Member,Type,Age,Email")};
+    for (int i = 0; i < bookingCount; ++i) {
+        QString line = benchdata::editorGateLine(i);
+        bool quote = false;
+        ReadCsvField(line, quote);
+        const QString booking = ReadCsvField(line, quote);
+        const QString name = ReadCsvField(line, quote);
+        csv << booking + u',' + name + QStringLiteral(",,,Adult weekend,Adult,");
+    }
+    TBookingRules rules;
+    rules.BookingGridFields = {"Mundane Name=Name", "MRV Name=Society", "Member Number=Member", "Booking Type=Type",
+                               "Age Category=Age", "Email=Email", "Booking ID=Booking ID"};
+    QuietPrompter quiet;
+    NoShell shell;
+    TdmGate gate(quiet, shell);
+    gate.LoadGateRecords(QString());
+    gate.ImportBookings(csv, rules, false, true);
+    SignInCount count;
+    for (auto _ : state) {
+        count = CountSignIns(gate.cdsBookings, gate.cdsGate, benchNow, &folder.view);
+        benchmark::DoNotOptimize(count.SignedIn);
+    }
+    if (count.Bookings != bookingCount || count.SignedIn != int(std::size(peers)) * peerRecordCount)
+        state.SkipWithError("the other gates' sign-ins were not all counted");
+    state.counters["items"] = bookingCount;
+}
+BENCHMARK(BM_CountSignInsWithGates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -40,7 +40,7 @@ bool BookingPatterns::Matches(const QString &rendering) const
     return !m_never && rendering.contains(m_idPattern) && rendering.contains(m_namePattern);
 }
 
-GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records)
+GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_values(records)
 {
     const int count = int(records.size());
     m_renderings.reserve(count);
@@ -63,6 +63,29 @@ GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records)
             m_byHash.push_back(key(values[k], row));
     }
     std::sort(m_byHash.begin(), m_byHash.end());
+    // About one key per bucket, at most 2^16 buckets.
+    m_bucketBits = 1;
+    while (m_bucketBits < 16 && (size_t(1) << m_bucketBits) < m_byHash.size())
+        ++m_bucketBits;
+    const size_t buckets = size_t(1) << m_bucketBits;
+    m_buckets.assign(buckets + 1, quint32(m_byHash.size()));
+    size_t at = 0;
+    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+        m_buckets[bucket] = quint32(at);
+        while (at < m_byHash.size() && (m_byHash[at] >> (64 - m_bucketBits)) == bucket)
+            ++at;
+    }
+}
+
+bool GateSignInIndex::holdsBoth(int row, QStringView name, QStringView bookingId) const
+{
+    const QStringList &values = m_values[size_t(row)];
+    bool hasName = false, hasId = false;
+    for (qsizetype k = 1; k < values.size() && !(hasName && hasId); ++k) {
+        hasName = hasName || values[k] == name;
+        hasId = hasId || values[k] == bookingId;
+    }
+    return hasName && hasId;
 }
 
 quint64 GateSignInIndex::key(QStringView value, int row)
@@ -100,7 +123,10 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
     // order; the rendering tells a true match from a shared hash.
     auto withHash = [this](QStringView value) {
         const quint64 from = key(value, 0);
-        const auto begin = std::lower_bound(m_byHash.begin(), m_byHash.end(), from);
+        const size_t bucket = m_buckets.empty() ? 0 : size_t(from >> (64 - m_bucketBits));
+        const auto first = m_buckets.empty() ? m_byHash.begin() : m_byHash.begin() + m_buckets[bucket];
+        const auto last = m_buckets.empty() ? m_byHash.end() : m_byHash.begin() + m_buckets[bucket + 1];
+        const auto begin = std::lower_bound(first, last, from);
         auto end = begin;
         while (end != m_byHash.end() && *end >> 32 == from >> 32)
             ++end;
@@ -118,7 +144,7 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
             } else if (rowOf(*b) < rowOf(*a)) {
                 ++b;
             } else {
-                if (matches(rowOf(*a)))
+                if (holdsBoth(rowOf(*a), plainName, bookingId))
                     clean = rowOf(*a);
                 ++a;
                 ++b;
