@@ -217,18 +217,15 @@ bool TdmGate::MatchesCriterion(QString &value, const QString &entryValue)
 
 QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookingId)
 {
-    if (TrimSpaces(name).isEmpty() || !cdsGate.Active())
+    const BookingPatterns patterns(name, bookingId);
+    if (patterns.Never() || !cdsGate.Active())
         return QString();
-    QString plainName = name;
-    plainName.remove(u'"');
-    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
-    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
     QString result;
     const int count = cdsGate.RecordCount();
     for (int row = 0; row < count && result.isNull(); ++row) {
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
-            if (line.contains(idPattern) && line.contains(namePattern)) {
+            if (patterns.Matches(line)) {
                 qsizetype position = 0;
                 bool quoteState = false;
                 ReadCsvFieldAt(line, position, quoteState, result);
@@ -240,137 +237,25 @@ QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookin
     return result;
 }
 
-TdmGate::SignInIndex TdmGate::buildSignInIndex()
+GateSignInIndex TdmGate::buildSignInIndex()
 {
-    SignInIndex index;
     if (!cdsGate.Active())
-        return index;
-    index.table = &cdsGate;
-    index.count = cdsGate.RecordCount();
+        return GateSignInIndex();
+    std::vector<QStringList> records;
+    const int count = cdsGate.RecordCount();
+    records.reserve(size_t(count));
     const auto &fields = cdsGate.Fields();
-    index.byHash.reserve(size_t(index.count) * fields.size());
     QString scratch;
-    for (int row = 0; row < index.count; ++row) {
+    for (int row = 0; row < count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
-            for (const TField *field : fields) {
-                if (field->TextView(scratch).contains(u'"')) {
-                    index.withQuotes.push_back(row);
-                    return;
-                }
-            }
-            for (size_t k = 1; k < fields.size(); ++k)
-                index.byHash.push_back(SignInIndex::key(fields[k]->TextView(scratch), row));
+            QStringList values;
+            values.reserve(qsizetype(fields.size()));
+            for (const TField *field : fields)
+                values.append(field->TextView(scratch).toString());
+            records.push_back(std::move(values));
         });
     }
-    std::sort(index.byHash.begin(), index.byHash.end());
-    return index;
-}
-
-quint64 TdmGate::SignInIndex::key(QStringView value, int row)
-{
-    const size_t hash = qHash(value);
-    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
-}
-
-const QString &TdmGate::SignInIndex::rendering(int row) const
-{
-    if (renderings.isEmpty() && count > 0) {
-        renderings.reserve(count);
-        for (int r = 0; r < count; ++r)
-            table->WithRecordAt(r, [&] { renderings.append(RecordToCsvLine(*table)); });
-    }
-    return renderings[row];
-}
-
-// Same answer as the scan over rendered lines: in a record whose values hold no double
-// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
-// comma nor a quote) are whole fields after the first, and the first field reads back as
-// its value without its outer spaces. Records with quotes, and names or IDs with commas
-// or quotes, are tested on their rendering as the scan would.
-QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId) const
-{
-    if (TrimSpaces(name).isEmpty() || !table)
-        return QString();
-    QString plainName = name;
-    plainName.remove(u'"');
-    auto matches = [&](int row) {
-        const QString &line = rendering(row);
-        return line.contains(QStringLiteral(",\"") + bookingId + u'"')
-               && line.contains(QStringLiteral("\",\"") + plainName + u'"');
-    };
-    auto answer = [&](int row) {
-        QString first;
-        qsizetype position = 0;
-        bool quoteState = false;
-        ReadCsvFieldAt(rendering(row), position, quoteState, first);
-        return first.isNull() ? QStringLiteral("") : first;
-    };
-
-    const bool plain = !plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
-    if (!plain) {
-        for (int row = 0; row < count; ++row)
-            if (matches(row))
-                return answer(row);
-        return QString();
-    }
-    // The clean records holding a value of the name's hash and one of the ID's, in table
-    // order; their values tell a true match from a shared hash.
-    auto withHash = [this](const QString &value) {
-        const quint64 from = key(value, 0);
-        const auto begin = std::lower_bound(byHash.begin(), byHash.end(), from);
-        auto end = begin;
-        while (end != byHash.end() && *end >> 32 == from >> 32)
-            ++end;
-        return std::make_pair(begin, end);
-    };
-    auto rowOf = [](quint64 key) { return int(quint32(key)); };
-    QString scratch, clean;
-    auto holdsBoth = [&](int row) {
-        bool hasName = false, hasId = false;
-        table->WithRecordAt(row, [&] {
-            const auto &fields = table->Fields();
-            for (size_t k = 1; k < fields.size(); ++k) {
-                const QStringView value = fields[k]->TextView(scratch);
-                hasName = hasName || value == plainName;
-                hasId = hasId || value == bookingId;
-            }
-            if (hasName && hasId) {
-                const QStringView first = fields[0]->TextView(scratch);
-                qsizetype b = 0, e = first.size();
-                while (b < e && first[b] == u' ')
-                    ++b;
-                while (e > b && first[e - 1] == u' ')
-                    --e;
-                clean = first.sliced(b, e - b).toString();
-                if (clean.isNull())
-                    clean = QStringLiteral("");
-            }
-        });
-        return hasName && hasId;
-    };
-    auto [a, aEnd] = withHash(plainName);
-    auto [b, bEnd] = withHash(bookingId);
-    int cleanRow = -1;
-    while (a != aEnd && b != bEnd && cleanRow < 0) {
-        if (rowOf(*a) < rowOf(*b)) {
-            ++a;
-        } else if (rowOf(*b) < rowOf(*a)) {
-            ++b;
-        } else {
-            if (holdsBoth(rowOf(*a)))
-                cleanRow = rowOf(*a);
-            ++a;
-            ++b;
-        }
-    }
-    // First row in table order among: clean rows holding both, and rows with quotes that match.
-    for (int row : withQuotes) {
-        if (cleanRow >= 0 && row > cleanRow)
-            break;
-        if (matches(row))
-            return answer(row);
-    }
-    return cleanRow >= 0 ? clean : QString();
+    return GateSignInIndex(records);
 }
 
 int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)
@@ -500,7 +385,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     cdsBookings.CreateDataSet();
     cdsBookings.SetLogChanges(false);
 
-    const SignInIndex signIns = buildSignInIndex();
+    const GateSignInIndex signIns = buildSignInIndex();
     TField &nameField = cdsBookings.FieldByName(QStringLiteral("Mundane Name"));
     TField &idField = cdsBookings.FieldByName(QStringLiteral("Booking ID"));
     TField &counterField = cdsBookings.FieldByName(QStringLiteral("RecordCounter"));
@@ -544,7 +429,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                 continue;
             }
             counterField.SetAsInteger(int(n));
-            gateIdField.SetAsString(signIns.find(nameField.AsString(), idField.AsString()));
+            gateIdField.SetAsString(signIns.FindFirstValue(nameField.AsString(), idField.AsString()));
             try {
                 cdsBookings.Post();
             } catch (...) {

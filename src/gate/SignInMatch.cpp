@@ -1,0 +1,171 @@
+// The Booking ID and name rule that links a booking to its gate record, over rendered
+// records, and an index that answers it without scanning every rendering.
+#include "SignInMatch.h"
+
+#include "util/mrvaUtils.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
+QString GateRecordRendering(const QStringList &values)
+{
+    qsizetype size = 0;
+    for (const QString &value : values)
+        size += value.size() + 3;
+    QString line;
+    line.reserve(size);
+    for (const QString &value : values) {
+        if (!line.isEmpty())
+            line += u',';
+        line += u'"';
+        line += value;
+        line += u'"';
+    }
+    return line;
+}
+
+BookingPatterns::BookingPatterns(const QString &name, const QString &bookingId)
+{
+    m_never = TrimSpaces(name).isEmpty();
+    m_plainName = name;
+    m_plainName.remove(u'"');
+    m_idPattern = QStringLiteral(",\"") + bookingId + u'"';
+    m_namePattern = QStringLiteral("\",\"") + m_plainName + u'"';
+    m_plain = !m_plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+}
+
+bool BookingPatterns::Matches(const QString &rendering) const
+{
+    return !m_never && rendering.contains(m_idPattern) && rendering.contains(m_namePattern);
+}
+
+GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_values(records)
+{
+    const int count = int(records.size());
+    m_renderings.reserve(count);
+    m_firstValues.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const QStringList &values = records[size_t(row)];
+        m_renderings.append(GateRecordRendering(values));
+        // The Gate ID as the scan reads it from the rendering.
+        QString first;
+        qsizetype position = 0;
+        bool quoteState = false;
+        ReadCsvFieldAt(m_renderings.back(), position, quoteState, first);
+        m_firstValues.append(first);
+        const bool quoted = std::any_of(values.begin(), values.end(), [](const QString &v) { return v.contains(u'"'); });
+        if (quoted) {
+            m_withQuotes.push_back(row);
+            continue;
+        }
+        for (qsizetype k = 1; k < values.size(); ++k)
+            m_byHash.push_back(key(values[k], row));
+    }
+    std::sort(m_byHash.begin(), m_byHash.end());
+    // About one key per bucket, at most 2^16 buckets.
+    m_bucketBits = 1;
+    while (m_bucketBits < 16 && (size_t(1) << m_bucketBits) < m_byHash.size())
+        ++m_bucketBits;
+    const size_t buckets = size_t(1) << m_bucketBits;
+    m_buckets.assign(buckets + 1, quint32(m_byHash.size()));
+    size_t at = 0;
+    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+        m_buckets[bucket] = quint32(at);
+        while (at < m_byHash.size() && (m_byHash[at] >> (64 - m_bucketBits)) == bucket)
+            ++at;
+    }
+}
+
+bool GateSignInIndex::holdsBoth(int row, QStringView name, QStringView bookingId) const
+{
+    const QStringList &values = m_values[size_t(row)];
+    bool hasName = false, hasId = false;
+    for (qsizetype k = 1; k < values.size() && !(hasName && hasId); ++k) {
+        hasName = hasName || values[k] == name;
+        hasId = hasId || values[k] == bookingId;
+    }
+    return hasName && hasId;
+}
+
+quint64 GateSignInIndex::key(QStringView value, int row)
+{
+    const size_t hash = qHash(value);
+    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
+}
+
+// Same answer as the scan over rendered lines: in a record whose values hold no double
+// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
+// comma nor a quote) are whole fields after the first. Records with quotes, and names or
+// IDs with commas or quotes, are tested on their rendering as the scan would.
+int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) const
+{
+    // Asked for every booking of an event of every other gate: the patterns are only made
+    // once a record may hold both values, which most of those never do.
+    // A name of spaces (TrimSpaces leaves nothing) is never signed in.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' '; }))
+        return -1;
+    std::optional<BookingPatterns> made;
+    const auto patterns = [&]() -> const BookingPatterns & {
+        if (!made)
+            made.emplace(name, bookingId);
+        return *made;
+    };
+    auto matches = [&](int row) { return patterns().Matches(m_renderings[row]); };
+    const bool plain = !name.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+    if (!plain) {
+        for (qsizetype row = 0; row < m_renderings.size(); ++row)
+            if (matches(int(row)))
+                return int(row);
+        return -1;
+    }
+    // The clean records holding a value of the name's hash and one of the ID's, in table
+    // order; the rendering tells a true match from a shared hash.
+    auto withHash = [this](QStringView value) {
+        const quint64 from = key(value, 0);
+        const size_t bucket = m_buckets.empty() ? 0 : size_t(from >> (64 - m_bucketBits));
+        const auto first = m_buckets.empty() ? m_byHash.begin() : m_byHash.begin() + m_buckets[bucket];
+        const auto last = m_buckets.empty() ? m_byHash.end() : m_byHash.begin() + m_buckets[bucket + 1];
+        const auto begin = std::lower_bound(first, last, from);
+        auto end = begin;
+        while (end != m_byHash.end() && *end >> 32 == from >> 32)
+            ++end;
+        return std::make_pair(begin, end);
+    };
+    auto rowOf = [](quint64 key) { return int(quint32(key)); };
+    auto [b, bEnd] = withHash(bookingId);
+    int clean = -1;
+    if (b != bEnd) {
+        const QString plainName = name.contains(u'"') ? QString(name).remove(u'"') : name;
+        auto [a, aEnd] = withHash(plainName);
+        while (a != aEnd && b != bEnd && clean < 0) {
+            if (rowOf(*a) < rowOf(*b)) {
+                ++a;
+            } else if (rowOf(*b) < rowOf(*a)) {
+                ++b;
+            } else {
+                if (holdsBoth(rowOf(*a), plainName, bookingId))
+                    clean = rowOf(*a);
+                ++a;
+                ++b;
+            }
+        }
+    }
+    // First row in table order among: clean rows holding both, and rows with quotes that match.
+    for (int row : m_withQuotes) {
+        if (clean >= 0 && row > clean)
+            break;
+        if (matches(row))
+            return row;
+    }
+    return clean;
+}
+
+QString GateSignInIndex::FindFirstValue(const QString &name, const QString &bookingId) const
+{
+    const int row = FindRow(name, bookingId);
+    if (row < 0)
+        return QString();
+    const QString &first = m_firstValues[row];
+    return first.isNull() ? QStringLiteral("") : first;
+}
