@@ -252,6 +252,51 @@ private slots:
         QCOMPARE(peer ? peer->GateId() : QString(), expected);
     }
 
+    void theIndexAgreesWithTheScanOverAGateOfAnEventsSize()
+    {
+        // Names and Booking IDs that repeat, values with quotes and commas, an ID that is also
+        // another record's name: every question asked of both must get the same record.
+        FakePrompter prompter;
+        FakeShell shell;
+        TdmGate gate(prompter, shell);
+        gate.LoadGateRecords(dir.filePath(QStringLiteral("large.dat")));
+        std::vector<QStringList> records;
+        QStringList names, ids;
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = i % 97 == 0 ? QStringLiteral("Bo \"Q\" %1").arg(i % 13)
+                                             : QStringLiteral("Name %1").arg(i % 1400);
+            const QString id = i % 89 == 0 ? QStringLiteral("B%1,x").arg(i % 7) : QStringLiteral("B%1").arg(i % 1900);
+            QStringList values{QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')), "14/06/2025 09:00", id, name,
+                               i % 50 == 0 ? QStringLiteral("B%1").arg(i % 1900 + 1) : QString()};
+            gate.cdsGate.Append();
+            for (int k = 0; k < values.size(); ++k)
+                gate.cdsGate.Fields()[size_t(k)]->SetAsString(values[k]);
+            gate.cdsGate.Post();
+            names << QString(name).remove(u'"') << name;
+            ids << id;
+        }
+        for (int row = 0; row < gate.cdsGate.RecordCount(); ++row) {
+            QStringList values;
+            for (int k = 0; k < gate.cdsGate.FieldCount(); ++k)
+                values << gate.cdsGate.CellText(row, k, false);
+            records.push_back(values);
+        }
+        const GateSignInIndex index(records);
+        int found = 0;
+        for (int q = 0; q < 4000; ++q) {
+            // Mostly a record's own name and Booking ID; some of another record; some a name as the ID.
+            const int record = (q * 37) % int(ids.size());
+            const QString name = names[2 * record + q % 2];
+            const QString id = q % 5 == 0   ? names[(q * 11) % names.size()]
+                               : q % 7 == 0 ? ids[(q * 53) % ids.size()]
+                                            : ids[record];
+            const QString expected = gate.FindSignInForBooking(name, id);
+            QCOMPARE(index.FindFirstValue(name, id), expected);
+            found += !expected.isNull();
+        }
+        QVERIFY2(found > 500, qPrintable(QString::number(found)));
+    }
+
     void aDamagedCopyIsSkippedWithANoteAndThePreviousCopyStays()
     {
         PublishGateRecords(folder, gateB, recordsBytes({"B001|14/06/2025 09:00|B12|Ann Smith"}), at(14, 9, 0));
