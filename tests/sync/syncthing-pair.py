@@ -220,7 +220,16 @@ def process_alive(pid):
         return False
 
 
-def start_side(root, state, side, wait=True):
+def _die_with_parent():
+    # Linux: the engine gets SIGTERM when the process that started it ends, however it ends.
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def start_side(root, state, side, wait=True, tie_to_caller=False):
+    """Starts one side. tie_to_caller (for a caller that imports this file and lives as long as
+    the engines): the engine is stopped by the kernel when that process ends, even by SIGKILL."""
     s = state[side]
     if s.get("pid") and process_is_ours(root, side, s["pid"]) and process_alive(s["pid"]):
         raise PairError(f"side {side} is already running (PID {s['pid']})")
@@ -230,7 +239,8 @@ def start_side(root, state, side, wait=True):
         proc = subprocess.Popen(["syncthing", "serve", "--home=" + home(root, side), "--no-browser", "--no-restart",
                                  "--no-upgrade", "--logflags=3"],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                start_new_session=True, env=env)
+                                start_new_session=True, env=env,
+                                preexec_fn=_die_with_parent if tie_to_caller else None)
     s["pid"] = proc.pid
     save_state(root, state)
     if not wait:
@@ -317,7 +327,7 @@ def info_lines(root, state):
     return "\n".join(lines)
 
 
-def cmd_start(root, folder_a, folder_b):
+def cmd_start(root, folder_a, folder_b, tie_to_caller=False):
     os.makedirs(root, exist_ok=True)
     if os.path.exists(state_path(root)):
         raise PairError(f"{root} already holds a pair; stop it and use a new folder")
@@ -342,7 +352,7 @@ def cmd_start(root, folder_a, folder_b):
         write_config(root, state, side)
     try:
         for side in SIDES:
-            start_side(root, state, side)
+            start_side(root, state, side, tie_to_caller=tie_to_caller)
         wait_connected(root, state)
     except PairError:
         for side in SIDES:
@@ -351,11 +361,10 @@ def cmd_start(root, folder_a, folder_b):
             except PairError:
                 pass
         raise
-    print(info_lines(root, state))
+    return state
 
 
-def cmd_scan(root, side, sub=None):
-    state = load_state(root)
+def scan(state, side, sub=None):
     q = f"/rest/db/scan?folder={FOLDER_ID}"
     if sub:
         q += "&sub=" + urllib.parse.quote(sub)
@@ -370,13 +379,13 @@ def main(argv):
     args = argv[3:]
     try:
         if cmd == "start" and len(args) == 2:
-            cmd_start(root, *args)
+            print(info_lines(root, cmd_start(root, *args)))
         elif cmd == "start-side" and len(args) == 1 and args[0] in SIDES:
             state = load_state(root)
             start_side(root, state, args[0])
             print(info_lines(root, state))
         elif cmd == "scan" and len(args) in (1, 2) and args[0] in SIDES:
-            cmd_scan(root, *args)
+            scan(load_state(root), *args)
         elif cmd == "wait-connected" and len(args) <= 1:
             wait_connected(root, load_state(root), float(args[0]) if args else CONNECT_SECONDS)
         elif cmd == "status" and len(args) == 1 and args[0] in SIDES:
