@@ -182,18 +182,15 @@ bool TdmGate::MatchesCriterion(QString &value, const QString &entryValue)
 
 QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookingId)
 {
-    if (TrimSpaces(name).isEmpty() || !cdsGate.Active())
+    const BookingPatterns patterns(name, bookingId);
+    if (patterns.Never() || !cdsGate.Active())
         return QString();
-    QString plainName = name;
-    plainName.remove(u'"');
-    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
-    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
     QString result;
     const int count = cdsGate.RecordCount();
     for (int row = 0; row < count && result.isNull(); ++row) {
         cdsGate.WithRecordAt(row, [&] {
             const QString line = RecordToCsvLine(cdsGate);
-            if (line.contains(idPattern) && line.contains(namePattern)) {
+            if (patterns.Matches(line)) {
                 qsizetype position = 0;
                 bool quoteState = false;
                 ReadCsvFieldAt(line, position, quoteState, result);
@@ -205,104 +202,25 @@ QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookin
     return result;
 }
 
-TdmGate::SignInIndex TdmGate::buildSignInIndex()
+GateSignInIndex TdmGate::buildSignInIndex()
 {
-    SignInIndex index;
     if (!cdsGate.Active())
-        return index;
+        return GateSignInIndex();
+    std::vector<QStringList> records;
     const int count = cdsGate.RecordCount();
-    index.renderings.reserve(count);
-    index.firstFields.reserve(count);
+    records.reserve(size_t(count));
     const auto &fields = cdsGate.Fields();
     QString scratch;
     for (int row = 0; row < count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
-            const QString line = RecordToCsvLine(cdsGate);
-            QString first;
-            qsizetype position = 0;
-            bool quoteState = false;
-            ReadCsvFieldAt(line, position, quoteState, first);
-            index.firstFields.append(first);
-            index.renderings.append(line);
-            for (const TField *field : fields) {
-                if (field->TextView(scratch).contains(u'"')) {
-                    index.withQuotes.push_back(row);
-                    return;
-                }
-            }
-            for (size_t k = 1; k < fields.size(); ++k)
-                index.byHash.push_back(SignInIndex::key(fields[k]->TextView(scratch), row));
+            QStringList values;
+            values.reserve(qsizetype(fields.size()));
+            for (const TField *field : fields)
+                values.append(field->TextView(scratch).toString());
+            records.push_back(std::move(values));
         });
     }
-    std::sort(index.byHash.begin(), index.byHash.end());
-    return index;
-}
-
-quint64 TdmGate::SignInIndex::key(QStringView value, int row)
-{
-    const size_t hash = qHash(value);
-    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
-}
-
-// Same answer as the scan over rendered lines: in a record whose values hold no double
-// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
-// comma nor a quote) are whole fields after the first. Records with quotes, and names or
-// IDs with commas or quotes, are tested on their rendering as the scan would.
-QString TdmGate::SignInIndex::find(const QString &name, const QString &bookingId) const
-{
-    if (TrimSpaces(name).isEmpty())
-        return QString();
-    QString plainName = name;
-    plainName.remove(u'"');
-    const QString idPattern = QStringLiteral(",\"") + bookingId + u'"';
-    const QString namePattern = QStringLiteral("\",\"") + plainName + u'"';
-    auto matches = [&](int row) {
-        const QString &line = renderings[row];
-        return line.contains(idPattern) && line.contains(namePattern);
-    };
-    auto answer = [&](int row) { return firstFields[row].isNull() ? QStringLiteral("") : firstFields[row]; };
-
-    const bool plain = !plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
-    if (!plain) {
-        for (qsizetype row = 0; row < renderings.size(); ++row)
-            if (matches(int(row)))
-                return answer(int(row));
-        return QString();
-    }
-    // The clean records holding a value of the name's hash and one of the ID's, in table
-    // order; the rendering tells a true match from a shared hash.
-    auto withHash = [this](const QString &value) {
-        const quint64 from = key(value, 0);
-        const auto begin = std::lower_bound(byHash.begin(), byHash.end(), from);
-        auto end = begin;
-        while (end != byHash.end() && *end >> 32 == from >> 32)
-            ++end;
-        return std::make_pair(begin, end);
-    };
-    auto rowOf = [](quint64 key) { return int(quint32(key)); };
-    auto [a, aEnd] = withHash(plainName);
-    auto [b, bEnd] = withHash(bookingId);
-    int clean = -1;
-    while (a != aEnd && b != bEnd && clean < 0) {
-        if (rowOf(*a) < rowOf(*b)) {
-            ++a;
-        } else if (rowOf(*b) < rowOf(*a)) {
-            ++b;
-        } else {
-            if (matches(rowOf(*a)))
-                clean = rowOf(*a);
-            ++a;
-            ++b;
-        }
-    }
-    // First row in table order among: clean rows holding both, and rows with quotes that match.
-    for (int row : withQuotes) {
-        if (clean >= 0 && row > clean)
-            break;
-        if (matches(row))
-            return answer(row);
-    }
-    return clean >= 0 ? answer(clean) : QString();
+    return GateSignInIndex(records);
 }
 
 int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)
@@ -425,7 +343,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     cdsBookings.CreateDataSet();
     cdsBookings.SetLogChanges(false);
 
-    const SignInIndex signIns = buildSignInIndex();
+    const GateSignInIndex signIns = buildSignInIndex();
     TField &nameField = cdsBookings.FieldByName(QStringLiteral("Mundane Name"));
     TField &idField = cdsBookings.FieldByName(QStringLiteral("Booking ID"));
     TField &counterField = cdsBookings.FieldByName(QStringLiteral("RecordCounter"));
@@ -469,7 +387,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
                 continue;
             }
             counterField.SetAsInteger(int(n));
-            gateIdField.SetAsString(signIns.find(nameField.AsString(), idField.AsString()));
+            gateIdField.SetAsString(signIns.FindFirstValue(nameField.AsString(), idField.AsString()));
             try {
                 cdsBookings.Post();
             } catch (...) {

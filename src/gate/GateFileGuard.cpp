@@ -4,6 +4,7 @@
 #include "dmTollward.h"
 
 #include "GateMessages.h"
+#include "platform/Clock.h"
 #include "platform/NullServices.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
@@ -18,6 +19,9 @@ namespace {
 
 // A fixed seed: the hash only tells this run whether the bytes on disk are still its own.
 constexpr size_t identitySeed = 0x5C0EA731;
+
+// The mark file's line for the Go Live stamp; the prefix lines ignore it.
+constexpr char goLiveKey[] = "GoLive";
 
 QString quotedIds(const QHash<QString, QString> &renamed, const QHash<QString, QString> &names)
 {
@@ -111,6 +115,7 @@ void TdmGate::rememberTableIds()
 void TdmGate::loadIdMarks()
 {
     m_idMarks.clear();
+    m_goLiveStamp.clear();
     const QString name = GateIDMarkFileName(m_gateFileName);
     if (m_gateFileName.isEmpty() || !QFileInfo(name).isFile())
         return;
@@ -122,6 +127,10 @@ void TdmGate::loadIdMarks()
     }
     for (const QString &line : lines) {
         const qsizetype at = line.indexOf(u'=');
+        if (at > 0 && line.left(at).trimmed() == QLatin1String(goLiveKey)) {
+            m_goLiveStamp = line.mid(at + 1).trimmed();
+            continue;
+        }
         bool ok = false;
         const int number = at > 0 ? line.mid(at + 1).trimmed().toInt(&ok) : 0;
         if (ok && number > 0)
@@ -140,6 +149,8 @@ void TdmGate::raiseIdMarks()
     QStringList prefixes = marks.keys();
     std::sort(prefixes.begin(), prefixes.end());
     QStringList lines;
+    if (!m_goLiveStamp.isEmpty())
+        lines << QLatin1String(goLiveKey) + u'=' + m_goLiveStamp;
     for (const QString &prefix : prefixes)
         lines << prefix + u'=' + QString::number(marks.value(prefix));
     // Before the records: a record on disk whose number the mark does not hold could be
@@ -148,7 +159,7 @@ void TdmGate::raiseIdMarks()
     m_idMarks = std::move(marks);
 }
 
-void TdmGate::FinishClearingGateRecords()
+QString TdmGate::FinishClearingGateRecords(TDateTime now)
 {
     if (!m_fileIds.isEmpty())
         throw TollwardError(QStringLiteral("The gate records file was changed by another program while it was "
@@ -156,8 +167,21 @@ void TdmGate::FinishClearingGateRecords()
                                            "record was cleared."));
     m_idMarks.clear();
     m_givenMarks.clear();
-    // A mark left behind only keeps numbering higher than it need be.
-    QFile::remove(GateIDMarkFileName(m_gateFileName));
+    m_goLiveStamp = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), now);
+    QString note;
+    // The numbers start again; only the stamp stays. A mark left behind would only keep
+    // numbering higher than it need be, but a lost stamp would make the other gates take
+    // this one for a rehearsal after a restart.
+    try {
+        WriteTextFileLines(GateIDMarkFileName(m_gateFileName), {QLatin1String(goLiveKey) + u'=' + m_goLiveStamp});
+    } catch (const TollwardError &e) {
+        note = QStringLiteral("the time of this Go Live could not be kept in ") + ExtractFileName(GateIDMarkFileName(m_gateFileName))
+               + QStringLiteral(" (") + e.message() + QStringLiteral(")");
+    }
+    // The other gates learn of the new run at once.
+    if (!m_sharedGatesFolder.isEmpty())
+        publishSharedGates(TableFileBytes(cdsGate), now);
+    return note;
 }
 
 void TdmGate::appendValues(const QStringList &values)
@@ -246,6 +270,9 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
 
     for (auto mark = file.m_idMarks.cbegin(); mark != file.m_idMarks.cend(); ++mark)
         m_idMarks[mark.key()] = std::max(m_idMarks.value(mark.key()), mark.value());
+    // Another program's Go Live since: its stamp is the file's (the stamps sort as text).
+    if (file.m_goLiveStamp > m_goLiveStamp)
+        m_goLiveStamp = file.m_goLiveStamp;
 
     // New Gate IDs for own appends whose IDs the other program gave first, all worked out
     // before the table changes, so a refusal leaves it as it was.
@@ -341,6 +368,9 @@ void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange chang
     const QByteArray bytes = TableFileBytes(cdsGate);
     WriteFileAtomically(m_gateFileName, bytes);
     m_fileIdentity = identityOf(m_gateFileName, bytes);
+    // The record is saved whatever becomes of its copy for the other gates.
+    if (!m_sharedGatesFolder.isEmpty())
+        publishSharedGates(bytes, DateTimeFromQDateTime(ProgramClock().now()));
     // Read again: the table is the file's. Otherwise only what this write changed.
     if (m_readFileAgain || change == IdsChange::Any)
         rememberTableIds();
@@ -348,4 +378,56 @@ void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange chang
         m_fileIds.insert(renamed.value(appended, appended));
     if (!m_fileChangeNotice.isEmpty())
         m_prompter.warning(std::exchange(m_fileChangeNotice, QString()));
+}
+
+GateIdentity TdmGate::SharedGatesIdentity() const
+{
+    return {UniquePrefix, ThisComputerName(), m_goLiveStamp};
+}
+
+void TdmGate::publishSharedGates(const QByteArray &fileBytes, TDateTime now)
+{
+    try {
+        PublishGateRecords(m_sharedGatesFolder, SharedGatesIdentity(), fileBytes, now);
+        m_lastPublishError.clear();
+    } catch (const TollwardError &e) {
+        m_lastPublishError = e.message();
+    }
+}
+
+bool TdmGate::PublishSharedGates(TDateTime now)
+{
+    if (m_sharedGatesFolder.isEmpty() || m_gateLoadFailed || m_gateFileName.isEmpty())
+        return true;
+    // The file is what matters, not the table, which may hold edits not yet saved.
+    QByteArray bytes;
+    if (QFileInfo::exists(m_gateFileName)) {
+        QFile file(m_gateFileName);
+        if (!file.open(QIODevice::ReadOnly) || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+            m_lastPublishError = QStringLiteral("Cannot read file \"%1\". %2").arg(m_gateFileName, file.errorString());
+            return false;
+        }
+    } else {
+        // No record yet: an empty table is what the file will hold.
+        QuietPrompter quiet;
+        NoShell shell;
+        TdmGate empty(quiet, shell);
+        empty.LoadGateRecords(QString());
+        bytes = TableFileBytes(empty.cdsGate);
+    }
+    publishSharedGates(bytes, now);
+    return m_lastPublishError.isEmpty();
+}
+
+bool TdmGate::WriteSharedGatesHeartbeat(TDateTime now)
+{
+    if (m_sharedGatesFolder.isEmpty())
+        return true;
+    try {
+        WriteHeartbeat(m_sharedGatesFolder, SharedGatesIdentity(), now);
+        m_lastPublishError.clear();
+    } catch (const TollwardError &e) {
+        m_lastPublishError = e.message();
+    }
+    return m_lastPublishError.isEmpty();
 }

@@ -2,6 +2,7 @@
 
 #include "GateEdits.h"
 #include "dmTollward.h"
+#include "platform/Clock.h"
 #include "platform/NullServices.h"
 #include "platform/TollwardError.h"
 #include "util/NewFiles.h"
@@ -99,15 +100,21 @@ QString GoLiveSummaryText(const QString &lines)
 
 GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool hideSignedIn)
 {
+    return ClearSignInRecords(gate, filterText, hideSignedIn, DateTimeFromQDateTime(ProgramClock().now()));
+}
+
+GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool hideSignedIn, TDateTime now)
+{
     const QString file = gate.GateFileName();
     const QString name = ExtractFileName(file);
     if (!gate.GateRecordsUsable() || !gate.cdsGate.Active())
         return GoLiveResult::notDone(unreadableAtStart(name));
 
     gate.cdsGate.EmptyDataSet();
+    QString note;
     try {
         gate.SaveGateRecords(file);
-        gate.FinishClearingGateRecords();
+        note = gate.FinishClearingGateRecords(now);
     } catch (const TollwardError &e) {
         // The file still holds the records: so does the table again, and every booking
         // keeps its sign-in.
@@ -137,7 +144,9 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
         gate.SetTableFilter(filterText, hideSignedIn, bookings);
         bookings.First();
     }
-    return {};
+    GoLiveResult done;
+    done.Note = note;
+    return done;
 }
 
 GoLiveResult ClearSignInRecordsWithBackup(
@@ -181,7 +190,7 @@ GoLiveResult ClearSignInRecordsWithBackup(
         }
     }
 
-    GoLiveResult result = ClearSignInRecords(gate, filterText, hideSignedIn);
+    GoLiveResult result = ClearSignInRecords(gate, filterText, hideSignedIn, clearing.Now);
     if (!result.Done) {
         // The records stay, and so do the corrections made to them.
         if (!logAside.isEmpty() && !QFileInfo::exists(log))
@@ -194,7 +203,8 @@ GoLiveResult ClearSignInRecordsWithBackup(
     try {
         AppendGateEditLog(log, { cleared }, clearing.Now, clearing.GatePerson);
     } catch (const TollwardError &e) {
-        result.Note = QStringLiteral("the new edit log could not be begun: ") + e.message();
+        result.Note += (result.Note.isEmpty() ? QString() : QStringLiteral("; "))
+                       + QStringLiteral("the new edit log could not be begun: ") + e.message();
     }
     return result;
 }

@@ -33,6 +33,8 @@ QString GoLiveSummaryText(const QString &lines);
 // written the records are read back from it, so the table, the bookings and the file still
 // agree; a file that could not be read at start-up is left alone.
 GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool hideSignedIn);
+// The same, now being the time of the clearing, which becomes the gate's Go Live stamp.
+GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool hideSignedIn, TDateTime now);
 
 // Writes the booking line list scrambled beside bookingFile (its extension ".DAT"), then
 // deletes bookingFile and the review copies "PrunedBookings.csv" and

@@ -5,12 +5,14 @@
 // reads the other gates' copies read-only. Every gate owns only its own two files, and its
 // Gate ID prefix keeps its records apart from the others', so nothing has to be reconciled.
 // The program never talks to the network for this: it writes files and reads files.
+#include "gate/SignInMatch.h"
 #include "table/DateTime.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,9 +46,15 @@ bool SameEvent(const QString &goLiveA, const QString &goLiveB);
 // temporary files kept where no reader or sync engine takes them for a gate's file.
 // Errors (TollwardWriteError) with the system's reason; the gate records file itself is
 // never touched, so the copy can always be written again from it.
+// The temporary files are dot-names in the folder itself (SharedGatesTempPrefix + the
+// file's name): a rename never crosses filesystems, every reader skips names beginning
+// with ".", and a folder without a ".stignore" gets one that tells the sync engine to
+// leave them alone (an existing ".stignore" is the engine's user's, and is never changed).
+inline constexpr char SharedGatesTempPrefix[] = ".tollward-tmp.";
 void PublishGateRecords(const QString &folder, const GateIdentity &gate, const QByteArray &recordsFileBytes,
                         TDateTime now);
-// Rewrites only the heartbeat (every minute), keeping what it says of the records.
+// Rewrites only the heartbeat (every minute), keeping what it says of the records (read
+// from the gate's published heartbeat, or from its published copy when that is gone).
 void WriteHeartbeat(const QString &folder, const GateIdentity &gate, TDateTime now);
 
 // A gate record of another gate, as the overlay shows it: its values in the gate record
@@ -70,12 +78,27 @@ struct SharedGate {
     TDateTime LastChange = 0; // when its records were last published
     int RecordCount = 0;
     std::vector<PeerRecord> Records; // the last good copy
+    // The Booking ID and name rule over Records (never null once a copy was read).
+    std::shared_ptr<const GateSignInIndex> Index;
+
+    // What the reader keeps between readings, so an unchanged file is not read again and a
+    // copy that disagrees with its heartbeat is known when it is seen again.
+    struct ReadState {
+        QByteArray Sha256;          // hex, of the copy in use
+        qint64 Size = -1;           // of the records file the copy was read from
+        qint64 ModifiedNs = 0;
+        quint64 Inode = 0;
+        QByteArray PendingSha256;   // a whole copy its heartbeat does not name yet
+        int PendingReadings = 0;    // how many readings in a row saw that copy
+    } Read;
 };
 
 // A file of the folder that is not in use: damaged, half-arrived, a sync conflict copy.
 struct SharedFolderNote {
-    QString File;
+    enum class Kind { Damaged, NotArrived, Conflict, PrefixTwice };
+    QString File; // the file's name within the folder
     QString Text; // plain words, for the Setup page and `tollward-data gates`
+    Kind What = Kind::Damaged;
 };
 
 // A booking signed in at more than one gate (this one included), each record named.
@@ -87,6 +110,7 @@ struct DoubleSignIn {
 
 // What the folder held at one reading, and what it means for this gate.
 struct SharedGatesView {
+    GateIdentity Self;             // this gate, as the reading was given it
     std::vector<SharedGate> Gates; // sorted by prefix, then computer
     std::vector<SharedFolderNote> Notes;
     // Prefixes used by more than one computer: a clear warning on every gate.
@@ -103,8 +127,13 @@ struct SharedGatesView {
 // Reads the folder's gate files. A file that cannot be read whole is skipped with a note and
 // the last good copy of that gate (from previous) stays in use; names beginning with "." (the
 // engine's temporary and marker files) are ignored; conflict copies are reported. Safe to call
-// from a worker thread: it touches no table, prompter or widget. Errors only when the folder
-// itself cannot be read.
+// from a worker thread: it touches no shared table, prompter or widget. Errors only when the
+// folder itself cannot be read.
+// A records copy that reads whole but is not the one its heartbeat names (the two files
+// travel apart) is taken when no earlier copy of that gate is in use, or when the same copy
+// was seen at the reading before too (its heartbeat is then late or lost); until then the
+// previous copy stays, with a note. A file that vanishes between listing and opening (the
+// engine renames a new one in) is tried again before it counts as gone.
 SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self, TDateTime now,
                                 const SharedGatesView *previous = nullptr);
 

@@ -109,6 +109,14 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
     };
 }
 
+QStringList TdmGate::GateFieldNames()
+{
+    QStringList names;
+    for (const GateFieldLayout &layout : gateFields)
+        names << QString::fromLatin1(layout.name);
+    return names;
+}
+
 int TdmGate::GateFieldWidth(const QString &fieldName)
 {
     for (const GateFieldLayout &layout : gateFields)

@@ -3,6 +3,7 @@
 // import) and the gate records table with its file; resolves the booking columns
 // that the settings file's rule sections name; reads and writes booking values by
 // field name; filters both tables by a search text.
+#include "gate/SharedGates.h"
 #include "table/TClientDataSet.h"
 
 #include <QHash>
@@ -71,14 +72,38 @@ public:
     // The characters a gate record field keeps of a value (0: no such field); boxes where a
     // person types one take no more.
     static int GateFieldWidth(const QString &fieldName);
+    // The gate record fields' names in their order ("Gate ID", "Date", "Booking ID", ...).
+    static QStringList GateFieldNames();
     // The highest Gate ID number given per prefix, kept beside the gate records file
     // (GateIDMarkFileName) so a deletion and a restart never hand an ID out again.
     static QString GateIDMarkFileName(const QString &gateFile); // the file's name with ".ids"
     int GateIDMark(const QString &prefix) const { return m_idMarks.value(prefix); }
-    // Go Live's clearing, once the emptied table was saved: Gate IDs start again from 001.
+    // Go Live's clearing, once the emptied table was saved: Gate IDs start again from 001,
+    // and now becomes the gate's Go Live stamp (kept in the mark file, published at once).
     // Errors when that save found the file changed by another program and took its records
     // back, so nothing was cleared.
-    void FinishClearingGateRecords();
+    // Returns a note when the stamp could not be kept (the records are cleared all the same).
+    QString FinishClearingGateRecords(TDateTime now);
+    // When Go Live last cleared the records, "yyyy-mm-dd hh:nn:ss"; empty: never. Kept in the
+    // mark file (a line "GoLive=..."), so it survives restarts.
+    QString GoLiveStamp() const { return m_goLiveStamp; }
+
+    // ---- The shared gates folder ----
+    // Empty: off. Set: after every successful write of its own gate records file the gate
+    // publishes those very bytes, with its heartbeat, into the folder (PublishGateRecords).
+    // A failed publish never fails the write: it is kept as LastPublishError (empty after a
+    // publish that worked), and the next write tries again.
+    void SetSharedGatesFolder(const QString &folder) { m_sharedGatesFolder = folder; }
+    QString SharedGatesFolder() const { return m_sharedGatesFolder; }
+    QString LastPublishError() const { return m_lastPublishError; }
+    // This gate as the folder names it: its prefix, this computer, its Go Live stamp.
+    GateIdentity SharedGatesIdentity() const;
+    // Publishes the gate records file as it is on disk (after the folder was set, at
+    // start-up); the table itself may hold edits not yet saved. Nothing when no folder is
+    // set or the records could not be read; false when it failed (LastPublishError says why).
+    bool PublishSharedGates(TDateTime now);
+    // The heartbeat alone (every minute); false when it failed (LastPublishError says why).
+    bool WriteSharedGatesHeartbeat(TDateTime now);
     // Whether the last save of the gate records found their file changed by another
     // program (and so read it again before writing), and the records the file then held,
     // each as its values' texts in field order.
@@ -103,7 +128,8 @@ public:
     static QStringList PadRowItems(QStringList items, int headerCount);
     static bool MatchesCriterion(QString &value, const QString &entryValue);
     static int ToggleSortIndex(TClientDataSet &table, const QString &fieldName);
-    // Scans the gate records as rendered lines; the import uses an index instead.
+    // Scans the gate records as rendered lines; the import uses an index (GateSignInIndex,
+    // the same rule) instead.
     QString FindSignInForBooking(const QString &name, const QString &bookingId);
 
     // Resolved sections of the last successful import.
@@ -142,17 +168,6 @@ private:
         TField *searched[6] = {};
         TField *gateId = nullptr;
     };
-    // Gate records as rendered lines plus whole-field values, built once per import.
-    struct SignInIndex {
-        QStringList renderings;
-        QStringList firstFields;
-        // The values of the fields after the first of the records without quotes, as
-        // key(value, record), in order: the records that may hold a value.
-        std::vector<quint64> byHash;
-        static quint64 key(QStringView value, int row); // the value's hash, then the record
-        std::vector<int> withQuotes; // records holding a double quote in a value
-        QString find(const QString &name, const QString &bookingId) const;
-    };
 
     void defineGateTable();
     void defineBookingsTable();
@@ -184,7 +199,8 @@ private:
     void appendValues(const QStringList &values);
     void loadIdMarks();
     void raiseIdMarks();
-    SignInIndex buildSignInIndex();
+    GateSignInIndex buildSignInIndex(); // over the gate records, built once per import
+    void publishSharedGates(const QByteArray &fileBytes, TDateTime now);
     void writeReviewCopy(const QString &name, const QStringList &lines);
     TColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
     int resolveColumn(const QString &reference, QStringList &header, BookingLines &lines);
@@ -208,6 +224,9 @@ private:
     FileIdentity m_fileIdentity;
     QSet<QString> m_fileIds; // the Gate IDs the file held when last read or written
     QHash<QString, int> m_idMarks; // per prefix, as the mark file holds them
+    QString m_goLiveStamp; // as the mark file holds it
+    QString m_sharedGatesFolder;
+    QString m_lastPublishError;
     bool m_readFileAgain = false;
     QList<QStringList> m_fileRecordsReadAgain;
     QString m_fileChangeNotice; // for the user, once the records are written

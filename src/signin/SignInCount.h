@@ -7,6 +7,7 @@
 #include <QString>
 
 class TClientDataSet;
+struct SharedGatesView;
 
 struct SignInCount {
     int SignedIn = 0; // bookings with a Gate ID
@@ -16,10 +17,14 @@ struct SignInCount {
 };
 
 // bookings: the bookings table (its Gate ID); gate: the gate records (Gate ID, Date).
-// Either table closed counts as empty.
-SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTime now);
-// "Signed in: 12 of 276 bookings (5 today), 3 walk-ups".
-QString SignInCountText(const SignInCount &count);
+// Either table closed counts as empty. With the other gates' view, a booking signed in at
+// another gate of the same event counts as signed in (today by that record's Date), and
+// the other gates' records that no booking here claims count as walk-ups.
+SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTime now,
+                         const SharedGatesView *view = nullptr);
+// "Signed in: 12 of 276 bookings (5 today), 3 walk-ups"; with a view that has other gates,
+// followed by " — " and SharedGatesCountText ("gates A, B (B 2 min ago)").
+QString SignInCountText(const SignInCount &count, const SharedGatesView *view = nullptr, TDateTime now = 0);
 
 // After records were deleted (the records editor): a booking whose Gate ID no record holds any
 // more is not signed in, so the person can be signed in again at once. Returns how many.

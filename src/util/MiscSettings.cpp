@@ -52,6 +52,7 @@ MiscSettings ReadMiscSettings(const IniFile &ini)
     const QString section = QLatin1String(MiscSettingsSection);
     s.fetchUser = ini.readString(section, QStringLiteral("FetchUser"));
     s.fetchPwd = RotateChars(ini.readString(section, QStringLiteral("FetchPwd")), -PasswordRotationOffset);
+    s.sharedGatesFolder = readOr(ini, "SharedGatesFolder", QString());
     readLimit(ini, "RegistryTimeLimit", s.registryLimits.totalSeconds);
     readLimit(ini, "RegistryLowSpeedLimit", s.registryLimits.lowSpeedBytesPerSecond);
     readLimit(ini, "RegistryLowSpeedTime", s.registryLimits.lowSpeedSeconds);

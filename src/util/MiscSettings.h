@@ -1,6 +1,7 @@
 #pragma once
 // The [MiscSettings] values that the window and tollward-data both need: read
-// from the settings file at start, each with its default, never written back.
+// from the settings file at start, each with its default; only SharedGatesFolder is set by
+// the window (the Setup page) and written back.
 #include "platform/Http.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ struct MiscSettings {
     // RegistryTimeLimit (seconds, 300), RegistryLowSpeedLimit (bytes a second, 1024) with
     // RegistryLowSpeedTime (seconds, 60), RegistryMaxAnswerSize (bytes, 268435456).
     DownloadLimits registryLimits;
+    // SharedGatesFolder: the folder the event's gate computers keep in sync; empty: none.
+    QString sharedGatesFolder;
 };
 
 // A key that is missing or empty keeps its default; a ScrambleKey that is not

@@ -171,6 +171,19 @@ void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QStri
     loadContent(table, fileBytes, fileName, prompter);
 }
 
+void LoadTableFileBytesOrThrow(TClientDataSet &table, QByteArray fileBytes)
+{
+    scrambleInPlace(fileBytes);
+    QBuffer buffer(&fileBytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        table.LoadFromStream(buffer);
+    } catch (...) {
+        table.Close();
+        throw;
+    }
+}
+
 void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter)
 {
     QByteArray content = legacyXmlContent(xmlFileName);

@@ -27,6 +27,10 @@ void SaveTableFile(const TClientDataSet &table, const QString &fileName);
 QByteArray TableFileBytes(const TClientDataSet &table);
 // LoadTableFile over bytes already read from fileName (scrambled as on disk), reporting as it does.
 void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QString &fileName, Prompter &prompter);
+// LoadTableFileBytes without a prompter, for a reader that says in its own words what it
+// skipped (and may run off the window's thread on a table of its own): bytes that do not
+// load are a TollwardError saying what is wrong, and the table is left closed.
+void LoadTableFileBytesOrThrow(TClientDataSet &table, QByteArray fileBytes);
 // Content that cannot be loaded: the message box, the table closed, normal return.
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
 // Loads a legacy ".xml" file named directly (plain or rotated), reporting as LoadTableFile does.

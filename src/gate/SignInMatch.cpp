@@ -1,0 +1,132 @@
+// The Booking ID and name rule that links a booking to its gate record, over rendered
+// records, and an index that answers it without scanning every rendering.
+#include "SignInMatch.h"
+
+#include "util/mrvaUtils.h"
+
+#include <QHash>
+#include <algorithm>
+
+QString GateRecordRendering(const QStringList &values)
+{
+    qsizetype size = 0;
+    for (const QString &value : values)
+        size += value.size() + 3;
+    QString line;
+    line.reserve(size);
+    for (const QString &value : values) {
+        if (!line.isEmpty())
+            line += u',';
+        line += u'"';
+        line += value;
+        line += u'"';
+    }
+    return line;
+}
+
+BookingPatterns::BookingPatterns(const QString &name, const QString &bookingId)
+{
+    m_never = TrimSpaces(name).isEmpty();
+    m_plainName = name;
+    m_plainName.remove(u'"');
+    m_idPattern = QStringLiteral(",\"") + bookingId + u'"';
+    m_namePattern = QStringLiteral("\",\"") + m_plainName + u'"';
+    m_plain = !m_plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+}
+
+bool BookingPatterns::Matches(const QString &rendering) const
+{
+    return !m_never && rendering.contains(m_idPattern) && rendering.contains(m_namePattern);
+}
+
+GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records)
+{
+    const int count = int(records.size());
+    m_renderings.reserve(count);
+    m_firstValues.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const QStringList &values = records[size_t(row)];
+        m_renderings.append(GateRecordRendering(values));
+        // The Gate ID as the scan reads it from the rendering.
+        QString first;
+        qsizetype position = 0;
+        bool quoteState = false;
+        ReadCsvFieldAt(m_renderings.back(), position, quoteState, first);
+        m_firstValues.append(first);
+        const bool quoted = std::any_of(values.begin(), values.end(), [](const QString &v) { return v.contains(u'"'); });
+        if (quoted) {
+            m_withQuotes.push_back(row);
+            continue;
+        }
+        for (qsizetype k = 1; k < values.size(); ++k)
+            m_byHash.push_back(key(values[k], row));
+    }
+    std::sort(m_byHash.begin(), m_byHash.end());
+}
+
+quint64 GateSignInIndex::key(QStringView value, int row)
+{
+    const size_t hash = qHash(value);
+    return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
+}
+
+// Same answer as the scan over rendered lines: in a record whose values hold no double
+// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
+// comma nor a quote) are whole fields after the first. Records with quotes, and names or
+// IDs with commas or quotes, are tested on their rendering as the scan would.
+int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) const
+{
+    const BookingPatterns patterns(name, bookingId);
+    if (patterns.Never())
+        return -1;
+    auto matches = [&](int row) { return patterns.Matches(m_renderings[row]); };
+    if (!patterns.Plain()) {
+        for (qsizetype row = 0; row < m_renderings.size(); ++row)
+            if (matches(int(row)))
+                return int(row);
+        return -1;
+    }
+    // The clean records holding a value of the name's hash and one of the ID's, in table
+    // order; the rendering tells a true match from a shared hash.
+    auto withHash = [this](const QString &value) {
+        const quint64 from = key(value, 0);
+        const auto begin = std::lower_bound(m_byHash.begin(), m_byHash.end(), from);
+        auto end = begin;
+        while (end != m_byHash.end() && *end >> 32 == from >> 32)
+            ++end;
+        return std::make_pair(begin, end);
+    };
+    auto rowOf = [](quint64 key) { return int(quint32(key)); };
+    auto [a, aEnd] = withHash(patterns.PlainName());
+    auto [b, bEnd] = withHash(bookingId);
+    int clean = -1;
+    while (a != aEnd && b != bEnd && clean < 0) {
+        if (rowOf(*a) < rowOf(*b)) {
+            ++a;
+        } else if (rowOf(*b) < rowOf(*a)) {
+            ++b;
+        } else {
+            if (matches(rowOf(*a)))
+                clean = rowOf(*a);
+            ++a;
+            ++b;
+        }
+    }
+    // First row in table order among: clean rows holding both, and rows with quotes that match.
+    for (int row : m_withQuotes) {
+        if (clean >= 0 && row > clean)
+            break;
+        if (matches(row))
+            return row;
+    }
+    return clean;
+}
+
+QString GateSignInIndex::FindFirstValue(const QString &name, const QString &bookingId) const
+{
+    const int row = FindRow(name, bookingId);
+    if (row < 0)
+        return QString();
+    const QString &first = m_firstValues[row];
+    return first.isNull() ? QStringLiteral("") : first;
+}
