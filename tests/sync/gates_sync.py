@@ -145,15 +145,19 @@ def sees(gate, prefix, count):
     return check
 
 
-def measure(state, a, b, booking, with_scan):
-    """Seconds from the append at A until B's reading shows it."""
+def measure(state, a, b, booking, with_scan, parts):
+    """Seconds from the append at A until B's reading shows it; parts gets the append's own
+    time and the scan requests' (each request returns once A's engine has scanned)."""
     expected = len(a.own) + 1
     t0 = time.monotonic()
     a.append(booking, f"Round {booking}", "20/06/2026 09:30")
+    t1 = time.monotonic()
     if with_scan:
         for name in a.published():
             pair.scan(state, "A", name)
+    t2 = time.monotonic()
     wait_for(f"gate A's sign-in {booking} at gate B", sees(b, "A", expected), 20)
+    parts.append((t1 - t0, t2 - t1))
     return time.monotonic() - t0
 
 
@@ -193,10 +197,14 @@ def run(work):
           f"files: {copies}\n{dumped}")
     check("B's reading notes nothing wrong", not view.notes and not view.doubles, view.text)
 
-    with_scan = [measure(state, a, b, f"47{i:02d}", True) for i in range(ROUNDS_WITH_SCAN)]
-    without_scan = [measure(state, a, b, f"48{i:02d}", False) for i in range(ROUNDS_WITHOUT_SCAN)]
+    parts = []
+    with_scan = [measure(state, a, b, f"47{i:02d}", True, parts) for i in range(ROUNDS_WITH_SCAN)]
+    without_scan = [measure(state, a, b, f"48{i:02d}", False, parts) for i in range(ROUNDS_WITHOUT_SCAN)]
     print(bench_line("gates_sync_append_to_seen_with_scan", with_scan))
     print(bench_line("gates_sync_append_to_seen_without_scan", without_scan))
+    print(f"of which the append at A (gate-append, publishing included): median "
+          f"{statistics.median(p[0] for p in parts) * 1000:.0f} ms; the two scan requests: median "
+          f"{statistics.median(p[1] for p in parts[:ROUNDS_WITH_SCAN]) * 1000:.0f} ms")
 
     # B's engine stopped: both gates go on alone; the same booking signed in at each.
     pair.stop_side(root, state, "B")

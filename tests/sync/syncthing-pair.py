@@ -227,6 +227,22 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+def group_members(pgid):
+    """The live processes of a process group: the engine runs as a monitor and its child."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z" and int(fields[2]) == pgid:
+            members.append(int(entry))
+    return members
+
+
 def start_side(root, state, side, wait=True, tie_to_caller=False):
     """Starts one side. tie_to_caller (for a caller that imports this file and lives as long as
     the engines): the engine is stopped by the kernel when that process ends, even by SIGKILL."""
@@ -287,7 +303,10 @@ def stop_side(root, state, side):
     pid = s.get("pid")
     if not pid:
         return
-    if not process_is_ours(root, side, pid) or not process_alive(pid):
+    # The engine was started as the leader of its own process group (its monitor process, with
+    # the engine proper as its child): the group is what has to be gone. A PID that no longer
+    # names our home and has no group left is someone else's by now.
+    if not (process_is_ours(root, side, pid) and process_alive(pid)) and not group_members(pid):
         s["pid"] = None
         save_state(root, state)
         return
@@ -296,23 +315,23 @@ def stop_side(root, state, side):
     except (urllib.error.URLError, OSError, ValueError):
         pass
     for sig in (None, signal.SIGTERM, signal.SIGKILL):
-        if sig is not None and process_is_ours(root, side, pid):
+        if sig is not None:
             try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
+                os.killpg(pid, sig)
+            except (ProcessLookupError, PermissionError):
                 pass
         deadline = time.monotonic() + STOP_SECONDS / 2
-        while time.monotonic() < deadline and process_alive(pid):
+        while time.monotonic() < deadline and group_members(pid):
             time.sleep(0.05)
-        if not process_alive(pid):
+        if not group_members(pid):
             break
-    # Reap it when it is our child (start-side from this very process).
+    # Reap it when it is our child (started from this very process).
     try:
         os.waitpid(pid, os.WNOHANG)
     except ChildProcessError:
         pass
-    if process_alive(pid):
-        raise PairError(f"syncthing ({side}, PID {pid}) would not stop")
+    if group_members(pid):
+        raise PairError(f"syncthing ({side}, process group {pid}) would not stop")
     s["pid"] = None
     save_state(root, state)
 
