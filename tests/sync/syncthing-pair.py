@@ -19,6 +19,7 @@ reason and the tail of the engine's log, and exits 1.
 """
 import json
 import os
+import secrets
 import signal
 import socket
 import subprocess
@@ -94,8 +95,11 @@ def set_text(parent, tag, value):
 def generate(root, side):
     h = home(root, side)
     try:
-        out = subprocess.run(["syncthing", "generate", "--home=" + h, "--no-default-folder", "--skip-port-probing"],
-                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        # The settings page gets a password nobody knows (read from stdin, never on a command
+        # line): the tests and the demo use the API key, and no other local user gets in.
+        out = subprocess.run(["syncthing", "generate", "--home=" + h, "--no-default-folder", "--skip-port-probing",
+                              "--gui-user=tollward", "--gui-password=-"],
+                             input=secrets.token_urlsafe(24) + "\n", capture_output=True, text=True, timeout=60)
     except FileNotFoundError:
         raise PairError("the syncthing program is not installed (Debian's package syncthing; ./run installs it)")
     except subprocess.TimeoutExpired:
