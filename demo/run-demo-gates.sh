@@ -81,7 +81,7 @@ index=0
 for side in A B; do
     ini="$root/$side/event/Demo.INI"
     left=$((index * 960))
-    sed -i "s/^UniqueSignInIDPrefix=.*/UniqueSignInIDPrefix=$index\nWindowPos=30,$left,x,x/" "$ini"
+    sed -i "s/^UniqueSignInIDPrefix=.*/UniqueSignInIDPrefix=$index\nWindowPos=30,$left,x,960/" "$ini"
     {
         printf '\r\n[MiscSettings]\r\n'
         printf 'RegistryHostAU=127.0.0.1:%s\r\n' "$(head -1 "$root/registry-au.port")"
