@@ -300,6 +300,8 @@ private slots:
         writeAll(QDir(folder).filePath(conflict), other);
         // The engine's temporary and marker files, and a half-written file of ours.
         writeAll(QDir(folder).filePath(".syncthing.C.east.Tollward.dat.tmp"), other.left(10));
+        writeAll(QDir(folder).filePath(".syncthing.B.south.Tollward.sync-conflict-20250614-090300-ABCDEF1.dat.tmp"),
+                 other.left(10));
         writeAll(QDir(folder).filePath(".tollward-tmp.D.west.Tollward.dat"), other.left(10));
         QVERIFY(QDir(folder).mkdir(".stfolder"));
         writeAll(QDir(folder).filePath("notes.txt"), "the steward's own file");

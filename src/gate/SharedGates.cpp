@@ -251,21 +251,24 @@ std::vector<PeerRecord> readRecords(const QByteArray &bytes)
     TClientDataSet table;
     LoadTableFileBytesOrThrow(table, bytes);
     const QStringList wanted = TdmGate::GateFieldNames();
-    std::vector<int> columns;
+    std::vector<const TField *> columns;
     for (const QString &name : wanted) {
-        const int at = table.FieldDefs().IndexOf(name);
-        if (at < 0 && (name == u"Gate ID" || name == u"Booking ID" || name == u"Mundane Name"))
+        const TField *field = table.FindField(name);
+        if (!field && (name == u"Gate ID" || name == u"Booking ID" || name == u"Mundane Name"))
             throw TollwardError(QStringLiteral("it has no field \"%1\", so it is no gate records file").arg(name));
-        columns.push_back(at);
+        columns.push_back(field);
     }
     std::vector<PeerRecord> records;
     const int count = table.RecordCount();
     records.reserve(size_t(count));
+    QString scratch;
     for (int row = 0; row < count; ++row) {
         PeerRecord record;
         record.Values.reserve(qsizetype(columns.size()));
-        for (const int column : columns)
-            record.Values << (column < 0 ? QString() : table.CellText(row, column, false));
+        table.WithRecordAt(row, [&] {
+            for (const TField *field : columns)
+                record.Values << (field ? field->TextView(scratch).toString() : QString());
+        });
         records.push_back(std::move(record));
     }
     return records;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 QString GateRecordRendering(const QStringList &values)
 {
@@ -76,11 +77,20 @@ quint64 GateSignInIndex::key(QStringView value, int row)
 // IDs with commas or quotes, are tested on their rendering as the scan would.
 int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) const
 {
-    const BookingPatterns patterns(name, bookingId);
-    if (patterns.Never())
+    // Asked for every booking of an event of every other gate: the patterns are only made
+    // once a record may hold both values, which most of those never do.
+    // A name of spaces (TrimSpaces leaves nothing) is never signed in.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' '; }))
         return -1;
-    auto matches = [&](int row) { return patterns.Matches(m_renderings[row]); };
-    if (!patterns.Plain()) {
+    std::optional<BookingPatterns> made;
+    const auto patterns = [&]() -> const BookingPatterns & {
+        if (!made)
+            made.emplace(name, bookingId);
+        return *made;
+    };
+    auto matches = [&](int row) { return patterns().Matches(m_renderings[row]); };
+    const bool plain = !name.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+    if (!plain) {
         for (qsizetype row = 0; row < m_renderings.size(); ++row)
             if (matches(int(row)))
                 return int(row);
@@ -88,7 +98,7 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
     }
     // The clean records holding a value of the name's hash and one of the ID's, in table
     // order; the rendering tells a true match from a shared hash.
-    auto withHash = [this](const QString &value) {
+    auto withHash = [this](QStringView value) {
         const quint64 from = key(value, 0);
         const auto begin = std::lower_bound(m_byHash.begin(), m_byHash.end(), from);
         auto end = begin;
@@ -97,19 +107,22 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
         return std::make_pair(begin, end);
     };
     auto rowOf = [](quint64 key) { return int(quint32(key)); };
-    auto [a, aEnd] = withHash(patterns.PlainName());
     auto [b, bEnd] = withHash(bookingId);
     int clean = -1;
-    while (a != aEnd && b != bEnd && clean < 0) {
-        if (rowOf(*a) < rowOf(*b)) {
-            ++a;
-        } else if (rowOf(*b) < rowOf(*a)) {
-            ++b;
-        } else {
-            if (matches(rowOf(*a)))
-                clean = rowOf(*a);
-            ++a;
-            ++b;
+    if (b != bEnd) {
+        const QString plainName = name.contains(u'"') ? QString(name).remove(u'"') : name;
+        auto [a, aEnd] = withHash(plainName);
+        while (a != aEnd && b != bEnd && clean < 0) {
+            if (rowOf(*a) < rowOf(*b)) {
+                ++a;
+            } else if (rowOf(*b) < rowOf(*a)) {
+                ++b;
+            } else {
+                if (matches(rowOf(*a)))
+                    clean = rowOf(*a);
+                ++a;
+                ++b;
+            }
         }
     }
     // First row in table order among: clean rows holding both, and rows with quotes that match.
