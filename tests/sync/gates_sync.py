@@ -153,8 +153,7 @@ def measure(state, a, b, booking, with_scan, parts):
     a.append(booking, f"Round {booking}", "20/06/2026 09:30")
     t1 = time.monotonic()
     if with_scan:
-        for name in a.published():
-            pair.scan(state, "A", name)
+        pair.scan(state, "A", *a.published())
     t2 = time.monotonic()
     wait_for(f"gate A's sign-in {booking} at gate B", sees(b, "A", expected), 20)
     parts.append((t1 - t0, t2 - t1))
@@ -203,7 +202,7 @@ def run(work):
     print(bench_line("gates_sync_append_to_seen_with_scan", with_scan))
     print(bench_line("gates_sync_append_to_seen_without_scan", without_scan))
     print(f"of which the append at A (gate-append, publishing included): median "
-          f"{statistics.median(p[0] for p in parts) * 1000:.0f} ms; the two scan requests: median "
+          f"{statistics.median(p[0] for p in parts) * 1000:.0f} ms; the scan request: median "
           f"{statistics.median(p[1] for p in parts[:ROUNDS_WITH_SCAN]) * 1000:.0f} ms")
 
     # B's engine stopped: both gates go on alone; the same booking signed in at each.
@@ -214,8 +213,7 @@ def run(work):
     a.append("4648", "Fay Gant", "20/06/2026 10:03")
     b_double = b.append("4646", "Di Ode", "20/06/2026 10:04")
     b.append("4649", "Gus Hale", "20/06/2026 10:05")
-    for name in a.published():
-        pair.scan(state, "A", name)
+    pair.scan(state, "A", *a.published())
     time.sleep(2)  # what the link would have carried by now, had it been up
     view_b = read_view(b)
     check("with its engine stopped, B keeps the records it had and signs in alone",

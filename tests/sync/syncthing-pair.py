@@ -387,10 +387,13 @@ def cmd_start(root, folder_a, folder_b, tie_to_caller=False):
     return state
 
 
-def scan(state, side, sub=None):
+def scan(state, side, *subs):
+    """Asks that side to scan its folder now (only the named files, when given, in one request:
+    the changes then travel in one index update). Returns when the scan is done."""
     q = f"/rest/db/scan?folder={FOLDER_ID}"
-    if sub:
-        q += "&sub=" + urllib.parse.quote(sub)
+    for sub in subs:
+        if sub:
+            q += "&sub=" + urllib.parse.quote(sub)
     api(state, side, "POST", q, timeout=10)
 
 
