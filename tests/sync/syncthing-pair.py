@@ -3,7 +3,7 @@
 
     syncthing-pair.py start DIR FOLDER_A FOLDER_B   two homes under DIR, both started, connected
     syncthing-pair.py start-side DIR SIDE            starts one side again (A or B), same ports
-    syncthing-pair.py scan DIR SIDE [SUBPATH]        asks that side to rescan (a file of) its folder
+    syncthing-pair.py scan DIR SIDE [SUBPATH...]     asks that side to rescan its folder (or those files)
     syncthing-pair.py wait-connected DIR [SECONDS]   waits until both sides see each other
     syncthing-pair.py status DIR SIDE                that side's folder status (JSON)
     syncthing-pair.py info DIR                       KEY=VALUE lines a caller needs
@@ -410,7 +410,7 @@ def main(argv):
             state = load_state(root)
             start_side(root, state, args[0])
             print(info_lines(root, state))
-        elif cmd == "scan" and len(args) in (1, 2) and args[0] in SIDES:
+        elif cmd == "scan" and len(args) >= 1 and args[0] in SIDES:
             scan(load_state(root), *args)
         elif cmd == "wait-connected" and len(args) <= 1:
             wait_connected(root, load_state(root), float(args[0]) if args else CONNECT_SECONDS)
