@@ -56,6 +56,16 @@ Parts decode(TDateTime value)
     return p;
 }
 
+// The system's zone, asked once: a date-time made in local time would have the C library
+// look at the zone file again for every value. A zone rather than its offset of today, so
+// a value on either side of a daylight-saving change gets that day's offset.
+// Where the system names no zone Qt knows, local time as the C library has it.
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
+}
+
 TDateTime combine(long long days, double timeFraction)
 {
     return days < 0 ? double(days) - timeFraction : double(days) + timeFraction;
@@ -377,13 +387,19 @@ QDate QDateFromDateTime(TDateTime value)
 QDateTime QDateTimeFromDateTime(TDateTime value)
 {
     const Parts p = decode(value);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    return localDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 
 bool IsValidDateTime(TDateTime value)
 {
     // 1 January 0001 to 31 December 9999, as the classic type allows.
     return value > -693594.0 && value < 2958466.0;
+}
+
+bool HasTimeOfDay(TDateTime value)
+{
+    const Parts p = decode(value);
+    return p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0;
 }
 
 TDateTime DateOf(TDateTime value)
