@@ -154,6 +154,35 @@ void BM_RegistryFilter(benchmark::State &state)
 // where the records lie scattered in memory.
 BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The first keystroke after the registry is opened from its file, as at start-up, where the
+// grid shows the newest transaction first: it costs what every later one does
+// (BM_RegistryFilter/1), the members' searched texts folded at the load.
+void BM_RegistryFilterFirstKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("MembersTollward.dat"));
+    {
+        Module m;
+        m.registry.cdsMembers.CreateDataSet();
+        importInto(m);
+        SaveTableFile(m.registry.cdsMembers, file);
+    }
+    Module m;
+    m.registry.SetRegistryFile(file);
+    const QString texts[] = {QStringLiteral("ann"), QStringLiteral("elk")};
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.registry.SetRegistryFilter(QString());
+        m.registry.OpenRegistry(file, QString(), QString());
+        state.ResumeTiming();
+        m.registry.SetRegistryFilter(texts[i++ % 2]);
+        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_RegistryFilterFirstKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A keystroke with two words, a name and a town: each member must hold both. The texts share
 // no word, so every keystroke looks for both words in every member.
 void BM_RegistryFilterTwoWords(benchmark::State &state)
