@@ -44,10 +44,8 @@ Parts decode(TDateTime value)
         ms = 0;
         ++days;
     }
-    QDate date = kEpoch.addDays(days);
-    p.year = date.year();
-    p.month = date.month();
-    p.day = date.day();
+    const QDate date = kEpoch.addDays(days);
+    date.getDate(&p.year, &p.month, &p.day); // one calendar conversion for the three
     p.dayOfWeek = date.dayOfWeek() % 7;
     p.hour = int(ms / 3600000);
     p.minute = int(ms / 60000 % 60);
@@ -406,9 +404,10 @@ TDateTime DateOf(TDateTime value)
 {
     if (!IsValidDateTime(value))
         return 0.0;
-    // Rounding the time may carry into the next day, as decode() does.
-    const Parts p = decode(value);
-    return double(kEpoch.daysTo(QDate(p.year, p.month, p.day)));
+    // The day decode() gives, without the calendar: rounding the time may carry into the next day.
+    const double dayPart = std::trunc(value);
+    const long long ms = std::llround(std::fabs(value - dayPart) * kMsPerDay);
+    return dayPart + (ms >= static_cast<long long>(kMsPerDay) ? 1.0 : 0.0) + 0.0; // never minus zero
 }
 
 QString FormatDateTime(const QString &pattern, TDateTime value)
