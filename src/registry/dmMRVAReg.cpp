@@ -288,8 +288,9 @@ void TdmMRVA::cdsMembersAfterInsert(TClientDataSet &table)
 void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
 {
     // The bound fields: the event is cdsMembers' own, and runs for every imported record.
-    if (f.lastName->AsString().isEmpty() && f.firstName->AsString().isEmpty()
-        && f.memberNumber->AsString().isEmpty())
+    // A value is empty exactly when it is null (a stored empty text is null): no copy of
+    // the texts for each record.
+    if (f.lastName->IsNull() && f.firstName->IsNull() && f.memberNumber->IsNull())
         throw SilentAbort();
     f.fetched->Clear();
 }
