@@ -30,8 +30,10 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
-            std::printf("BENCH %s items=%.0f ns_per_item=%.1f\n", name.c_str(), items,
-                        nsPerIteration / items);
+            // A case may add a figure to compare with (a peer's), as its label.
+            const std::string beside = run.report_label.empty() ? std::string() : " " + run.report_label;
+            std::printf("BENCH %s items=%.0f ns_per_item=%.1f%s\n", name.c_str(), items,
+                        nsPerIteration / items, beside.c_str());
             std::fflush(stdout);
             medians[name] = nsPerIteration;
         }

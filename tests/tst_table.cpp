@@ -94,6 +94,7 @@ private slots:
     void randomOperationsKeepTheTableConsistent();
     void editUnderFilterHidesRecord();
     void readOnlyFieldRefusesAssignment();
+    void anUnorderedWalkSeesEveryRecordOnce();
 };
 
 void TstTable::textConversion_data()
@@ -857,6 +858,48 @@ void TstTable::readOnlyFieldRefusesAssignment()
     QVERIFY_THROWS_EXCEPTION(TollwardError, f.SetAsString(QStringLiteral("Other")));
     t.Cancel();
     QCOMPARE(f.AsString(), QStringLiteral("smith"));
+}
+
+void TstTable::anUnorderedWalkSeesEveryRecordOnce()
+{
+    // After records were inserted before others, edited, deleted and brought back, under an
+    // index and a filter: the walk that takes records as they lie sees what the ordered one sees.
+    TClientDataSet t;
+    fillPeople(t);
+    t.MergeChangeLog();
+    t.SetIndexName(QStringLiteral("iLast NameDescending"));
+    t.First();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(40);
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Inserted"));
+    t.Post();
+    t.Last();
+    t.Delete();
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(41);
+    t.Post();
+    addPerson(t, 42, QStringLiteral("Added"), QStringLiteral("Al"));
+    t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+        accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() > 4;
+    };
+    t.SetFiltered(true);
+    const auto walked = [&t](bool ordered) {
+        QList<int> ids;
+        const auto take = [&] { ids << t.FieldByName(QStringLiteral("Id")).AsInteger(); };
+        if (ordered)
+            t.ForEachRecord(take);
+        else
+            t.ForEachRecordUnordered(take);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const QList<int> all = walked(true);
+    QCOMPARE(all.size(), 6); // five, one inserted, one deleted, one added, the filter ignored
+    QCOMPARE(walked(false), all);
+    t.CancelUpdates();
+    QCOMPARE(walked(false), walked(true));
+    QCOMPARE(walked(false).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TstTable)

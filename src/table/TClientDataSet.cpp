@@ -48,8 +48,9 @@ bool parseBoolean(QStringView text, bool &value)
 QString formatDateTimeValue(double value)
 {
     QString s = FormatDateTime(ShortDateFormat(), value);
-    const QTime t = QDateTimeFromDateTime(value).time();
-    if (t.msecsSinceStartOfDay() != 0)
+    // From the value itself: a local date-time would shift a midnight that a daylight-saving
+    // change skips, and ask the zone once per value.
+    if (HasTimeOfDay(value))
         s += QLatin1Char(' ') + FormatDateTime(LongTimeFormat(), value);
     return s;
 }

@@ -875,6 +875,23 @@ void TClientDataSet::ForEachRecord(const std::function<void()> &fn)
     }
 }
 
+void TClientDataSet::ForEachRecordUnordered(const std::function<void()> &fn)
+{
+    if (!Active())
+        return;
+    for (const auto &owned : d->pool) {
+        Rec *rec = owned.get();
+        if (rec->deleted)
+            continue;
+        if (m_state == TDataSetState::dsEdit && rec == d->editRec && !d->overriding) {
+            fn(); // the record being edited shows its pending values
+            continue;
+        }
+        OverrideScope scope(*d, rec);
+        fn();
+    }
+}
+
 QString TClientDataSet::CellText(int row, int fieldIndex, bool displayText)
 {
     if (fieldIndex < 0 || fieldIndex >= int(m_fieldList.size()))
