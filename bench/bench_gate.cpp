@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,56 @@ void BM_ImportBookings(benchmark::State &state)
     state.counters["items"] = bookingCount;
 }
 BENCHMARK(BM_ImportBookings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void writeFile(const QString &name, const QString &text)
+{
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+}
+
+// The same import by a short Python script with the csv module (peer/import_peer.py), on
+// the same bookings, rules and gate records; the script times one import itself, after one
+// to warm up, so starting Python is not counted. main() prints how the two compare.
+void BM_ImportBookingsPythonPeer(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString bookings = dir.filePath(QStringLiteral("bookings.csv"));
+    const QString rulesFile = dir.filePath(QStringLiteral("rules.ini"));
+    const QString gate = dir.filePath(QStringLiteral("gate.csv"));
+    writeFile(bookings, bookingCsv().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const TBookingRules rules = benchRules();
+    QString ini;
+    const std::pair<const char *, const QStringList *> sections[] = {
+        {"Transforms", &rules.Transforms},         {"RowSelections", &rules.RowSelections},
+        {"BookingGridFields", &rules.BookingGridFields}, {"ReminderFields", &rules.ReminderFields},
+        {"ActionFields", &rules.ActionFields},     {"CasualFieldNames", &rules.CasualFieldNames}};
+    for (const auto &[name, entries] : sections)
+        ini += u'[' + QString::fromLatin1(name) + QStringLiteral("]\n") + entries->join(u'\n') + u'\n';
+    writeFile(rulesFile, ini);
+    QString records;
+    for (int i = 0; i < gateCount; ++i)
+        records += QStringLiteral("\"A%1\",").arg(i + 1, 3, 10, QLatin1Char('0')) + gateLine(i) + u'\n';
+    writeFile(gate, records);
+
+    const QRegularExpression milliseconds(QStringLiteral("ms=([0-9.]+)"));
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral(TOLLWARD_IMPORT_PEER), bookings, rulesFile, gate});
+        const bool finished = python.waitForFinished(-1);
+        const QString output = QString::fromUtf8(python.readAllStandardOutput());
+        const QRegularExpressionMatch match = milliseconds.match(output);
+        if (!finished || python.exitCode() != 0 || !match.hasMatch()) {
+            state.SkipWithError(qPrintable(QStringLiteral("the Python peer failed: ")
+                                           + QString::fromUtf8(python.readAllStandardError()) + output));
+            break;
+        }
+        state.SetIterationTime(match.captured(1).toDouble() / 1000);
+    }
+    state.counters["items"] = bookingCount;
+}
+BENCHMARK(BM_ImportBookingsPythonPeer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_AppendGateRecord(benchmark::State &state)
 {

@@ -202,8 +202,7 @@ void typeInTurn(benchmark::State &state, const QString &first, const QString &se
     }
     QLineEdit *filter = rig.window->Filter;
     const QString texts[] = {first, second};
-    // The first filter text after start-up folds every member's searched texts once (about a
-    // tenth of a second); the keystrokes measured come after it.
+    // Each keystroke measured follows the other text, the first one too.
     filter->setText(texts[1]);
     QCoreApplication::processEvents();
     int n = 0;

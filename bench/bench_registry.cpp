@@ -3,6 +3,7 @@
 // keystroke of one word and of two over 100,000 members, a booking matched against them, opening a
 // 100,000-member registry file and exporting every member.
 #include "BenchData.h"
+#include "RegistryLines.h"
 #include "platform/NullServices.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
@@ -21,45 +22,10 @@ namespace {
 
 constexpr int kMembers = 100000;
 
-QString date(benchdata::Random &r, int fromYear)
-{
-    return QStringLiteral("%1/%2/%3").arg(1 + r.below(28)).arg(1 + r.below(12)).arg(fromYear + r.below(3));
-}
-
 // Registry download lines as the Australian server writes them, with a header line.
 const QByteArrayList &registryLines()
 {
-    static const QByteArrayList lines = [] {
-        using benchdata::syllables;
-        static const char *const cities[] = {"Sydney", "Melbourne", "Brisbane", "Adelaide", "Perth", "Hobart"};
-        static const char *const actions[] = {"Renewal", "NewCard", "ChangeDetails", "Contributing", "Print"};
-        static const char *const classes[] = {"Standard", "Contributing", "FamilyMinor", ""};
-        benchdata::Random r(7);
-        QStringList result{QStringLiteral("\"Member Number\",\"Last Name\",\"First Name\",\"MRV Name\"")};
-        for (int i = 0; i < kMembers; ++i) {
-            const QString last = syllables(r, 2 + r.below(2), true);
-            const QString first = syllables(r, 1 + r.below(2), true);
-            QStringList c;
-            c << QString::number(100000 + i) << last << first
-              << (r.below(3) == 0 ? syllables(r, 2, true) + QStringLiteral(" of ") + syllables(r, 2, true) : QString())
-              << QString::number(1 + r.below(300)) + QStringLiteral(" Long Street") << QString()
-              << syllables(r, 3, true) << QLatin1StringView(r.pick(cities)) << QString::number(2000 + r.below(7999))
-              << QStringLiteral("Teacher") << QStringLiteral("(02) 9000 1234") << QStringLiteral("0412 345 678")
-              << first.toLower() + QLatin1Char('.') + last.toLower() + QStringLiteral("@example.com.au")
-              << QStringLiteral("Barony of Southmoor") << (r.below(2) ? "True" : "False") << date(r, 2024)
-              << (r.below(2) ? "True" : "False") << (r.below(10) == 0 ? "True" : "False") << QStringLiteral("Card")
-              << date(r, 2023) + QStringLiteral(" 10:15") << QStringLiteral("T%1").arg(i)
-              << QStringLiteral("$%1.50").arg(r.below(100)) << date(r, 2023) << QLatin1StringView(r.pick(actions))
-              << QStringLiteral("Yes") << (r.below(2) ? "True" : "") << QString() << QString() << date(r, 2024)
-              << QStringLiteral("NSW") << QLatin1StringView(r.pick(classes)) << QString() << QString() << QString()
-              << QString();
-            result << QLatin1Char('"') + c.join(QStringLiteral("\",\"")) + QLatin1Char('"');
-        }
-        QByteArrayList bytes;
-        for (const QString &line : result)
-            bytes << line.toUtf8();
-        return bytes;
-    }();
+    static const QByteArrayList lines = benchdata::registryDownloadLines(kMembers);
     return lines;
 }
 
@@ -153,6 +119,35 @@ void BM_RegistryFilter(benchmark::State &state)
 // Argument 0: records in stored order; 1: in the grid's order (newest transaction first),
 // where the records lie scattered in memory.
 BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after the registry is opened from its file, as at start-up, where the
+// grid shows the newest transaction first: it costs what every later one does
+// (BM_RegistryFilter/1), the members' searched texts folded at the load.
+void BM_RegistryFilterFirstKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("MembersTollward.dat"));
+    {
+        Module m;
+        m.registry.cdsMembers.CreateDataSet();
+        importInto(m);
+        SaveTableFile(m.registry.cdsMembers, file);
+    }
+    Module m;
+    m.registry.SetRegistryFile(file);
+    const QString texts[] = {QStringLiteral("ann"), QStringLiteral("elk")};
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.registry.SetRegistryFilter(QString());
+        m.registry.OpenRegistry(file, QString(), QString());
+        state.ResumeTiming();
+        m.registry.SetRegistryFilter(texts[i++ % 2]);
+        benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());
+    }
+    state.counters["items"] = kMembers;
+}
+BENCHMARK(BM_RegistryFilterFirstKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A keystroke with two words, a name and a town: each member must hold both. The texts share
 // no word, so every keystroke looks for both words in every member.

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,17 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
-            std::printf("BENCH %s items=%.0f ns_per_item=%.1f\n", name.c_str(), items,
-                        nsPerIteration / items);
+            // A case may add a figure to compare with (a peer's), as its label.
+            const std::string beside = run.report_label.empty() ? std::string() : " " + run.report_label;
+            std::printf("BENCH %s items=%.0f ns_per_item=%.1f%s\n", name.c_str(), items,
+                        nsPerIteration / items, beside.c_str());
             std::fflush(stdout);
+            medians[name] = nsPerIteration;
         }
     }
+
+    // Per case, the median wall time of an iteration (ns).
+    std::map<std::string, double> medians;
 
 private:
     static double multiplier(benchmark::TimeUnit unit)
@@ -60,6 +67,17 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, args.data());
     BenchLineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A case "<name>PythonPeer" does the work of case <name> in Python: how the two compare.
+    const std::string peer = "PythonPeer";
+    for (const auto &[name, ns] : reporter.medians) {
+        if (name.size() <= peer.size() || name.compare(name.size() - peer.size(), peer.size(), peer) != 0)
+            continue;
+        const auto ours = reporter.medians.find(name.substr(0, name.size() - peer.size()));
+        if (ours == reporter.medians.end() || ours->second <= 0)
+            continue;
+        std::printf("PEER %s python_ms=%.1f ours_ms=%.1f ours_faster=%.2fx\n", ours->first.c_str(), ns / 1e6,
+                    ours->second / 1e6, ns / ours->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -146,6 +146,50 @@ private slots:
         QCOMPARE(tableRows(gate), (QStringList{"Ann||1", "Cy||3"}));
     }
 
+    // Lines no rule changes come out as NormaliseCsvLines writes them, and the bookings read
+    // the fields it reads.
+    void untouchedLinesAreTheNormalisedLines_data()
+    {
+        QTest::addColumn<QStringList>("data");
+        QTest::newRow("plain fields, padded with spaces") << QStringList{"B1, Ann ,Smith,  ,x y,Day"};
+        QTest::newRow("a comma at the end reads as one more empty field") << QStringList{"B1,Ann,Smith,"};
+        QTest::newRow("two commas at the end read as one empty field") << QStringList{"B1,Ann,Smith,,"};
+        QTest::newRow("commas in a row read as empty fields") << QStringList{"B1,,,Ann,,Smith"};
+        QTest::newRow("a line that starts with a comma") << QStringList{",Ann,Smith"};
+        QTest::newRow("a line of one comma") << QStringList{","};
+        QTest::newRow("an empty line and a line of spaces") << QStringList{"", "   ", "B2,Bob,Jones"};
+        QTest::newRow("tabs are kept inside a field") << QStringList{"B1,\tAnn\t,Smith"};
+        QTest::newRow("quoted fields with commas and doubled quotes")
+            << QStringList{"B1,\"Ann, the \"\"Bold\"\"\",Smith", "B2, \"Bob\" ,Jones"};
+        QTest::newRow("a quote inside a bare field") << QStringList{"B1,An\"n,Smi\"\"th"};
+        QTest::newRow("a quoted field over two lines, then plain lines")
+            << QStringList{"B1,\"Ann", "Smith\",x", "B2,Bob,Jones,"};
+        QTest::newRow("a quote never closed takes the lines after it") << QStringList{"B1,\"Ann,Smith", "B2,Bob"};
+    }
+
+    void untouchedLinesAreTheNormalisedLines()
+    {
+        QFETCH(QStringList, data);
+        const QStringList raw = QStringList{header} + data;
+        QStringList expected = raw;
+        NormaliseCsvLines(expected);
+        TdmGate gate(prompter, shell);
+        TBookingRules rules = standardRules();
+        rules.BookingGridFields[0] = "Mundane Name=First Name";
+        const QStringList lines = import(gate, raw, rules);
+        QCOMPARE(lines, expected);
+        QStringList names;
+        for (qsizetype n = 1; n < expected.size(); ++n) {
+            const QString name = SplitCommaText(expected[n]).value(1);
+            if (!TrimSpaces(name).isEmpty())
+                names << name + u'|' + QString::number(n);
+        }
+        QStringList rows = tableRows(gate, "Mundane Name;RecordCounter");
+        std::sort(rows.begin(), rows.end());
+        std::sort(names.begin(), names.end());
+        QCOMPARE(rows, names);
+    }
+
     void aShortLineLeavesMissingFieldsEmpty()
     {
         TdmGate gate(prompter, shell);

@@ -97,6 +97,17 @@ void TestRegistry::dateConversions_data()
     QTest::newRow("a plain date with a time is unreadable") << "3/2/2025 10:15" << false << none;
     QTest::newRow("a plain date without one is read") << "3/2/2025" << false << QDateTime(QDate(2025, 2, 3), QTime(0, 0));
     QTest::newRow("the thirty-first of February is no date") << "31/2/2025" << true << none;
+    QTest::newRow("a leap day of a leap year") << "29/2/2024" << false << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    QTest::newRow("a leap day of a year without one is no date") << "29/2/2025" << true << none;
+    QTest::newRow("a century without a leap day") << "29/2/1900" << true << none;
+    QTest::newRow("a fourth century with one") << "29/02/2000" << false << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
+    QTest::newRow("the day before the first") << "31/12/1899" << false << QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+    QTest::newRow("the last day of a thirty-day month") << "30/4/2025" << false << QDateTime(QDate(2025, 4, 30), QTime(0, 0));
+    QTest::newRow("the thirty-first of April is no date") << "31/4/2025" << true << none;
+    QTest::newRow("a day of nought is no date") << "0/4/2025" << true << none;
+    QTest::newRow("the year nought is no date") << "1/1/0000" << true << none;
+    QTest::newRow("an early year") << "1/3/0001" << false << QDateTime(QDate(1, 3, 1), QTime(0, 0));
+    QTest::newRow("the last day there is") << "31/12/9999" << false << QDateTime(QDate(9999, 12, 31), QTime(0, 0));
     QTest::newRow("a month of thirteen is no date") << "1/13/2025" << true << none;
     QTest::newRow("a three-digit year is no date") << "1/1/202" << true << none;
     QTest::newRow("an empty text is no date") << "" << true << none;

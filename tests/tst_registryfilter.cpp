@@ -129,6 +129,7 @@ class TestRegistryFilter : public QObject
     Q_OBJECT
 
 private slots:
+    void agreesWithThePlainRule_data();
     void agreesWithThePlainRule();
     void everyWordNarrows_data();
     void everyWordNarrows();
@@ -226,8 +227,17 @@ void TestRegistryFilter::everyWordNarrows()
     QCOMPARE(registry.cdsMembers.RecordCount(), int(shown.size()));
 }
 
+void TestRegistryFilter::agreesWithThePlainRule_data()
+{
+    QTest::addColumn<bool>("countedAhead");
+    QTest::newRow("members folded as the filter meets them") << false;
+    // As after a load or a fetch: counting the members folds their texts before any keystroke.
+    QTest::newRow("members folded when counted, before keystrokes and after changes") << true;
+}
+
 void TestRegistryFilter::agreesWithThePlainRule()
 {
+    QFETCH(bool, countedAhead);
     FakePrompter prompter;
     FixedClock clock;
     NoHttp http;
@@ -247,6 +257,8 @@ void TestRegistryFilter::agreesWithThePlainRule()
     append(600);
     t.MergeChangeLog();
     t.SetIndexName(QStringLiteral("iLast NameDescending"));
+    if (countedAhead)
+        QCOMPARE(registry.CountMembers().australian, 600);
 
     const auto check = [&](const QString &pattern) {
         registry.SetRegistryFilter(pattern);
@@ -309,6 +321,17 @@ void TestRegistryFilter::agreesWithThePlainRule()
         append(8);
         if (round % 10 == 9)
             t.CancelUpdates(); // the members as at the last merge come back
+        if (countedAhead && round % 2 == 1)
+            registry.CountMembers();
+        if (countedAhead && round % 10 == 4) {
+            // Every member replaced, as a fetch does: the texts held are all of records gone.
+            const QList<int> numbers = shown(t);
+            t.First();
+            while (!t.Eof())
+                t.Delete();
+            append(int(numbers.size()));
+            registry.CountMembers();
+        }
         if (round % 4 == 3) {
             const ShortDateFormatScope format(QStringLiteral("yyyy-mm-dd"));
             check(QStringLiteral("-0"));

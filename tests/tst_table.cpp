@@ -85,6 +85,8 @@ private slots:
     void logChangesOffRecordsNothing();
 
     void calculatedFieldsComputedForRecordInView();
+    void failedCalculationIsRunAgainOnTheNextRead();
+    void failedFilterLeavesTheTableUnfilteredOnItsRecord();
     void getTextGivesDisplayText();
     void lifecycle();
     void observersHearChangesAndStayQuietWhileDisabled();
@@ -92,6 +94,7 @@ private slots:
     void randomOperationsKeepTheTableConsistent();
     void editUnderFilterHidesRecord();
     void readOnlyFieldRefusesAssignment();
+    void anUnorderedWalkSeesEveryRecordOnce();
 };
 
 void TstTable::textConversion_data()
@@ -604,6 +607,55 @@ void TstTable::calculatedFieldsComputedForRecordInView()
     QCOMPARE(calls, 0);
 }
 
+void TstTable::failedCalculationIsRunAgainOnTheNextRead()
+{
+    TClientDataSet t;
+    declarePeople(t);
+    TField &full = t.AddField(QStringLiteral("Full Name"), TFieldType::ftString, 50, TFieldKind::fkCalculated);
+    bool fail = true;
+    t.OnCalcFields = [&fail](TClientDataSet &ds) {
+        if (fail)
+            throw TollwardError(QStringLiteral("no name today"));
+        ds.FieldByName(QStringLiteral("Full Name"))
+            .SetAsString(ds.FieldByName(QStringLiteral("First Name")).AsString() + QLatin1Char(' ')
+                         + ds.FieldByName(QStringLiteral("Last Name")).AsString());
+    };
+    t.CreateDataSet();
+    addPerson(t, 1, QStringLiteral("Smith"), QStringLiteral("Ann"));
+    t.First();
+    QVERIFY_THROWS_EXCEPTION(TollwardError, full.AsString());
+    // Neither a half-made value nor a calculation still marked as running may stay behind.
+    fail = false;
+    QCOMPARE(full.AsString(), QStringLiteral("Ann Smith"));
+}
+
+void TstTable::failedFilterLeavesTheTableUnfilteredOnItsRecord()
+{
+    TClientDataSet t;
+    fillPeople(t);
+    Mirror mirror(t);
+    t.AddObserver(&mirror);
+    QVERIFY(t.Locate(QStringLiteral("Id"), {9}));
+    int seen = 0;
+    t.OnFilterRecord = [&seen](TClientDataSet &ds, bool &accept) {
+        if (++seen == 3)
+            throw TollwardError(QStringLiteral("bad filter"));
+        accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() > 4;
+    };
+    QVERIFY_THROWS_EXCEPTION(TollwardError, t.SetFiltered(true));
+    QVERIFY(!t.Filtered());
+    QCOMPARE(t.RecordCount(), 5);
+    QCOMPARE(t.FieldByName(QStringLiteral("Id")).AsInteger(), 9);
+    QCOMPARE(mirror.rows, QStringList({"5", "3", "9", "1", "7"}));
+    // The same filter, once it works, stays on.
+    seen = 100;
+    t.SetFiltered(true);
+    QVERIFY(t.Filtered());
+    QCOMPARE(column(t, QStringLiteral("Id")), QStringList({"5", "9", "7"}));
+    QCOMPARE(mirror.rows, QStringList({"5", "9", "7"}));
+    t.RemoveObserver(&mirror);
+}
+
 void TstTable::getTextGivesDisplayText()
 {
     TClientDataSet t;
@@ -806,6 +858,48 @@ void TstTable::readOnlyFieldRefusesAssignment()
     QVERIFY_THROWS_EXCEPTION(TollwardError, f.SetAsString(QStringLiteral("Other")));
     t.Cancel();
     QCOMPARE(f.AsString(), QStringLiteral("smith"));
+}
+
+void TstTable::anUnorderedWalkSeesEveryRecordOnce()
+{
+    // After records were inserted before others, edited, deleted and brought back, under an
+    // index and a filter: the walk that takes records as they lie sees what the ordered one sees.
+    TClientDataSet t;
+    fillPeople(t);
+    t.MergeChangeLog();
+    t.SetIndexName(QStringLiteral("iLast NameDescending"));
+    t.First();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(40);
+    t.FieldByName(QStringLiteral("Last Name")).SetAsString(QStringLiteral("Inserted"));
+    t.Post();
+    t.Last();
+    t.Delete();
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Id")).SetAsInteger(41);
+    t.Post();
+    addPerson(t, 42, QStringLiteral("Added"), QStringLiteral("Al"));
+    t.OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+        accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() > 4;
+    };
+    t.SetFiltered(true);
+    const auto walked = [&t](bool ordered) {
+        QList<int> ids;
+        const auto take = [&] { ids << t.FieldByName(QStringLiteral("Id")).AsInteger(); };
+        if (ordered)
+            t.ForEachRecord(take);
+        else
+            t.ForEachRecordUnordered(take);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const QList<int> all = walked(true);
+    QCOMPARE(all.size(), 6); // five, one inserted, one deleted, one added, the filter ignored
+    QCOMPARE(walked(false), all);
+    t.CancelUpdates();
+    QCOMPARE(walked(false), walked(true));
+    QCOMPARE(walked(false).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TstTable)

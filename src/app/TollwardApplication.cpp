@@ -1,6 +1,6 @@
 #include "app/TollwardApplication.h"
 
-#include "app/Guarded.h"
+#include "widgets/Guarded.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 

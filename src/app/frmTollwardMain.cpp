@@ -1,12 +1,12 @@
 // The main window: its Sign-in page, actions, keyboard tracking, help and documents.
 #include "app/frmTollwardMain.h"
 
-#include "app/DesignedSize.h"
-#include "app/Palette.h"
-#include "app/Guarded.h"
-#include "app/TGrid.h"
-#include "app/WindowPlace.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
+#include "widgets/Guarded.h"
+#include "widgets/TGrid.h"
+#include "widgets/FitOnScreen.h"
+#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"

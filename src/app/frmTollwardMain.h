@@ -4,7 +4,7 @@
 // frmTollwardMainSetup.cpp builds the Setup page and holds its handlers,
 // frmTollwardMainSettings.cpp reads and writes the settings file, and
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
-#include "app/TClickLabel.h"
+#include "widgets/TClickLabel.h"
 #include "app/TollwardServices.h"
 #include "gate/SharedGates.h"
 #include "signin/SignInScreen.h"

@@ -3,10 +3,10 @@
 // the booking records CSV.
 #include "app/frmTollwardMain.h"
 
-#include "app/BusyCursor.h"
-#include "app/Guarded.h"
-#include "app/Palette.h"
-#include "app/TDataSetModel.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
 #include "platform/FileDialogs.h"
@@ -56,13 +56,12 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
         return peer ? QStringLiteral("Signed in at another gate as ") + peer->GateId() : QString();
     };
     m_bookingsModel->HeaderForeground = [this](int column) -> QColor {
+        using Palette::TitleSort;
         if (m_bookSortState < 0)
-            return Palette::Navy; // until a title is clicked
-        if (column == m_bookSortColumn && m_bookSortState == 1)
-            return Palette::Ascending;
-        if (column == m_bookSortColumn && m_bookSortState == 2)
-            return Palette::Descending;
-        return QColor(Qt::black);
+            return Palette::TitleColour(TitleSort::NeverSorted); // until a title is clicked
+        if (column != m_bookSortColumn || (m_bookSortState != 1 && m_bookSortState != 2))
+            return Palette::TitleColour(TitleSort::OtherColumn);
+        return Palette::TitleColour(m_bookSortState == 1 ? TitleSort::Ascending : TitleSort::Descending);
     };
     QAbstractItemModel *old = grBook->model();
     grBook->setModel(m_bookingsModel);

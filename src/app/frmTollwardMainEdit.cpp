@@ -3,7 +3,7 @@
 // records of the other gate computers' files and this one's together, read only.
 #include "app/frmTollwardMain.h"
 
-#include "app/BusyCursor.h"
+#include "widgets/BusyCursor.h"
 #include "app/SharedGatesWatch.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEditor.h"

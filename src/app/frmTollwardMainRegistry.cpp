@@ -4,12 +4,12 @@
 // brought records.
 #include "app/frmTollwardMain.h"
 
-#include "app/BusyCursor.h"
-#include "app/Guarded.h"
-#include "app/InputGate.h"
-#include "app/Palette.h"
-#include "app/TDataSetModel.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/InputBlocker.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
+#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -149,18 +149,19 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     // The title of the column that orders the registry shows the order, whoever set it: a
     // title click, or the match, which orders by last name for itself.
     m_registryModel->HeaderForeground = [this](int column) -> QColor {
+        using Palette::TitleSort;
         if (!m_regSorted)
-            return Palette::Navy; // until the registry is first sorted
+            return Palette::TitleColour(TitleSort::NeverSorted); // until the registry is first sorted
         const QStringList fields = RegistryGridFieldNames();
         const QString index = dmMRVA ? dmMRVA->cdsMembers.IndexName() : QString();
         if (column < 0 || column >= fields.size())
-            return QColor(Qt::black);
+            return Palette::TitleColour(TitleSort::OtherColumn);
         const QString ascending = QStringLiteral("i") + fields[column];
         if (index == ascending)
-            return Palette::Ascending;
+            return Palette::TitleColour(TitleSort::Ascending);
         if (index == ascending + QStringLiteral("Descending"))
-            return Palette::Descending;
-        return QColor(Qt::black);
+            return Palette::TitleColour(TitleSort::Descending);
+        return Palette::TitleColour(TitleSort::OtherColumn);
     };
     const auto marksOf = [this](int row, int column) {
         return registryCellMarks(*m_registryModel, row, column, m_signIn,
@@ -452,7 +453,7 @@ int TfmTollwardMain::btnFetchClick()
     showFetchOutcome(true);
     btnFetchCancel->setEnabled(true);
     sbFetch->show();
-    InputGate gate(this, btnFetchCancel);
+    InputBlocker gate(this, btnFetchCancel);
     RegistryFetch fetch(*dmMRVA, *dmMRVNZ, *m_services.prompter, *m_services.clock);
     fetch.SetStatusText = [this](const QString &text) {
         stFetchStatus->setText(text);

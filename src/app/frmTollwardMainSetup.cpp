@@ -3,10 +3,10 @@
 
 #include "gate/dmTollward.h"
 
-#include "app/Guarded.h"
-#include "app/Palette.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/ControlBuilders.h"
 #include "app/SharedGatesWatch.h"
-#include "app/frmTollwardMainWidgets.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
 #include "signin/SignInMoney.h"

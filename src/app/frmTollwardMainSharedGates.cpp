@@ -4,11 +4,11 @@
 // double sign-in and same-prefix line on the Sign-in page, and the heartbeat.
 #include "app/frmTollwardMain.h"
 
-#include "app/Guarded.h"
-#include "app/Palette.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
 #include "app/SharedGatesWatch.h"
-#include "app/TDataSetModel.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/TDataSetModel.h"
+#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"

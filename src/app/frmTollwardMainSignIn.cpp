@@ -3,12 +3,12 @@
 // decide; this file only shows their answer.
 #include "app/frmTollwardMain.h"
 
-#include "app/DesignedSize.h"
-#include "app/Guarded.h"
-#include "app/Palette.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TDataSetModel.h"
 #include "app/SharedGatesWatch.h"
-#include "app/TClickLabel.h"
-#include "app/TDataSetModel.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"

@@ -1,7 +1,7 @@
 // Folders, backups, the window title, the start-up sequence and the close.
 #include "app/frmTollwardMain.h"
 
-#include "app/Guarded.h"
+#include "widgets/Guarded.h"
 #include "gate/GateFileLock.h"
 #include "gate/dmTollward.h"
 

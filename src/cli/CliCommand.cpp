@@ -1,6 +1,9 @@
 #include "CliCommand.h"
 
 #include "platform/TollwardError.h"
+#include "util/IniFile.h"
+#include "util/MiscSettings.h"
+#include "util/mrvaUtils.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -12,7 +15,22 @@ std::vector<CliCommand> &registry()
     static std::vector<CliCommand> commands;
     return commands;
 }
+QString &settingsFile()
+{
+    static QString name;
+    return name;
+}
 } // namespace
+
+void SetCliSettingsFile(const QString &fileName)
+{
+    settingsFile() = fileName;
+}
+
+QString CliSettingsFile()
+{
+    return settingsFile();
+}
 
 void RegisterCliCommand(CliCommand command)
 {
@@ -41,4 +59,13 @@ QString ExistingSettingsFile(const QString &given)
     if (!QFileInfo(name).isFile())
         throw TollwardError(QStringLiteral("The settings file \"%1\" does not exist.").arg(given));
     return name;
+}
+
+QString CliSharedGatesFolder()
+{
+    const QString settings = CliSettingsFile();
+    if (settings.isEmpty())
+        return QString();
+    const QString shared = ReadMiscSettings(IniFile::load(settings)).sharedGatesFolder;
+    return shared.isEmpty() ? QString() : ResolvePath(ExtractFilePath(settings), shared);
 }

@@ -23,3 +23,10 @@ struct CliRegistrar {
 
 // The settings file a command was given, as an absolute name; TollwardError when it is not there.
 QString ExistingSettingsFile(const QString &given);
+
+// The settings file named by the global option --settings, as an absolute name; empty when none.
+void SetCliSettingsFile(const QString &fileName);
+QString CliSettingsFile();
+// The SharedGatesFolder of that settings file, resolved against its folder; empty when there
+// is no settings file or it names none.
+QString CliSharedGatesFolder();

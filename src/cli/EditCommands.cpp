@@ -99,18 +99,25 @@ int goLiveClearCommand(const QStringList &arguments)
     GoLiveClearing clearing;
     clearing.EventPart = takeOption(args, QStringLiteral("--event"), QString());
     clearing.GatePerson = takeOption(args, QStringLiteral("--person"), QString());
+    const QString prefix = takeOption(args, QStringLiteral("--prefix"), QStringLiteral("A"));
     if (args.size() != 1)
-        throw TollwardError(
-            QStringLiteral("Usage: tollward-data go-live-clear FILE [--event NAME] [--person NAME]"));
+        throw TollwardError(QStringLiteral(
+            "Usage: tollward-data go-live-clear FILE [--event NAME] [--person NAME] [--prefix X]"));
     CliPrompter prompter;
     NoShell shell;
     TdmGate gate(prompter, shell);
+    // The prefix names the gate's files in the shared gates folder, which learns of the new run.
+    gate.UniquePrefix = prefix;
+    gate.SetSharedGatesFolder(CliSharedGatesFolder());
     loadUsable(gate, args[0], prompter);
     clearing.Now = now();
     const GoLiveResult result = ClearSignInRecordsWithBackup(gate, QString(), false, clearing);
     const QString line = GoLiveSummaryLine(GoLiveStep::Clear, result);
     if (!result.Done)
         throw TollwardError(line.trimmed());
+    if (!gate.LastPublishError().isEmpty())
+        WriteStderr(QStringLiteral("Warning: the records are cleared, but the other gates do not know yet: ")
+                    + gate.LastPublishError() + u'\n');
     WriteStdout(line);
     return 0;
 }
@@ -119,6 +126,6 @@ const CliRegistrar edits({ QStringLiteral("edits"), QStringLiteral("FILE"), edit
 const CliRegistrar gateEdit({ QStringLiteral("gate-edit"),
     QStringLiteral("FILE GATE-ID FIELD VALUE [--event NAME] [--person NAME]"), gateEditCommand });
 const CliRegistrar goLiveClear({ QStringLiteral("go-live-clear"),
-    QStringLiteral("FILE [--event NAME] [--person NAME]"), goLiveClearCommand });
+    QStringLiteral("FILE [--event NAME] [--person NAME] [--prefix X]"), goLiveClearCommand });
 
 } // namespace

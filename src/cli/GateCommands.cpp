@@ -199,6 +199,8 @@ int gateAppendCommand(const QStringList &arguments)
     NoShell shell;
     TdmGate gate(prompter, shell);
     gate.UniquePrefix = prefix;
+    // The event's settings name the folder the gate computers share: the record goes there too.
+    gate.SetSharedGatesFolder(CliSharedGatesFolder());
     if (!loadGate(gate, args[0], prompter))
         return 1;
     // The values as read above, so the store reads exactly these.
@@ -216,6 +218,9 @@ int gateAppendCommand(const QStringList &arguments)
                             .arg(field.Size())
                             .arg(value, field.AsString()));
     }
+    if (!gate.LastPublishError().isEmpty())
+        WriteStderr(QStringLiteral("Warning: the record is stored, but the other gates do not see it yet: ")
+                    + gate.LastPublishError() + u'\n');
     WriteStdout(id + QStringLiteral("\r\n"));
     return 0;
 }

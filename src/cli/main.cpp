@@ -19,7 +19,8 @@ void printUsage(FILE *to)
 {
     QTextStream out(to);
     out << "Usage: tollward-data [--settings FILE] COMMAND [ARGUMENTS]\n\n"
-        << "  --settings FILE  take ScrambleKey and SupportEmail from that settings file\n\nCommands:\n";
+        << "  --settings FILE  take ScrambleKey and SupportEmail from that settings file (and gate-append\n"
+        << "                   its SharedGatesFolder)\n\nCommands:\n";
     for (const CliCommand &command : CliCommands())
         out << "  " << command.name << (command.usage.isEmpty() ? "" : " ") << command.usage << "\n";
 }
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
             return 1;
         }
         ApplyMiscSettings(ReadMiscSettings(IniFile::load(args[1])));
+        SetCliSettingsFile(QFileInfo(args[1]).absoluteFilePath());
         args = args.mid(2);
     }
     // The output formats are fixed, whatever the settings say.

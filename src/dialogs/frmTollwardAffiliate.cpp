@@ -1,9 +1,9 @@
 // TfmTollwardAffiliateInfo: the affiliate dialog's controls and its update rule.
 #include "dialogs/frmTollwardAffiliate.h"
 
-#include "app/DesignedSize.h"
-#include "app/Palette.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
+#include "widgets/ControlBuilders.h"
 #include "signin/Affiliate.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 // walk-up rules.
 #include "dialogs/frmTollwardCasual.h"
 
-#include "app/DesignedSize.h"
-#include "app/Palette.h"
-#include "app/frmTollwardMainWidgets.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
+#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 
@@ -83,7 +83,20 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     // The form follows its contents: it grows and shrinks with the two lists.
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->setHorizontalSpacing(8);
+    buildIdentity(grid);
+    buildAttendance(grid);
+    buildChoices(grid);
+    buildFee(grid);
+    buildButtons(grid);
+    setTabOrders();
+    connectEvents();
+    sizeList(lbBookingType);
+    sizeList(lbDays);
+}
 
+// The legal name and the e-mail address, with the note on why the address is needed.
+void TfmTollwardCasual::buildIdentity(QGridLayout *grid)
+{
     auto *nameLabel = makeLabel(this, "ledNameLabel", QStringLiteral("Legal Name"));
     ledName = makeEdit(this, "ledName");
     // No more than the gate record keeps, so nothing typed is cut on Save.
@@ -102,7 +115,10 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     grid->addWidget(makeNote(this, "lblEmailNote", emailNote(), 260), 1, 2, 2, 1, Qt::AlignTop);
     lblEmailError = makeWarning(this, "lblEmailError", QStringLiteral("Email address is not valid!"));
     grid->addWidget(lblEmailError, 2, 1, Qt::AlignTop);
+}
 
+void TfmTollwardCasual::buildAttendance(QGridLayout *grid)
+{
     // Attendance, with the words the booking type records beside it.
     auto *attendanceRow = new QHBoxLayout;
     rgAttendance = makeRadioGroup(this, "rgAttendance", QStringLiteral("Attending for: "),
@@ -119,7 +135,10 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     attendanceRow->addWidget(edType, 0, Qt::AlignBottom);
     attendanceRow->addWidget(edInfo, 1, Qt::AlignBottom);
     grid->addLayout(attendanceRow, 3, 0, 1, 3);
+}
 
+void TfmTollwardCasual::buildChoices(QGridLayout *grid)
+{
     // The booking type beside the days; the form's own items until the price list replaces them.
     auto *choices = new QHBoxLayout;
     auto *types = new QVBoxLayout;
@@ -146,7 +165,11 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     choices->addLayout(types, 1);
     choices->addLayout(days, 1);
     grid->addLayout(choices, 4, 0, 1, 3);
+}
 
+// The fee with its note, and the note on where more information goes.
+void TfmTollwardCasual::buildFee(QGridLayout *grid)
+{
     edAge = makeEdit(this, "edAge");
     edAge->hide();
 
@@ -171,7 +194,10 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
                                             "in Gate Notes on the main screen."),
                              400),
                     6, 0, 1, 3);
+}
 
+void TfmTollwardCasual::buildButtons(QGridLayout *grid)
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -183,7 +209,10 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 7, 0, 1, 3);
+}
 
+void TfmTollwardCasual::setTabOrders()
+{
     setTabOrder(ledName, ledEmail);
     setTabOrder(ledEmail, rgAttendanceItems->button(fullEventItem));
     setTabOrder(rgAttendanceItems->button(fullEventItem), rgAttendanceItems->button(dayTripItem));
@@ -194,7 +223,10 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     setTabOrder(lbDays, edOwed);
     setTabOrder(edOwed, btnOK);
     setTabOrder(btnOK, btnCancel);
+}
 
+void TfmTollwardCasual::connectEvents()
+{
     for (QAbstractButton *item : rgAttendanceItems->buttons())
         item->installEventFilter(this);
 
@@ -205,8 +237,6 @@ TfmTollwardCasual::TfmTollwardCasual(Prompter &prompter, QWidget *parent) : QDia
     connect(lbDays, &QListWidget::itemSelectionChanged, this, &TfmTollwardCasual::lbDaysClick);
     for (QLineEdit *edit : {ledName, ledEmail, edType, edInfo, edOwed})
         connect(edit, &QLineEdit::textChanged, this, &TfmTollwardCasual::editChange);
-    sizeList(lbBookingType);
-    sizeList(lbDays);
 }
 
 void TfmTollwardCasual::SetUp(const QStringList &priceList, const QString &name, const QString &email, bool adult,

@@ -9,6 +9,7 @@
 
 class Prompter;
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form, built row by row.
+    void buildIdentity(QGridLayout *grid);
+    void buildAttendance(QGridLayout *grid);
+    void buildChoices(QGridLayout *grid);
+    void buildFee(QGridLayout *grid);
+    void buildButtons(QGridLayout *grid);
+    void setTabOrders();
+    void connectEvents();
+
     void rgAttendanceClick(int item);
     void lbBookingTypeClick();
     void lbDaysClick();

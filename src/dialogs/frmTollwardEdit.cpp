@@ -1,12 +1,12 @@
 #include "dialogs/frmTollwardEdit.h"
 
-#include "app/BusyCursor.h"
-#include "app/DesignedSize.h"
-#include "app/Palette.h"
-#include "app/Guarded.h"
-#include "app/TClickLabel.h"
-#include "app/TDataSetModel.h"
-#include "app/TGrid.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
+#include "widgets/Guarded.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TDataSetModel.h"
+#include "widgets/TGrid.h"
 #include "gate/GateEditor.h"
 #include "gate/GateEdits.h"
 #include "gate/dmTollward.h"
@@ -403,11 +403,12 @@ void TfmTollwardEdit::FormActivate()
             grGate->setFocus(Qt::OtherFocusReason);
     };
     m_model->HeaderForeground = [this](int column) -> QColor {
+        using Palette::TitleSort;
         if (m_sortState < 0)
-            return Palette::Navy;
-        if (column == m_sortColumn)
-            return m_sortState == 1 ? Palette::Ascending : Palette::Descending;
-        return QColor(Qt::black);
+            return Palette::TitleColour(TitleSort::NeverSorted);
+        if (column != m_sortColumn)
+            return Palette::TitleColour(TitleSort::OtherColumn);
+        return Palette::TitleColour(m_sortState == 1 ? TitleSort::Ascending : TitleSort::Descending);
     };
     const QList<int> widths = m_widths; // the new model's sections start at the default width
     grGate->setModel(m_model);

@@ -3,7 +3,7 @@
 // and the arrivals per hour.
 #include "dialogs/frmTollwardEdit.h"
 
-#include "app/BusyCursor.h"
+#include "widgets/BusyCursor.h"
 #include "dialogs/frmGateArrivals.h"
 #include "gate/GateEditor.h"
 #include "gate/GateMerge.h"

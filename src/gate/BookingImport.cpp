@@ -87,6 +87,45 @@ QString applyFormat(const QString &format, const QString &value)
     return out;
 }
 
+// The criterion of a column-referring entry (its second part), read once for many values.
+struct Criterion {
+    QString text;
+    bool negated = false;
+    bool containment = false;
+
+    static Criterion of(const QString &entryValue)
+    {
+        QString reference, criterion, format;
+        SplitThree(entryValue, QStringLiteral(","), reference, criterion, format);
+        Criterion c;
+        c.text = TrimSpaces(criterion);
+        if (c.text.isEmpty())
+            return c;
+        if (c.text.startsWith(u'!')) {
+            c.negated = true;
+            c.text.remove(0, 1);
+        }
+        if (c.text.startsWith(u'$')) {
+            c.containment = true;
+            c.text.remove(0, 1);
+        }
+        return c;
+    }
+    bool holds(QStringView value) const
+    {
+        if (!negated && !containment && text.isEmpty())
+            return true; // no criterion
+        bool result;
+        if (text.isEmpty())
+            result = value.isEmpty();
+        else if (containment)
+            result = ContainsTextNoCase(text, value);
+        else
+            result = SameTextNoCase(value, text);
+        return negated ? !result : result;
+    }
+};
+
 } // namespace
 
 int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
@@ -118,34 +157,51 @@ QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
     BookingLines booking(lines);
-    AppendCombinedColumn(booking, first, second, headerCount);
+    try {
+        AppendCombinedColumn(booking, first, second, headerCount);
+    } catch (...) {
+        booking.finish();
+        throw;
+    }
+    booking.finish();
 }
 
 void TdmGate::AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount)
 {
-    CommaTextWriter writer;
+    QString combined, scratch;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString &text = lines.text(n);
-        const std::span<const CommaTextItem> row = lines.row(n);
-        const qsizetype count = qsizetype(row.size());
+        const std::span<const BookingItem> read = lines.row(n);
+        const qsizetype count = qsizetype(read.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
         if (first < 0 || first >= padded || second >= padded)
             throw TollwardError(QStringLiteral("Booking line %1 has no column %2 to combine.")
                                     .arg(n)
                                     .arg(first >= padded ? first + 1 : second + 1));
         auto value = [&](int column) {
-            return column < count ? CommaTextValue(text, row[size_t(column)]) : QString();
+            return column < count ? BookingValue(read[size_t(column)], scratch) : QStringView();
         };
-        QString combined = value(first);
+        combined.truncate(0);
+        combined.append(value(first));
         if (second >= 0)
             combined.append(u' ').append(value(second));
         // The line's items, a comma for each one missing, then the value in quotes (its
         // own quotes not doubled).
-        for (const CommaTextItem &item : row)
-            writer.add(text, item);
-        writer.addCommas(headerCount - count);
-        writer.addQuoted(combined);
-        lines.write(n, writer);
+        std::vector<BookingItem> &row = lines.changeRow(n);
+        BookingLines::endItems(row);
+        const qsizetype commas = headerCount - count;
+        if (row.empty() && commas > 0)
+            row.emplace_back(); // bare commas after no item read as one empty item more
+        for (qsizetype k = 0; k < commas; ++k)
+            row.emplace_back();
+        if (row.empty())
+            row.emplace_back(); // the comma follows an empty item
+        BookingItem &item = row.emplace_back();
+        item.quoted = true;
+        char16_t *chars = lines.room(combined.size());
+        std::copy(combined.utf16(), combined.utf16() + combined.size(), chars);
+        item.chars = chars;
+        item.size = combined.size();
+        lines.endChange(n, !combined.contains(u'"'));
     }
 }
 
@@ -153,28 +209,7 @@ bool TdmGate::MatchesCriterion(QString &value, const QString &entryValue)
 {
     QString reference, criterion, format;
     SplitThree(entryValue, QStringLiteral(","), reference, criterion, format);
-    criterion = TrimSpaces(criterion);
-
-    bool result = true;
-    if (!criterion.isEmpty()) {
-        bool negated = false, containment = false;
-        if (criterion.startsWith(u'!')) {
-            negated = true;
-            criterion.remove(0, 1);
-        }
-        if (criterion.startsWith(u'$')) {
-            containment = true;
-            criterion.remove(0, 1);
-        }
-        if (criterion.isEmpty())
-            result = value.isEmpty();
-        else if (containment)
-            result = ContainsTextNoCase(criterion, value);
-        else
-            result = SameTextNoCase(value, criterion);
-        if (negated)
-            result = !result;
-    }
+    const bool result = Criterion::of(entryValue).holds(value);
     if (!TrimSpaces(format).isEmpty())
         value = applyFormat(format, value);
     return result;
@@ -282,14 +317,18 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     // Each line is read once, for the transforms, the selection and the table.
     UnclosedQuote unclosed;
     BookingLines booking = fromCsv ? BookingLines::normalised(lines, &unclosed) : BookingLines(lines);
+    // The changed lines are written once, when the import ends, also when it fails.
+    struct WriteAtEnd {
+        BookingLines &lines;
+        ~WriteAtEnd() { lines.finish(); }
+    } writeAtEnd{booking};
     // Read as the rule says, but a quote left open swallows every later row: say so.
     if (unclosed.line >= 0)
         m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
-    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(lines[0]));
+    QStringList header = lines.isEmpty() ? QStringList() : SplitCommaText(StripTrailingCommas(booking.text(0)));
 
     if (fromCsv)
         ApplyTransforms(header, booking, saveCopies, transforms);
-
     TColumnSection grid = resolveSection(bookingGridFields, header, booking);
     TColumnSection actions = resolveSection(actionFields, header, booking);
     TColumnSection reminders = resolveSection(reminderFields, header, booking);
@@ -307,18 +346,21 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     }
 
     if (fromCsv && !selections.empty()) {
+        std::vector<Criterion> criteria;
+        for (const TColumnEntry &entry : selections)
+            criteria.push_back(Criterion::of(entry.Value));
         std::vector<bool> keep(size_t(lines.size()), true);
         bool pruned = false;
+        QString scratch;
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             bool selected = false;
             for (size_t e = 0; e < selections.size() && !selected; ++e) {
-                const TColumnEntry &entry = selections[e];
+                const int column = selections[e].Column;
                 // A row too short for the entry's column is tested with the empty value.
-                QString value = entry.Column < qsizetype(row.size())
-                                    ? CommaTextValue(booking.text(n), row[size_t(entry.Column)])
-                                    : QString();
-                selected = MatchesCriterion(value, entry.Value);
+                selected = criteria[e].holds(column < qsizetype(row.size())
+                                                 ? BookingValue(row[size_t(column)], scratch)
+                                                 : QStringView());
             }
             keep[size_t(n)] = selected;
             pruned = pruned || !selected;
@@ -326,7 +368,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
         if (pruned) {
             booking.retain(keep);
             if (saveCopies)
-                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), lines);
+                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), booking.finish());
         }
     }
 
@@ -359,14 +401,14 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
         for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const CommaTextItem> row = booking.items(n);
+            const std::span<const BookingItem> row = booking.items(n);
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
                 const TColumnEntry &entry = m_bookingGrid[e];
                 if (entry.Column >= qsizetype(row.size()))
                     continue;
-                const QString value = CommaTextValue(booking.text(n), row[size_t(entry.Column)]);
+                const QString value = BookingValue(row[size_t(entry.Column)]);
                 if (entry.Key == QLatin1String("Member Number")) {
                     bool ok = false;
                     const int number = TrimSpaces(value).toInt(&ok);

@@ -21,40 +21,49 @@ QString foldAscii(const QString &text)
     return folded;
 }
 
-QString itemAt(QStringView text, std::span<const CommaTextItem> row, int column, qsizetype line,
-               const QString &columnName)
+QString itemAt(std::span<const BookingItem> row, int column, qsizetype line, const QString &columnName)
 {
     if (column >= qsizetype(row.size()))
         throw TollwardError(QStringLiteral("CombineRows: booking line %1 does not reach the column \"%2\".")
                                 .arg(line)
                                 .arg(columnName));
-    return CommaTextValue(text, row[size_t(column)]);
+    return BookingValue(row[size_t(column)]);
+}
+
+// Runs a rule on lines and writes what it changed, also when it fails part way.
+template <typename Rule>
+void onLines(QStringList &lines, Rule rule)
+{
+    BookingLines booking(lines);
+    try {
+        rule(booking);
+    } catch (...) {
+        booking.finish();
+        throw;
+    }
+    booking.finish();
 }
 
 } // namespace
 
 void TdmGate::ApplyTransforms(QStringList &header, QStringList &lines, bool saveCopies, const QStringList &transforms)
 {
-    BookingLines booking(lines);
-    ApplyTransforms(header, booking, saveCopies, transforms);
+    onLines(lines, [&](BookingLines &booking) { ApplyTransforms(header, booking, saveCopies, transforms); });
 }
 
 void TdmGate::CombineColumnsRule(QStringList &header, QStringList &lines, const QString &value)
 {
-    BookingLines booking(lines);
-    CombineColumnsRule(header, booking, value);
+    onLines(lines, [&](BookingLines &booking) { CombineColumnsRule(header, booking, value); });
 }
 
 void TdmGate::CombineRowsRule(QStringList &header, QStringList &lines, const QString &value)
 {
-    BookingLines booking(lines);
-    CombineRowsRule(header, booking, value);
+    onLines(lines, [&](BookingLines &booking) { CombineRowsRule(header, booking, value); });
 }
 
 void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QString &value)
 {
-    BookingLines booking(lines);
-    MatchReplaceRule(header, booking, value);
+    onLines(lines, [&](BookingLines &booking) { MatchReplaceRule(header, booking, value); });
 }
 
 void TdmGate::ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
@@ -71,7 +80,7 @@ void TdmGate::ApplyTransforms(QStringList &header, BookingLines &lines, bool sav
             MatchReplaceRule(header, lines, value);
     }
     if (saveCopies && !transforms.isEmpty())
-        writeReviewCopy(QStringLiteral("TransformedBookings.csv"), lines.lines());
+        writeReviewCopy(QStringLiteral("TransformedBookings.csv"), lines.finish());
 }
 
 void TdmGate::CombineColumnsRule(QStringList &header, BookingLines &lines, const QString &value)
@@ -86,7 +95,7 @@ void TdmGate::CombineColumnsRule(QStringList &header, BookingLines &lines, const
     const int second = three ? ColumnIndex(old2, header) : -1;
     AppendCombinedColumn(lines, first, second, int(header.size()));
     header.append(newName);
-    CommaTextWriter writer;
+    BookingLineWriter writer(lines);
     for (const QString &name : std::as_const(header))
         writer.add(name);
     lines.write(0, writer); // a new line 0 when there was none
@@ -128,37 +137,35 @@ void TdmGate::CombineRowsRule(QStringList &header, BookingLines &lines, const QS
     std::vector<QString> targets(size_t(std::max<qsizetype>(count, 1)));
     std::vector<bool> changed(size_t(std::max<qsizetype>(count, 1)), false);
     for (qsizetype i = 1; i < count; ++i) {
-        const QString &line = lines.text(i);
-        const std::span<const CommaTextItem> row = lines.items(i);
-        const QString key = foldAscii(itemAt(line, row, keyColumn, i, keyName));
+        const std::span<const BookingItem> row = lines.items(i);
+        const QString key = foldAscii(itemAt(row, keyColumn, i, keyName));
         auto it = baseOf.constFind(key);
         if (it == baseOf.constEnd()) {
             baseOf.insert(key, i);
-            targets[size_t(i)] = itemAt(line, row, targetColumn, i, targetName);
+            targets[size_t(i)] = itemAt(row, targetColumn, i, targetName);
             continue;
         }
-        const QString test = itemAt(line, row, testColumn, i, testName);
+        const QString test = itemAt(row, testColumn, i, testName);
         const bool passes = containment ? ContainsTextNoCase(criterion, test) : SameTextNoCase(test, criterion);
         if (!passes)
             continue;
         const qsizetype base = *it;
-        targets[size_t(base)] += u' ' + itemAt(line, row, sourceColumn, i, sourceName);
+        targets[size_t(base)] += u' ' + itemAt(row, sourceColumn, i, sourceName);
         changed[size_t(base)] = true;
         removed[size_t(i)] = true;
     }
 
-    CommaTextWriter writer;
+    BookingLineWriter writer(lines);
     std::vector<bool> keep(size_t(count), true);
     for (qsizetype i = 1; i < count; ++i) {
         keep[size_t(i)] = !removed[size_t(i)];
         if (!changed[size_t(i)])
             continue;
         // The base line written again with its target item changed.
-        const QString &line = lines.text(i);
-        const std::span<const CommaTextItem> row = lines.items(i);
-        writer.add(line, row.first(size_t(targetColumn)));
+        const std::span<const BookingItem> row = lines.items(i);
+        writer.add(row.first(size_t(targetColumn)));
         writer.add(targets[size_t(i)]);
-        writer.add(line, row.subspan(size_t(targetColumn) + 1));
+        writer.add(row.subspan(size_t(targetColumn) + 1));
         lines.write(i, writer);
     }
     lines.retain(keep);
@@ -195,31 +202,41 @@ void TdmGate::MatchReplaceRule(QStringList &header, BookingLines &lines, const Q
         match.remove(0, 1);
     }
     const int headerCount = int(header.size());
-    CommaTextWriter writer;
+    QString scratch;
     for (qsizetype n = 1; n < lines.size(); ++n) {
         // The row is read padded to the header's length, which reaches the target column,
         // and written again, changed or not.
-        const QString &text = lines.text(n);
-        const std::span<const CommaTextItem> row = lines.row(n);
+        std::vector<BookingItem> &row = lines.changeRow(n);
         const qsizetype count = qsizetype(row.size());
         const qsizetype padded = PaddedRowSize(count, headerCount);
-        QString cell = target < count ? CommaTextValue(text, row[size_t(target)]) : QString();
+        const QStringView cell = target < count ? BookingValue(row[size_t(target)], scratch) : QStringView();
+        bool replaced = false;
+        QString changed;
         if (!partial) {
-            if (SameTextNoCase(cell, match))
-                cell = replacement;
+            replaced = SameTextNoCase(cell, match);
+            changed = replacement;
         } else if (wholeCell) {
-            if (ContainsTextNoCase(match, cell))
-                cell = replacement;
-        } else if (!match.isEmpty()) {
-            cell = ReplaceAllNoCase(cell, match, replacement);
+            replaced = ContainsTextNoCase(match, cell);
+            changed = replacement;
+        } else if (!match.isEmpty() && ContainsTextNoCase(match, cell)) {
+            replaced = true;
+            changed = ReplaceAllNoCase(cell.toString(), match, replacement);
         }
-        const qsizetype before = std::min<qsizetype>(target, count);
-        writer.add(text, row.first(size_t(before)));
-        writer.addEmpty(target - before);
-        writer.add(cell);
-        if (target < count)
-            writer.add(text, row.subspan(size_t(target) + 1));
-        writer.addEmpty(padded - std::max<qsizetype>(count, target + 1));
-        lines.write(n, writer);
+        if (target < count) {
+            if (replaced)
+                row[size_t(target)] = lines.joinedItem(changed);
+        } else {
+            BookingItem empty;
+            empty.joined = true;
+            row.resize(size_t(target), empty);
+            row.push_back(lines.joinedItem(replaced ? QStringView(changed) : QStringView()));
+        }
+        if (qsizetype(row.size()) < padded) {
+            BookingItem empty;
+            empty.joined = true;
+            row.resize(size_t(padded), empty);
+        }
+        BookingLines::endItems(row);
+        lines.endChange(n);
     }
 }

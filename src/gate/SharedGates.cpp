@@ -251,21 +251,24 @@ std::vector<PeerRecord> readRecords(const QByteArray &bytes)
     TClientDataSet table;
     LoadTableFileBytesOrThrow(table, bytes);
     const QStringList wanted = TdmGate::GateFieldNames();
-    std::vector<int> columns;
+    std::vector<const TField *> columns;
     for (const QString &name : wanted) {
-        const int at = table.FieldDefs().IndexOf(name);
-        if (at < 0 && (name == u"Gate ID" || name == u"Booking ID" || name == u"Mundane Name"))
+        const TField *field = table.FindField(name);
+        if (!field && (name == u"Gate ID" || name == u"Booking ID" || name == u"Mundane Name"))
             throw TollwardError(QStringLiteral("it has no field \"%1\", so it is no gate records file").arg(name));
-        columns.push_back(at);
+        columns.push_back(field);
     }
     std::vector<PeerRecord> records;
     const int count = table.RecordCount();
     records.reserve(size_t(count));
+    QString scratch;
     for (int row = 0; row < count; ++row) {
         PeerRecord record;
         record.Values.reserve(qsizetype(columns.size()));
-        for (const int column : columns)
-            record.Values << (column < 0 ? QString() : table.CellText(row, column, false));
+        table.WithRecordAt(row, [&] {
+            for (const TField *field : columns)
+                record.Values << (field ? field->TextView(scratch).toString() : QString());
+        });
         records.push_back(std::move(record));
     }
     return records;
@@ -411,6 +414,7 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
     std::sort(names.begin(), names.end());
 
     SharedGatesView view;
+    view.Self = self;
     // Per "<prefix>.<computer>": its records file and heartbeat, as named in the folder.
     struct Found {
         QString Prefix, Computer;
@@ -554,7 +558,8 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
         if (!gate.Index)
             gate.Index = std::make_shared<const GateSignInIndex>();
         gate.RecordCount = int(gate.Records.size());
-        gate.IsThisGate = names.Prefix == selfNamed.Prefix && names.Computer == selfNamed.Computer;
+        gate.IsThisGate = !self.Prefix.isEmpty() && names.Prefix == selfNamed.Prefix
+                          && names.Computer == selfNamed.Computer;
         gate.SameEvent = gate.IsThisGate || SameEvent(gate.Identity.GoLive, self.GoLive);
         view.Gates.push_back(std::move(gate));
     }
@@ -563,11 +568,9 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
     QMap<QString, QStringList> computers;
     for (const SharedGate &gate : view.Gates)
         computers[gate.Identity.Prefix] << gate.Identity.Computer;
-    const QString selfPrefix = selfNamed.Prefix;
-    if (!computers.contains(selfPrefix) && !self.Prefix.isEmpty())
-        computers[selfPrefix] << selfNamed.Computer;
-    else if (!computers[selfPrefix].contains(selfNamed.Computer))
-        computers[selfPrefix] << selfNamed.Computer;
+    // This gate counts too, published yet or not.
+    if (!self.Prefix.isEmpty() && !computers[selfNamed.Prefix].contains(selfNamed.Computer))
+        computers[selfNamed.Prefix] << selfNamed.Computer;
     for (auto at = computers.cbegin(); at != computers.cend(); ++at) {
         if (at.value().size() < 2)
             continue;
@@ -679,6 +682,8 @@ std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStri
 QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
 {
     QStringList counted;
+    if (!view.Self.Prefix.isEmpty())
+        counted << view.Self.Prefix;
     QStringList heard;
     bool others = false;
     for (const SharedGate &gate : view.Gates) {

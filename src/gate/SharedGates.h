@@ -110,6 +110,7 @@ struct DoubleSignIn {
 
 // What the folder held at one reading, and what it means for this gate.
 struct SharedGatesView {
+    GateIdentity Self;             // this gate, as the reading was given it
     std::vector<SharedGate> Gates; // sorted by prefix, then computer
     std::vector<SharedFolderNote> Notes;
     // Prefixes used by more than one computer: a clear warning on every gate.

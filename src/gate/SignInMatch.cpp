@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 QString GateRecordRendering(const QStringList &values)
 {
@@ -39,7 +40,7 @@ bool BookingPatterns::Matches(const QString &rendering) const
     return !m_never && rendering.contains(m_idPattern) && rendering.contains(m_namePattern);
 }
 
-GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records)
+GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_values(records)
 {
     const int count = int(records.size());
     m_renderings.reserve(count);
@@ -62,6 +63,29 @@ GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records)
             m_byHash.push_back(key(values[k], row));
     }
     std::sort(m_byHash.begin(), m_byHash.end());
+    // About one key per bucket, at most 2^16 buckets.
+    m_bucketBits = 1;
+    while (m_bucketBits < 16 && (size_t(1) << m_bucketBits) < m_byHash.size())
+        ++m_bucketBits;
+    const size_t buckets = size_t(1) << m_bucketBits;
+    m_buckets.assign(buckets + 1, quint32(m_byHash.size()));
+    size_t at = 0;
+    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+        m_buckets[bucket] = quint32(at);
+        while (at < m_byHash.size() && (m_byHash[at] >> (64 - m_bucketBits)) == bucket)
+            ++at;
+    }
+}
+
+bool GateSignInIndex::holdsBoth(int row, QStringView name, QStringView bookingId) const
+{
+    const QStringList &values = m_values[size_t(row)];
+    bool hasName = false, hasId = false;
+    for (qsizetype k = 1; k < values.size() && !(hasName && hasId); ++k) {
+        hasName = hasName || values[k] == name;
+        hasId = hasId || values[k] == bookingId;
+    }
+    return hasName && hasId;
 }
 
 quint64 GateSignInIndex::key(QStringView value, int row)
@@ -76,11 +100,20 @@ quint64 GateSignInIndex::key(QStringView value, int row)
 // IDs with commas or quotes, are tested on their rendering as the scan would.
 int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) const
 {
-    const BookingPatterns patterns(name, bookingId);
-    if (patterns.Never())
+    // Asked for every booking of an event of every other gate: the patterns are only made
+    // once a record may hold both values, which most of those never do.
+    // A name of spaces (TrimSpaces leaves nothing) is never signed in.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' '; }))
         return -1;
-    auto matches = [&](int row) { return patterns.Matches(m_renderings[row]); };
-    if (!patterns.Plain()) {
+    std::optional<BookingPatterns> made;
+    const auto patterns = [&]() -> const BookingPatterns & {
+        if (!made)
+            made.emplace(name, bookingId);
+        return *made;
+    };
+    auto matches = [&](int row) { return patterns().Matches(m_renderings[row]); };
+    const bool plain = !name.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
+    if (!plain) {
         for (qsizetype row = 0; row < m_renderings.size(); ++row)
             if (matches(int(row)))
                 return int(row);
@@ -88,28 +121,34 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
     }
     // The clean records holding a value of the name's hash and one of the ID's, in table
     // order; the rendering tells a true match from a shared hash.
-    auto withHash = [this](const QString &value) {
+    auto withHash = [this](QStringView value) {
         const quint64 from = key(value, 0);
-        const auto begin = std::lower_bound(m_byHash.begin(), m_byHash.end(), from);
+        const size_t bucket = m_buckets.empty() ? 0 : size_t(from >> (64 - m_bucketBits));
+        const auto first = m_buckets.empty() ? m_byHash.begin() : m_byHash.begin() + m_buckets[bucket];
+        const auto last = m_buckets.empty() ? m_byHash.end() : m_byHash.begin() + m_buckets[bucket + 1];
+        const auto begin = std::lower_bound(first, last, from);
         auto end = begin;
         while (end != m_byHash.end() && *end >> 32 == from >> 32)
             ++end;
         return std::make_pair(begin, end);
     };
     auto rowOf = [](quint64 key) { return int(quint32(key)); };
-    auto [a, aEnd] = withHash(patterns.PlainName());
     auto [b, bEnd] = withHash(bookingId);
     int clean = -1;
-    while (a != aEnd && b != bEnd && clean < 0) {
-        if (rowOf(*a) < rowOf(*b)) {
-            ++a;
-        } else if (rowOf(*b) < rowOf(*a)) {
-            ++b;
-        } else {
-            if (matches(rowOf(*a)))
-                clean = rowOf(*a);
-            ++a;
-            ++b;
+    if (b != bEnd) {
+        const QString plainName = name.contains(u'"') ? QString(name).remove(u'"') : name;
+        auto [a, aEnd] = withHash(plainName);
+        while (a != aEnd && b != bEnd && clean < 0) {
+            if (rowOf(*a) < rowOf(*b)) {
+                ++a;
+            } else if (rowOf(*b) < rowOf(*a)) {
+                ++b;
+            } else {
+                if (holdsBoth(rowOf(*a), plainName, bookingId))
+                    clean = rowOf(*a);
+                ++a;
+                ++b;
+            }
         }
     }
     // First row in table order among: clean rows holding both, and rows with quotes that match.

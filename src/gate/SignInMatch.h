@@ -48,10 +48,18 @@ public:
 
 private:
     static quint64 key(QStringView value, int row); // the value's hash, then the record
+    // Whether a record without quotes holds both as whole values after the first, which is
+    // what its rendering holding both patterns means for a plain name and Booking ID.
+    bool holdsBoth(int row, QStringView name, QStringView bookingId) const;
+    std::vector<QStringList> m_values;
     QStringList m_renderings;
     QStringList m_firstValues;
     // The values after the first of the records without quotes, as key(value, record), in
     // order: the records that may hold a value.
     std::vector<quint64> m_byHash;
+    // Where each run of keys with the same top m_bucketBits bits of their hash begins in
+    // m_byHash (one more entry for the end): a look-up reads two places, not a binary search.
+    std::vector<quint32> m_buckets;
+    int m_bucketBits = 0;
     std::vector<int> m_withQuotes; // records holding a double quote in a value
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <curl/curl.h>
+#include <memory>
 #include <new>
 
 namespace {
@@ -78,58 +79,69 @@ struct CurlGlobal {
     ~CurlGlobal() { curl_global_cleanup(); }
 };
 
-} // namespace
+struct EasyCleanup {
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 
-CurlHttp::CurlHttp()
-{
-    static CurlGlobal global;
-}
+// The easy handle is on the multi handle for the transfer alone, and taken off on every way out.
+class Attached {
+public:
+    Attached(CURLM *multi, CURL *easy) : m_multi(multi), m_easy(easy) { curl_multi_add_handle(multi, easy); }
+    ~Attached() { curl_multi_remove_handle(m_multi, m_easy); }
+    Attached(const Attached &) = delete;
+    Attached &operator=(const Attached &) = delete;
 
-CurlHttp::~CurlHttp() = default;
+private:
+    CURLM *m_multi;
+    CURL *m_easy;
+};
 
-QString CurlHttp::systemCaBundle()
-{
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    if (info && info->cainfo && QFileInfo::exists(QString::fromLocal8Bit(info->cainfo)))
-        return QString::fromLocal8Bit(info->cainfo);
-    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
-}
-
-HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileWaiting)
-{
-    HttpResponse response;
-    CURL *easy = curl_easy_init();
-    CURLM *multi = curl_multi_init();
-    if (!easy || !multi) {
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);
-        response.failure = HttpFailure::Transport;
-        response.errorCode = CURLE_FAILED_INIT;
-        response.errorText = QStringLiteral("The download could not be started");
-        return response;
-    }
-
-    QByteArray caBundle;
-    if (!request.caFile.isEmpty()) {
-        QFile system(systemCaBundle());
-        if (system.open(QIODevice::ReadOnly))
-            caBundle = system.readAll() + '\n';
-        QFile extra(request.caFile);
-        if (!extra.open(QIODevice::ReadOnly)) {
-            curl_easy_cleanup(easy);
-            curl_multi_cleanup(multi);
-            response.failure = HttpFailure::Transport;
-            response.errorCode = CURLE_SSL_CACERT_BADFILE;
-            response.errorText = QStringLiteral("Cannot read the certificate file ") + request.caFile;
-            return response;
-        }
-        caBundle += extra.readAll();
-    }
-
+// What libcurl writes into or reads from while the request runs.
+struct Call {
     Transfer transfer;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    QByteArray caBundle; // lent to libcurl without a copy
+};
+
+// How the transfer ended, read from the handle before it is let go.
+struct Outcome {
+    CURLcode result = CURLE_OK;
+    bool cancelled = false;
+    long status = 0;
+    curl_off_t secureSince = 0; // when the TLS handshake was done; 0 while it was not
+    qint64 elapsedMs = 0;
+};
+
+HttpResponse transportFailure(int errorCode, const QString &errorText)
+{
+    HttpResponse response;
+    response.failure = HttpFailure::Transport;
+    response.errorCode = errorCode;
+    response.errorText = errorText;
+    return response;
+}
+
+// The system's store with the extra file after it; false when the extra file cannot be read.
+bool readCaBundle(const QString &extraFile, QByteArray &bundle)
+{
+    QFile system(CurlHttp::systemCaBundle());
+    if (system.open(QIODevice::ReadOnly))
+        bundle = system.readAll() + '\n';
+    QFile extra(extraFile);
+    if (!extra.open(QIODevice::ReadOnly))
+        return false;
+    bundle += extra.readAll();
+    return true;
+}
+
+void configure(CURL *easy, const HttpRequest &request, Call &call)
+{
+    // libcurl keeps its own copies of the texts.
     const QByteArray url = request.url.toUtf8();
     const QByteArray user = request.userName.toUtf8();
     const QByteArray password = request.password.toUtf8();
@@ -141,13 +153,13 @@ HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileW
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, call.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &call.transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &call.transfer);
     const DownloadLimits &limits = request.limits;
-    transfer.maxBytes = limits.maxAnswerBytes;
+    call.transfer.maxBytes = limits.maxAnswerBytes;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(limits.totalSeconds));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(limits.lowSpeedBytesPerSecond));
@@ -161,62 +173,70 @@ HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileW
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
-    if (!caBundle.isEmpty()) {
-        curl_blob blob{caBundle.data(), size_t(caBundle.size()), CURL_BLOB_NOCOPY};
+    if (!call.caBundle.isEmpty()) {
+        curl_blob blob{call.caBundle.data(), size_t(call.caBundle.size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
+}
 
-    curl_multi_add_handle(multi, easy);
-    CURLcode result = CURLE_OK;
-    bool cancelled = false;
+// Runs the transfer on this thread, with whileWaiting between its steps.
+Outcome transfer(CURLM *multi, CURL *easy, const Transfer &received, const HttpWaiting &whileWaiting)
+{
+    const Attached attached(multi, easy);
+    Outcome outcome;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
+            outcome.result = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
         bool done = false;
         while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
-                result = message->data.result;
+                outcome.result = message->data.result;
                 done = true;
             }
         }
         if (done || running == 0)
             break;
         curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-        if (whileWaiting && !whileWaiting(progressOf(easy, transfer))) {
-            cancelled = true;
+        if (whileWaiting && !whileWaiting(progressOf(easy, received))) {
+            outcome.cancelled = true;
             break;
         }
     }
     // The last piece may come with the end: the caller sees the whole answer arrive too.
-    if (!cancelled && result == CURLE_OK && whileWaiting && !whileWaiting(progressOf(easy, transfer)))
-        cancelled = true;
+    if (!outcome.cancelled && outcome.result == CURLE_OK && whileWaiting
+        && !whileWaiting(progressOf(easy, received)))
+        outcome.cancelled = true;
 
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t secureSince = 0; // when the TLS handshake was done; 0 while it was not
-    curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &secureSince);
-    const qint64 elapsedMs = clock.elapsed();
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &outcome.secureSince);
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
 
-    response.status = status;
-    response.body = std::move(transfer.body);
-    response.ok = !cancelled && result == CURLE_OK && status >= 200 && status <= 299;
+// The answer, or the failure it was and the words that say so.
+HttpResponse classify(const Outcome &outcome, Call &call, const DownloadLimits &limits)
+{
+    const CURLcode result = outcome.result;
+    const Transfer &transfer = call.transfer;
+    HttpResponse response;
+    response.status = outcome.status;
+    response.body = std::move(call.transfer.body);
+    response.ok = !outcome.cancelled && result == CURLE_OK && outcome.status >= 200 && outcome.status <= 299;
     if (response.ok)
         return response;
-    if (cancelled || transfer.tooLarge || transfer.outOfMemory || result == CURLE_FILESIZE_EXCEEDED)
+    if (outcome.cancelled || transfer.tooLarge || transfer.outOfMemory || result == CURLE_FILESIZE_EXCEEDED)
         response.body = QByteArray(); // not an answer to use
     response.errorCode = int(result);
     // curl's own text names the host at most; the address carries no credentials.
-    const QString curlText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
-    if (cancelled) {
+    const QString curlText =
+        QString::fromUtf8(call.errorBuffer[0] ? call.errorBuffer : curl_easy_strerror(result));
+    if (outcome.cancelled) {
         response.failure = HttpFailure::Cancelled;
         response.errorCode = CURLE_ABORTED_BY_CALLBACK;
         response.errorText = QStringLiteral("Cancelled");
@@ -230,12 +250,12 @@ HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileW
         response.errorText = QStringLiteral("Not enough memory for the answer");
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
         response.failure = HttpFailure::TimedOut;
-        if (elapsedMs >= qint64(limits.totalSeconds) * 1000 - 100)
+        if (outcome.elapsedMs >= qint64(limits.totalSeconds) * 1000 - 100)
             response.errorText =
                 QStringLiteral("Timed out: the download took longer than %1 s").arg(limits.totalSeconds);
-        else if (secureSince == 0)
+        else if (outcome.secureSince == 0)
             response.errorText = curlText; // still connecting
-        else if (status == 0 && response.body.isEmpty())
+        else if (outcome.status == 0 && response.body.isEmpty())
             response.errorText =
                 QStringLiteral("Timed out after %1 s without data").arg(limits.lowSpeedSeconds);
         else
@@ -257,4 +277,36 @@ HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileW
         response.errorText = reasonOf(transfer.statusLine);
     }
     return response;
+}
+
+} // namespace
+
+CurlHttp::CurlHttp()
+{
+    static CurlGlobal global;
+}
+
+CurlHttp::~CurlHttp() = default;
+
+QString CurlHttp::systemCaBundle()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    if (info && info->cainfo && QFileInfo::exists(QString::fromLocal8Bit(info->cainfo)))
+        return QString::fromLocal8Bit(info->cainfo);
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+}
+
+HttpResponse CurlHttp::get(const HttpRequest &request, const HttpWaiting &whileWaiting)
+{
+    Call call; // outlives the handles that point into it
+    const EasyHandle easy(curl_easy_init());
+    const MultiHandle multi(curl_multi_init());
+    if (!easy || !multi)
+        return transportFailure(CURLE_FAILED_INIT, QStringLiteral("The download could not be started"));
+    if (!request.caFile.isEmpty() && !readCaBundle(request.caFile, call.caBundle))
+        return transportFailure(CURLE_SSL_CACERT_BADFILE,
+                                QStringLiteral("Cannot read the certificate file ") + request.caFile);
+    configure(easy.get(), request, call);
+    const Outcome outcome = transfer(multi.get(), easy.get(), call.transfer, whileWaiting);
+    return classify(outcome, call, request.limits);
 }

@@ -4,6 +4,7 @@
 #include "util/mrvaUtils.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <vector>
 
@@ -61,19 +62,14 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
     int lastFound = 0;
     {
         // However the walk ends, the grid shows the first booking again and repaints.
-        struct Walk
-        {
-            TClientDataSet &table;
-            TControlsDisabler still { table };
-            ~Walk()
-            {
-                try {
-                    table.First();
-                } catch (...) {
-                    // only a pending edit could fail here, and the walk edits nothing
-                }
+        const TControlsDisabler still(bookings);
+        const auto backToFirst = qScopeGuard([&bookings] {
+            try {
+                bookings.First();
+            } catch (...) {
+                // only a pending edit could fail here, and the walk edits nothing
             }
-        } walk { bookings };
+        });
         for (bookings.First(); !bookings.Eof(); bookings.Next()) {
             const int number = bookingNumber.AsInteger(); // empty reads as 0
             if (number <= 0)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <vector>
@@ -127,16 +128,22 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
         restoreNzSnapshot(m_registry, nzBefore);
     };
     int auCount = 0;
+    auto putBackOnFailure = qScopeGuard([&] {
+        try {
+            putBack();
+        } catch (...) {
+            // The download's own failure is the one reported; a second one must not end the program.
+        }
+    });
     try {
         auCount = m_registry.FetchRegistry(test);
     } catch (const FetchCancelled &) {
+        putBackOnFailure.dismiss();
         putBack();
         cancelled(QStringLiteral("The registry fetch was cancelled: the registry is as it was before."));
         throw;
-    } catch (...) {
-        putBack();
-        throw;
     }
+    putBackOnFailure.dismiss();
     if (auCount == -1) {
         const MemberListCheck &check = m_registry.ListCheck();
         if (refused(check)) {
@@ -162,18 +169,24 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
     appendStatus(QStringLiteral("."));
 
     int nzCount = 0;
+    // The New Zealand members of before are not lost to an unreachable server.
+    auto restoreNzOnFailure = qScopeGuard([&] {
+        try {
+            restoreNzSnapshot(m_registry, nzBefore);
+        } catch (...) {
+            // The download's own failure is the one reported; a second one must not end the program.
+        }
+    });
     try {
         nzCount = AppendNzMembers(test, int(nzBefore.records.size()));
     } catch (const FetchCancelled &) {
+        restoreNzOnFailure.dismiss();
         restoreNzSnapshot(m_registry, nzBefore);
         cancelled(QStringLiteral("The registry fetch was cancelled: the Australian members were updated, "
                                  "the New Zealand members are as they were before."));
         throw;
-    } catch (...) {
-        // The New Zealand members of before are not lost to an unreachable server.
-        restoreNzSnapshot(m_registry, nzBefore);
-        throw;
     }
+    restoreNzOnFailure.dismiss();
     const MemberListCheck &nzCheck = m_nzRegistry.ListCheck();
     if (refused(nzCheck)) {
         restoreNzSnapshot(m_registry, nzBefore);

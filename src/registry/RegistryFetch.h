@@ -27,7 +27,8 @@ public:
     std::function<bool(const MemberListCheck &check, RegistryKind country)> ConfirmSmallerList;
     QString StatusText() const { return m_status; }
 
-    // Steps 3 to 9 of the Fetch button. fetchedData is set to whether records came; it is
+    // The Australian download, the recent renewals extended, the New Zealand members
+    // appended, the status text telling each. fetchedData is set to whether records came; it is
     // left as it was when the New Zealand download fails, whose error then propagates. A
     // cancelled download ends the fetch with the registry's members put back: the status
     // text and an information message say so, then FetchCancelled propagates.

@@ -5,6 +5,7 @@
 #include "util/Money.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,28 @@ bool expect(QByteArrayView text, qsizetype &pos, char ch)
     return true;
 }
 
+// Days from 30/12/1899 to a valid day of the years 1 to 9999 (the Gregorian calendar
+// throughout, as QDate counts), by arithmetic: four dates in every registry record.
+bool dayNumber(int year, int month, int day, TDateTime &value)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // Years counted from March, so that a leap day ends its year.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400; // y >= 0
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr int kFirstMarchOfYearZeroTo1970 = 719468;
+    constexpr int k1899To1970 = 25569;
+    value = double(era * 146097 + dayOfEra - kFirstMarchOfYearZeroTo1970 + k1899To1970);
+    return true;
+}
+
 // d/m/yyyy or d/m/yy, then, when allowed, an optional " h:n[:s]".
 bool parseDayFirst(QByteArrayView text, bool allowTime, TDateTime &result)
 {
@@ -48,10 +71,9 @@ bool parseDayFirst(QByteArrayView text, bool allowTime, TDateTime &result)
         return false;
     if (digits == 2)
         year += 2000;
-    const QDate date(year, month, day);
-    if (!date.isValid())
+    TDateTime value = 0;
+    if (!dayNumber(year, month, day, value))
         return false;
-    TDateTime value = DateTimeFromQDate(date);
     if (pos < text.size()) {
         if (!allowTime || !expect(text, pos, ' '))
             return false;
@@ -288,23 +310,23 @@ int ImportRegistryLines(TClientDataSet &table, const QByteArrayList &lines, Regi
 int ReplaceRegistryRecords(TClientDataSet &table, const QByteArrayList &lines, RegistryRecordReader &reader,
                            Prompter &prompter, const std::function<void(int linesDone)> &whileStoring)
 {
-    try {
-        table.First();
-        while (!table.Eof())
-            table.Delete();
-        RegistryLineImport import(table, reader, prompter);
-        int done = 0;
-        for (const QByteArray &line : lines) {
-            import.addLine(line);
-            if (whileStoring && ++done % 512 == 0)
-                whileStoring(done);
-        }
-        if (whileStoring)
-            whileStoring(done);
-        return import.count();
-    } catch (...) {
+    // A record half made when the storing fails is dropped; the failure goes on.
+    auto cancelOnFailure = qScopeGuard([&table] {
         if (table.State() == TDataSetState::dsInsert || table.State() == TDataSetState::dsEdit)
             table.Cancel();
-        throw;
+    });
+    table.First();
+    while (!table.Eof())
+        table.Delete();
+    RegistryLineImport import(table, reader, prompter);
+    int done = 0;
+    for (const QByteArray &line : lines) {
+        import.addLine(line);
+        if (whileStoring && ++done % 512 == 0)
+            whileStoring(done);
     }
+    if (whileStoring)
+        whileStoring(done);
+    cancelOnFailure.dismiss();
+    return import.count();
 }

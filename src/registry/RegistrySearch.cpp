@@ -119,6 +119,27 @@ void RegistrySearchText::clear()
     m_wordsScannable = false;
     m_scanned = 0;
     m_answer.clear();
+    m_expected = 0;
+}
+
+void RegistrySearchText::Prepare(quint64 lowest, quint64 highest, int count, int held)
+{
+    if (count <= 0 || highest < lowest)
+        return;
+    const quint64 span = highest - lowest + 1;
+    const quint64 limit = 8 * (quint64(count) + 65536); // as Add allows
+    if (held == 0 || EntryCount() - held > held) {
+        clear();
+        if (span < limit) {
+            m_base = lowest;
+            m_entryOf.assign(size_t(span), -1);
+            m_expected = quint64(count);
+        }
+    }
+    // The pass that comes next judges the entries gone against this table, not the last one.
+    m_seen = count;
+    m_refused = 0;
+    m_minSeen = lowest;
 }
 
 void RegistrySearchText::StartPass(const std::vector<std::u16string> &foldedWords)
@@ -260,7 +281,7 @@ int RegistrySearchText::Lookup(quint64 stamp)
 int RegistrySearchText::Add(quint64 stamp, const QStringView *texts, int count, double date)
 {
     // The map spans the stamps from m_base; a far one would make it large for nothing.
-    const quint64 limit = 8 * (quint64(m_start.size()) + 65536);
+    const quint64 limit = 8 * (std::max(quint64(m_start.size()), m_expected) + 65536);
     if (m_entryOf.empty())
         m_base = stamp;
     const quint64 low = std::min(stamp, m_base);
@@ -284,10 +305,22 @@ int RegistrySearchText::Add(quint64 stamp, const QStringView *texts, int count, 
 
     const int entry = EntryCount();
     m_start.push_back(uint32_t(m_text.size()));
+    size_t length = 0;
+    for (int k = 0; k < count; ++k)
+        length += size_t(texts[k].size()) + 1;
+    if (m_text.capacity() < m_text.size() + length)
+        m_text.reserve(std::max(m_text.size() + length, m_text.capacity() * 2));
+    size_t at = m_text.size();
+    m_text.resize(at + length);
+    char *const out = m_text.data();
     for (int k = 0; k < count; ++k) {
-        for (QChar c : texts[k])
-            m_text.push_back(foldByte(c.unicode()));
-        m_text.push_back(kStop);
+        // A plain loop over the characters, which the compiler turns into vector code.
+        const char16_t *in = reinterpret_cast<const char16_t *>(texts[k].data());
+        const size_t n = size_t(texts[k].size());
+        for (size_t i = 0; i < n; ++i)
+            out[at + i] = foldByte(in[i]);
+        at += n;
+        out[at++] = kStop;
     }
     int dateNumber = -1;
     if (!std::isnan(date)) {

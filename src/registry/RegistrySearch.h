@@ -42,6 +42,16 @@ public:
     int DateCount() const { return int(m_dates.size()); }
     double Date(int date) const { return m_dates[size_t(date)]; }
 
+    // Whether a record stamp has an entry; unlike Lookup, not counted as seen by a pass.
+    bool Holds(quint64 stamp) const
+    {
+        return stamp >= m_base && stamp - m_base < m_entryOf.size() && m_entryOf[size_t(stamp - m_base)] >= 0;
+    }
+    // Before the entries of a whole table are added at once: its count records have stamps
+    // from lowest to highest, held of them already held. Starts afresh when none is held or the
+    // entries of records gone outnumber those held, with room for every stamp of the table.
+    void Prepare(quint64 lowest, quint64 highest, int count, int held);
+
     int EntryCount() const { return int(m_start.size()); }
     // Changes whenever entries and dates are numbered afresh: what an owner keeps per date
     // number is then out of date.
@@ -64,6 +74,7 @@ private:
     QHash<quint64, int> m_dateIndex; // a date's bits to its number
     std::vector<int32_t> m_entryOf; // per stamp from m_base: entry, or -1
     quint64 m_base = 0;
+    quint64 m_expected = 0; // entries Prepare made room for
     quint64 m_generation = 0;
 
     std::vector<Word> m_words; // this pass's

@@ -10,6 +10,7 @@
 #include "util/mrvnzUtils.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -288,8 +289,9 @@ void TdmMRVA::cdsMembersAfterInsert(TClientDataSet &table)
 void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
 {
     // The bound fields: the event is cdsMembers' own, and runs for every imported record.
-    if (f.lastName->AsString().isEmpty() && f.firstName->AsString().isEmpty()
-        && f.memberNumber->AsString().isEmpty())
+    // A value is empty exactly when it is null (a stored empty text is null): no copy of
+    // the texts for each record.
+    if (f.lastName->IsNull() && f.firstName->IsNull() && f.memberNumber->IsNull())
         throw SilentAbort();
     f.fetched->Clear();
 }
@@ -322,6 +324,60 @@ bool TdmMRVA::expiryMatches(FilterWord &word, int entry) const
     return word.expiryMatches[size_t(date)] != 0;
 }
 
+int TdmMRVA::searchedTexts(SearchedTexts &out) const
+{
+    TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
+    static_assert(std::size(searched) < SearchedTexts::kTexts);
+    int count = 0;
+    for (TField *field : searched)
+        if (field)
+            out.texts[count++] = field->TextView(out.scratch); // text fields: a view of the record, no copy
+    out.number = QStringView();
+    if (f.memberNumber && !f.memberNumber->IsNull()) {
+        qint64 value = f.memberNumber->AsInteger();
+        const bool negative = value < 0;
+        quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+        constexpr int size = SearchedTexts::kDigits;
+        int at = size;
+        do {
+            out.digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            out.digits[--at] = u'-';
+        out.number = QStringView(out.digits + at, size - at);
+    }
+    return count;
+}
+
+int TdmMRVA::addSearchEntry(quint64 stamp, SearchedTexts &texts, int count)
+{
+    // The number goes with the texts: only a word that could be a number matches within it.
+    texts.texts[count] = texts.number;
+    const bool dated = f.expiryMonth && !f.expiryMonth->IsNull();
+    return m_search.Add(stamp, texts.texts, count + 1, dated ? f.expiryMonth->AsDateTime() : std::nan(""));
+}
+
+void TdmMRVA::prepareSearchText(const SearchBounds &bounds)
+{
+    if (bounds.count == 0)
+        return;
+    const quint64 generation = m_search.Generation();
+    m_search.Prepare(bounds.lowest, bounds.highest, bounds.count, bounds.held);
+    if (m_search.Generation() != generation)
+        for (FilterWord &word : m_words)
+            word.expiryMatches.clear(); // kept per date number, and the dates are numbered afresh
+    if (bounds.held == bounds.count)
+        return;
+    SearchedTexts texts;
+    cdsMembers.ForEachRecordUnordered([&] {
+        const quint64 stamp = cdsMembers.RecordStamp();
+        if (stamp == 0 || m_search.Holds(stamp))
+            return;
+        addSearchEntry(stamp, texts, searchedTexts(texts));
+    });
+}
+
 void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
 {
     if (m_words.empty()) {
@@ -331,42 +387,17 @@ void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
     const quint64 stamp = table.RecordStamp();
     int entry = stamp != 0 ? m_search.Lookup(stamp) : -1;
     const bool scanned = m_search.Scanned(entry);
-    QString scratch;
-    TField *const searched[] = {f.lastName, f.firstName, f.mrvName, f.email, f.telephone, f.city, f.transactionNumber};
-    constexpr int kTexts = int(std::size(searched));
-    QStringView texts[kTexts + 1];
+    SearchedTexts texts;
     int count = 0;
-    char16_t digits[24];
-    QStringView number;
     if (!scanned) {
-        for (TField *field : searched)
-            if (field)
-                texts[count++] = field->TextView(scratch); // text fields: a view of the record, no copy
-        if (f.memberNumber && !f.memberNumber->IsNull()) {
-            qint64 value = f.memberNumber->AsInteger();
-            const bool negative = value < 0;
-            quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-            int at = 24;
-            do {
-                digits[--at] = char16_t(u'0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude != 0);
-            if (negative)
-                digits[--at] = u'-';
-            number = QStringView(digits + at, 24 - at);
-        }
-        if (stamp != 0 && entry < 0) {
-            // The number goes with the texts: only a word that could be a number matches
-            // within it.
-            texts[count] = number;
-            const bool dated = f.expiryMonth && !f.expiryMonth->IsNull();
-            entry = m_search.Add(stamp, texts, count + 1, dated ? f.expiryMonth->AsDateTime() : std::nan(""));
-        }
+        count = searchedTexts(texts);
+        if (stamp != 0 && entry < 0)
+            entry = addSearchEntry(stamp, texts, count);
     }
     // Every word in one of the searched texts, not necessarily the same one.
     for (size_t w = 0; w < m_words.size(); ++w) {
         FilterWord &word = m_words[w];
-        const bool found = scanned ? m_search.Found(entry, int(w)) : textMatches(word, number, texts, count);
+        const bool found = scanned ? m_search.Found(entry, int(w)) : textMatches(word, texts.number, texts.texts, count);
         if (!found && !expiryMatches(word, entry)) {
             accept = false;
             return;
@@ -504,13 +535,24 @@ TdmMRVA::MemberCounts TdmMRVA::CountMembers()
     m_counts = {};
     if (!cdsMembers.Active())
         return m_counts;
-    // Every member, those the filter hides too, without moving the current record.
-    cdsMembers.ForEachRecord([this] {
+    // Every member, those the filter hides too, without moving the current record. Counted
+    // after every load and fetch: the members' searched texts are folded then too, and the
+    // same walk tells what the search text holds of them.
+    SearchBounds bounds;
+    cdsMembers.ForEachRecordUnordered([this, &bounds] {
         if (!f.indemnityDate->IsNull() && f.indemnityDate->AsDateTime() == NzMemberMarker)
             ++m_counts.newZealand;
         else
             ++m_counts.australian;
+        const quint64 stamp = cdsMembers.RecordStamp();
+        if (stamp == 0)
+            return;
+        bounds.lowest = std::min(bounds.lowest, stamp);
+        bounds.highest = std::max(bounds.highest, stamp);
+        ++bounds.count;
+        bounds.held += m_search.Holds(stamp);
     });
+    prepareSearchText(bounds);
     return m_counts;
 }
 
@@ -537,31 +579,35 @@ int TdmMRVA::FetchRegistry(bool test)
             cdsMembers.MergeChangeLog();
         }
     };
-    try {
-        cdsMembers.SetIndexName(QString());
-        const int held = CountMembers().australian;
-        RegistryProgress progress;
-        const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
-            progress = p;
-            return WhileWaiting(p);
-        } : RegistryWaiting();
-        const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                              whileWaiting};
-        // The members stay as they are until the whole answer is in and looks like a list.
-        const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
-        if (!lines.isEmpty()) {
-            const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::Australia, held, *this, m_prompter,
-                                                m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
-            if (stored >= 0)
-                count = stored;
-            else if (m_listCheck.verdict != MemberListVerdict::NoRecords)
-                m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
-        }
-    } catch (...) {
+    // A fetch that fails part way takes back what it did to the members, and its failure goes on.
+    auto finishOnFailure = qScopeGuard([&] {
         count = 0;
-        finish();
-        throw;
+        try {
+            finish();
+        } catch (...) {
+            // The fetch's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    cdsMembers.SetIndexName(QString());
+    const int held = CountMembers().australian;
+    RegistryProgress progress;
+    const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
+        progress = p;
+        return WhileWaiting(p);
+    } : RegistryWaiting();
+    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
+                                          whileWaiting};
+    // The members stay as they are until the whole answer is in and looks like a list.
+    const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
+    if (!lines.isEmpty()) {
+        const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::Australia, held, *this, m_prompter,
+                                            m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+        if (stored >= 0)
+            count = stored;
+        else if (m_listCheck.verdict != MemberListVerdict::NoRecords)
+            m_fetchFailureCause = MemberListRefusalBrief(m_listCheck);
     }
+    finishOnFailure.dismiss();
     finish();
     return count;
 }

@@ -57,7 +57,9 @@ public:
     const MemberListCheck &ListCheck() const { return m_listCheck; }
 
     // The members of each country the table holds, whatever its filter; counted by
-    // CountMembers, which shows every member afterwards (the filter is cleared).
+    // CountMembers, which shows every member afterwards (the filter is cleared). It also
+    // folds the searched texts of members the filter has not seen, so that the first
+    // keystroke after a load or a fetch is as quick as the next.
     struct MemberCounts {
         int australian = 0;
         int newZealand = 0;
@@ -89,6 +91,28 @@ private:
     void bindFieldPointers();
     struct FilterWord;
     bool textMatches(const FilterWord &word, QStringView number, const QStringView *texts, int count) const;
+    // The searched texts of the record in view, as the filter tests them, and its member
+    // number's text; the texts are views into the record or into scratch and digits.
+    struct SearchedTexts {
+        static constexpr int kTexts = 8; // seven searched fields and room for the number's text
+        static constexpr int kDigits = 24;
+        QString scratch;
+        QStringView texts[kTexts];
+        char16_t digits[kDigits];
+        QStringView number;
+    };
+    int searchedTexts(SearchedTexts &out) const; // the number of texts
+    int addSearchEntry(quint64 stamp, SearchedTexts &texts, int count);
+    // The stamps of the members the table holds, and how many the search text holds.
+    struct SearchBounds {
+        quint64 lowest = UINT64_MAX;
+        quint64 highest = 0;
+        int count = 0;
+        int held = 0;
+    };
+    // Folds the searched texts of every member not yet held, after a load or a fetch, so the
+    // first keystroke finds them ready as every later one does.
+    void prepareSearchText(const SearchBounds &bounds);
     bool expiryMatches(FilterWord &word, int entry) const;
 
     Prompter &m_prompter;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 TdmMRVNZ::TdmMRVNZ(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prompter), m_clock(clock), m_http(http)
 {
@@ -57,29 +58,34 @@ int TdmMRVNZ::FetchNzRegistry(bool test, int heldMembers)
         cdsMembers.First();
         cdsMembers.MergeChangeLog();
     };
-    try {
-        cdsMembers.SetIndexName(QString());
-        cdsMembers.SetFiltered(false); // the buffer's filter has no criteria: every record shows
-        RegistryProgress progress;
-        const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
-            progress = p;
-            return WhileWaiting(p);
-        } : RegistryWaiting();
-        const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                              whileWaiting};
-        const QByteArrayList lines = DownloadRegistryTextNZ(m_http, request);
-        const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::NewZealand, heldMembers, *this,
-                                            m_prompter, m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
-        if (stored >= 0) {
-            count = stored;
-        } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
+    // A fetch that fails part way puts the members' order back, and its failure goes on.
+    auto finishOnFailure = qScopeGuard([&] {
+        try {
             finish();
-            return 0;
+        } catch (...) {
+            // The fetch's own failure is the one reported; a second one must not end the program.
         }
-    } catch (...) {
+    });
+    cdsMembers.SetIndexName(QString());
+    cdsMembers.SetFiltered(false); // the buffer's filter has no criteria: every record shows
+    RegistryProgress progress;
+    const RegistryWaiting whileWaiting = WhileWaiting ? [&](const RegistryProgress &p) {
+        progress = p;
+        return WhileWaiting(p);
+    } : RegistryWaiting();
+    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
+                                          whileWaiting};
+    const QByteArrayList lines = DownloadRegistryTextNZ(m_http, request);
+    const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::NewZealand, heldMembers, *this,
+                                        m_prompter, m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+    if (stored >= 0) {
+        count = stored;
+    } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {
         finish();
-        throw;
+        finishOnFailure.dismiss();
+        return 0;
     }
+    finishOnFailure.dismiss();
     finish();
     // An answer without members (a maintenance page, a proxy's page) must not replace the
     // New Zealand members the registry holds: it is a failed download like the others.

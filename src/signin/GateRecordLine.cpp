@@ -7,6 +7,8 @@
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
 
+#include <QScopeGuard>
+
 QStringList PersonBookingRow(const SignInState &s, const TdmGate &gate, const QStringList &bookingLines)
 {
     const qsizetype line = s.WalkUpLine != -1 ? s.WalkUpLine : CurrentRecordCounter(gate.cdsBookings);
@@ -101,13 +103,10 @@ SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, QStringList &bookingL
     if (booking) {
         TClientDataSet &bookings = gate.cdsBookings;
         bookings.Edit();
-        try {
-            bookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(result.GateID);
-            bookings.Post();
-        } catch (...) {
-            bookings.Cancel();
-            throw;
-        }
+        auto cancelOnFailure = qScopeGuard([&bookings] { bookings.Cancel(); });
+        bookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(result.GateID);
+        bookings.Post();
+        cancelOnFailure.dismiss();
     }
     return result;
 }

@@ -10,7 +10,15 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
 {
     // Gate records store their date day first, whatever the short date format is.
     const TDateTime day = DateOf(now);
-    const auto isToday = [day](const QString &date) {
+    // The gate writes "dd/mm/yyyy hh:nn": its day's text answers at once; other forms are read.
+    const QString todayText = FormatDateTime(QStringLiteral("dd/mm/yyyy"), day);
+    const auto isToday = [day, &todayText](const QString &date) {
+        if (date.size() >= 10 && date[2] == u'/' && date[5] == u'/' && (date.size() == 10 || date[10] == u' ')) {
+            if (QStringView(date).left(10) == todayText)
+                return true;
+            if (std::all_of(date.begin(), date.begin() + 10, [](QChar c) { return c.isDigit() || c == u'/'; }))
+                return false;
+        }
         TDateTime when = 0;
         return TryStrToDateTime(date, when, QStringLiteral("dd/mm/yyyy")) && DateOf(when) == day;
     };

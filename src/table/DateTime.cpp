@@ -44,16 +44,24 @@ Parts decode(TDateTime value)
         ms = 0;
         ++days;
     }
-    QDate date = kEpoch.addDays(days);
-    p.year = date.year();
-    p.month = date.month();
-    p.day = date.day();
+    const QDate date = kEpoch.addDays(days);
+    date.getDate(&p.year, &p.month, &p.day); // one calendar conversion for the three
     p.dayOfWeek = date.dayOfWeek() % 7;
     p.hour = int(ms / 3600000);
     p.minute = int(ms / 60000 % 60);
     p.second = int(ms / 1000 % 60);
     p.msec = int(ms % 1000);
     return p;
+}
+
+// The system's zone, asked once: a date-time made in local time would have the C library
+// look at the zone file again for every value. A zone rather than its offset of today, so
+// a value on either side of a daylight-saving change gets that day's offset.
+// Where the system names no zone Qt knows, local time as the C library has it.
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
 }
 
 TDateTime combine(long long days, double timeFraction)
@@ -377,7 +385,7 @@ QDate QDateFromDateTime(TDateTime value)
 QDateTime QDateTimeFromDateTime(TDateTime value)
 {
     const Parts p = decode(value);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
+    return localDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 
 bool IsValidDateTime(TDateTime value)
@@ -386,13 +394,20 @@ bool IsValidDateTime(TDateTime value)
     return value > -693594.0 && value < 2958466.0;
 }
 
+bool HasTimeOfDay(TDateTime value)
+{
+    const Parts p = decode(value);
+    return p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0;
+}
+
 TDateTime DateOf(TDateTime value)
 {
     if (!IsValidDateTime(value))
         return 0.0;
-    // Rounding the time may carry into the next day, as decode() does.
-    const Parts p = decode(value);
-    return double(kEpoch.daysTo(QDate(p.year, p.month, p.day)));
+    // The day decode() gives, without the calendar: rounding the time may carry into the next day.
+    const double dayPart = std::trunc(value);
+    const long long ms = std::llround(std::fabs(value - dayPart) * kMsPerDay);
+    return dayPart + (ms >= static_cast<long long>(kMsPerDay) ? 1.0 : 0.0) + 0.0; // never minus zero
 }
 
 QString FormatDateTime(const QString &pattern, TDateTime value)

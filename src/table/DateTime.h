@@ -15,6 +15,8 @@ TDateTime DateTimeFromQDateTime(const QDateTime &dateTime);
 QDate QDateFromDateTime(TDateTime value);
 QDateTime QDateTimeFromDateTime(TDateTime value);
 bool IsValidDateTime(TDateTime value); // within the years 1 to 9999
+// Whether the value's time of day, rounded to the millisecond as it is shown, is past midnight.
+bool HasTimeOfDay(TDateTime value);
 TDateTime DateOf(TDateTime value); // the day, time dropped (the day of -1.25, 29/12/1899 06:00, is -1.0)
 
 QString FormatDateTime(const QString &pattern, TDateTime value);

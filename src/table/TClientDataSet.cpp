@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QLocale>
+#include <QScopeGuard>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -47,8 +48,9 @@ bool parseBoolean(QStringView text, bool &value)
 QString formatDateTimeValue(double value)
 {
     QString s = FormatDateTime(ShortDateFormat(), value);
-    const QTime t = QDateTimeFromDateTime(value).time();
-    if (t.msecsSinceStartOfDay() != 0)
+    // From the value itself: a local date-time would shift a midnight that a daylight-saving
+    // change skips, and ask the zone once per value.
+    if (HasTimeOfDay(value))
         s += QLatin1Char(' ') + FormatDateTime(LongTimeFormat(), value);
     return s;
 }
@@ -308,13 +310,12 @@ void TClientDataSet::Impl::ensureCalc()
     if (!key || !q->OnCalcFields)
         return;
     inCalc = true;
-    try {
-        q->OnCalcFields(*q);
-    } catch (...) {
+    auto onFailure = qScopeGuard([this] {
         inCalc = false;
         calcValid = false;
-        throw;
-    }
+    });
+    q->OnCalcFields(*q);
+    onFailure.dismiss();
     inCalc = false;
 }
 
@@ -855,31 +856,8 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
     if (buffer)
         buffer->seek(buffer->size());
     const TFieldDefs previousDefs = m_fieldDefs; // the structure the field objects are bound to
-    try {
-        LoadedTable loaded = readTable(data);
-        Close();
-        m_fieldDefs = loaded.defs;
-        d->bindFields();
-        // A file may hold longer texts than the fields keep: cut them as assigning would.
-        std::vector<int> widths(loaded.types.size(), 0);
-        for (const TField *field : m_fieldList)
-            if (field->m_kind == TFieldKind::fkData && field->m_type == TFieldType::ftString)
-                widths[size_t(field->m_slot)] = field->m_size;
-        cutLoadedTexts(loaded, widths);
-        d->pool = std::move(loaded.records);
-        d->log = std::move(loaded.log);
-        quint64 seq = 0;
-        for (auto &r : d->pool) {
-            seq += kSeqStep;
-            r->seq = seq;
-        }
-        d->lastSeq = seq;
-        m_state = TDataSetState::dsBrowse;
-        d->collectGarbage(true);
-        d->resolveIndex();
-        d->rebuild(nullptr);
-    } catch (...) {
-        // A failed load changes nothing but closing the table.
+    // A failed load changes nothing but closing the table.
+    auto closeOnFailure = qScopeGuard([&] {
         m_fieldDefs = previousDefs;
         if (previousDefs.Count() > 0) {
             try {
@@ -892,6 +870,28 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
         m_state = TDataSetState::dsInactive;
         m_eof = m_bof = true;
         d->notifyLayout();
-        throw;
+    });
+    LoadedTable loaded = readTable(data);
+    Close();
+    m_fieldDefs = loaded.defs;
+    d->bindFields();
+    // A file may hold longer texts than the fields keep: cut them as assigning would.
+    std::vector<int> widths(loaded.types.size(), 0);
+    for (const TField *field : m_fieldList)
+        if (field->m_kind == TFieldKind::fkData && field->m_type == TFieldType::ftString)
+            widths[size_t(field->m_slot)] = field->m_size;
+    cutLoadedTexts(loaded, widths);
+    d->pool = std::move(loaded.records);
+    d->log = std::move(loaded.log);
+    quint64 seq = 0;
+    for (auto &r : d->pool) {
+        seq += kSeqStep;
+        r->seq = seq;
     }
+    d->lastSeq = seq;
+    m_state = TDataSetState::dsBrowse;
+    d->collectGarbage(true);
+    d->resolveIndex();
+    d->rebuild(nullptr);
+    closeOnFailure.dismiss();
 }

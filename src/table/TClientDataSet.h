@@ -241,6 +241,10 @@ public:
     // Runs fn with each record in view in turn, those the filter hides too, without moving
     // the current record. fn only reads.
     void ForEachRecord(const std::function<void()> &fn);
+    // The same in no particular order but the one the records lie in memory: a walk that
+    // needs no order (a count, a cache of every record) reads them far faster than in an
+    // index's order, which jumps about.
+    void ForEachRecordUnordered(const std::function<void()> &fn);
     // A number that stands for the record in view with its stored values, so a filter can
     // keep what it derived from them: a record gets a new one whenever its stored values
     // change, and no two records ever share one. 0 while the values are pending (being

@@ -5,7 +5,9 @@
 
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 
 using namespace table;
 
@@ -55,7 +57,164 @@ bool asciiStartsWith(QStringView text, QStringView prefix, bool ci)
     return true;
 }
 
+// One key of a Locate: the value it wants from its field.
+struct LocateKey {
+    TField *field;
+    int slot;     // the field's storage slot; -1 for a calculated field, read through the field
+    bool textual; // text, compared as text
+    QString text;
+    bool numeric; // a number, compared with the value as a number
+    double number;
+    bool wantNull; // an empty value is wanted
+};
+
+// The key for one value; nothing when the value can match no record.
+std::optional<LocateKey> locateKey(TField &field, int slot, const QVariant &v)
+{
+    LocateKey key{&field, slot, false, QString(), false, 0, false};
+    const bool textField = isText(field.DataType());
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        key.wantNull = true;
+    } else if (!textField
+               && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
+                   || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)) {
+        key.numeric = true;
+        key.number = v.toDouble();
+    } else if (field.DataType() == TFieldType::ftInteger) {
+        bool ok = false;
+        key.number = v.toString().trimmed().toDouble(&ok);
+        key.numeric = true;
+        if (!ok)
+            return std::nullopt; // nothing can match
+    } else {
+        key.textual = true;
+        key.text = v.toString();
+    }
+    return key;
+}
+
+// Whether a record holds the values of all the keys.
+class LocateMatch {
+public:
+    LocateMatch(TClientDataSet::Impl &d, const std::vector<LocateKey> &keys, TLocateOptions options)
+        : m_d(d), m_keys(keys), m_ci(options & loCaseInsensitive), m_partial(options & loPartialKey)
+    {
+    }
+
+    bool operator()(Rec *rec)
+    {
+        OverrideScope scope(m_d, rec);
+        for (const LocateKey &key : m_keys) {
+            const Ref v = valueOf(key, rec);
+            bool match = true;
+            if (key.wantNull) {
+                match = v.null;
+            } else if (key.numeric) {
+                match = !v.null && v.f == key.number;
+            } else {
+                const QStringView text = v.null ? QStringView() : v.s;
+                if (text.isEmpty())
+                    match = false;
+                else if (m_partial)
+                    match = asciiStartsWith(text, key.text, m_ci);
+                else
+                    match = text.size() == key.text.size() && asciiStartsWith(text, key.text, m_ci);
+            }
+            if (!match)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // A stored value is read from the record itself; a calculated one through its field.
+    Ref valueOf(const LocateKey &key, Rec *rec)
+    {
+        if (key.slot >= 0)
+            return refOf(*rec, key.slot, m_d.types[size_t(key.slot)]);
+        const TField &f = *key.field;
+        Ref v;
+        v.null = f.IsNull();
+        if (!v.null) {
+            if (isText(f.DataType()))
+                v.s = f.TextView(m_scratch);
+            else
+                v.f = f.AsFloat();
+        }
+        return v;
+    }
+
+    TClientDataSet::Impl &m_d;
+    const std::vector<LocateKey> &m_keys;
+    const bool m_ci;
+    const bool m_partial;
+    QString m_scratch;
+};
+
+// An exact value of a stored field: its lookup names the few records that hold it, and the
+// first of those in the current order is the one. Nothing when the lookup cannot answer and
+// the rows must be scanned; -1 when no visible record matches.
+std::optional<int> locateByLookup(TClientDataSet::Impl &d, const LocateKey &first, LocateMatch &matches,
+                                  TLocateOptions options)
+{
+    const bool ci = options & loCaseInsensitive;
+    const TField &firstField = *first.field;
+    const bool exactFirst = !first.wantNull
+        && ((first.textual && isText(firstField.DataType())) || (first.numeric && !isText(firstField.DataType())));
+    if ((options & loPartialKey) || first.slot < 0 || !exactFirst)
+        return std::nullopt;
+    TClientDataSet::Impl::KeyLookup *lookup = d.lookupFor(first.slot, ci && first.textual);
+    if (!lookup)
+        return std::nullopt;
+    Ref want;
+    want.null = false;
+    if (first.textual) {
+        want.s = first.text;
+    } else if (isIntLike(firstField.DataType())) {
+        // Only a whole number can equal an integer field.
+        if (!(std::trunc(first.number) == first.number && std::abs(first.number) < 9.0e18))
+            return -1;
+        want.i = qint64(first.number);
+    } else {
+        want.f = first.number;
+    }
+    const quint64 hash = valueHash(want, firstField.DataType(), ci && first.textual);
+    const auto byHash = [](const auto &a, const auto &b) { return a.first < b.first; };
+    const auto range = std::equal_range(lookup->entries.begin(), lookup->entries.end(),
+                                        std::pair<quint64, Rec *>(hash, nullptr), byHash);
+    std::vector<Rec *> hits;
+    for (auto it = range.first; it != range.second; ++it)
+        if (!it->second->deleted && matches(it->second))
+            hits.push_back(it->second);
+    if (hits.empty())
+        return -1;
+    std::sort(hits.begin(), hits.end());
+    const auto &r = d.rows();
+    for (size_t i = 0; i < r.size(); ++i)
+        if (std::binary_search(hits.begin(), hits.end(), r[i]))
+            return int(i);
+    return -1; // none of them visible
+}
+
+// The first of the rows that matches, or -1.
+int locateByScan(const std::vector<Rec *> &r, LocateMatch &matches)
+{
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < r.size(); ++i) {
+        // Records lie scattered over the heap: fetch a few ahead.
+        if (i + kAhead < r.size())
+            __builtin_prefetch(r[i + kAhead]);
+        if (i + kAhead / 2 < r.size())
+            __builtin_prefetch(r[i + kAhead / 2]->cells.get());
+        Rec *rec = r[i];
+        if (!rec->deleted && matches(rec))
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace
+
 
 // ---- order ----
 
@@ -536,141 +695,27 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != keyValues.size())
         throw TollwardError(QStringLiteral("%1: Locate needs one value per key field").arg(Name));
-    struct Key {
-        TField *field;
-        bool textual;
-        QString text;
-        bool numeric;
-        double number;
-        bool wantNull;
-    };
-    std::vector<Key> keys;
+    std::vector<LocateKey> keys;
     for (int k = 0; k < names.size(); ++k) {
         TField &field = FieldByName(names[k].trimmed());
-        const QVariant &v = keyValues[k];
-        Key key{&field, false, QString(), false, 0, false};
-        const bool textField = isText(field.DataType());
-        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            key.wantNull = true;
-        } else if (!textField
-                   && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
-                       || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool)) {
-            key.numeric = true;
-            key.number = v.toDouble();
-        } else if (field.DataType() == TFieldType::ftInteger) {
-            bool ok = false;
-            key.number = v.toString().trimmed().toDouble(&ok);
-            key.numeric = true;
-            if (!ok)
-                return false; // nothing can match
-        } else {
-            key.textual = true;
-            key.text = v.toString();
-        }
-        keys.push_back(std::move(key));
+        const bool stored = field.FieldKind() == TFieldKind::fkData && field.m_slot >= 0
+            && field.m_slot < int(d->types.size());
+        std::optional<LocateKey> key = locateKey(field, stored ? field.m_slot : -1, keyValues[k]);
+        if (!key)
+            return false;
+        keys.push_back(std::move(*key));
     }
-    const bool ci = options & loCaseInsensitive;
-    const bool partial = options & loPartialKey;
-    auto &r = d->rows();
-    QString scratch;
-    // A stored value is read from the record itself; a calculated one through its field.
-    const auto valueOf = [this, &scratch](const TField &f, Rec *rec) {
-        if (f.FieldKind() == TFieldKind::fkData && f.m_slot >= 0 && f.m_slot < int(d->types.size()))
-            return refOf(*rec, f.m_slot, d->types[size_t(f.m_slot)]);
-        Ref v;
-        v.null = f.IsNull();
-        if (!v.null) {
-            if (isText(f.DataType()))
-                v.s = f.TextView(scratch);
-            else
-                v.f = f.AsFloat();
-        }
-        return v;
-    };
-    const auto matches = [&](Rec *rec) {
-        OverrideScope scope(*d, rec);
-        for (const Key &key : keys) {
-            const Ref v = valueOf(*key.field, rec);
-            bool match = true;
-            if (key.wantNull) {
-                match = v.null;
-            } else if (key.numeric) {
-                match = !v.null && v.f == key.number;
-            } else {
-                const QStringView text = v.null ? QStringView() : v.s;
-                if (text.isEmpty())
-                    match = false;
-                else if (partial)
-                    match = asciiStartsWith(text, key.text, ci);
-                else
-                    match = text.size() == key.text.size() && asciiStartsWith(text, key.text, ci);
-            }
-            if (!match)
-                return false;
-        }
-        return true;
-    };
-    const auto found = [&](size_t i) {
-        d->cur = int(i);
-        m_eof = false;
-        m_bof = false;
-        d->invalidateCalc();
-        d->notifyCurrent();
-        return true;
-    };
-
-    // An exact value of a stored field: its lookup names the few records that hold it, and
-    // the first of those in the current order is the one.
-    const Key &first = keys.front();
-    const TField &firstField = *first.field;
-    const bool storedFirst = firstField.FieldKind() == TFieldKind::fkData && firstField.m_slot >= 0
-        && firstField.m_slot < int(d->types.size());
-    const bool exactFirst = !first.wantNull
-        && ((first.textual && isText(firstField.DataType())) || (first.numeric && !isText(firstField.DataType())));
-    if (!partial && storedFirst && exactFirst) {
-        if (Impl::KeyLookup *lookup = d->lookupFor(firstField.m_slot, ci && first.textual)) {
-            Ref want;
-            want.null = false;
-            if (first.textual) {
-                want.s = first.text;
-            } else if (isIntLike(firstField.DataType())) {
-                // Only a whole number can equal an integer field.
-                if (!(std::trunc(first.number) == first.number && std::abs(first.number) < 9.0e18))
-                    return false;
-                want.i = qint64(first.number);
-            } else {
-                want.f = first.number;
-            }
-            const quint64 hash = valueHash(want, firstField.DataType(), ci && first.textual);
-            const auto byHash = [](const auto &a, const auto &b) { return a.first < b.first; };
-            const auto range = std::equal_range(lookup->entries.begin(), lookup->entries.end(),
-                                                std::pair<quint64, Rec *>(hash, nullptr), byHash);
-            std::vector<Rec *> hits;
-            for (auto it = range.first; it != range.second; ++it)
-                if (!it->second->deleted && matches(it->second))
-                    hits.push_back(it->second);
-            if (hits.empty())
-                return false;
-            std::sort(hits.begin(), hits.end());
-            for (size_t i = 0; i < r.size(); ++i)
-                if (std::binary_search(hits.begin(), hits.end(), r[i]))
-                    return found(i);
-            return false; // none of them visible
-        }
-    }
-
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < r.size(); ++i) {
-        // Records lie scattered over the heap: fetch a few ahead.
-        if (i + kAhead < r.size())
-            __builtin_prefetch(r[i + kAhead]);
-        if (i + kAhead / 2 < r.size())
-            __builtin_prefetch(r[i + kAhead / 2]->cells.get());
-        Rec *rec = r[i];
-        if (!rec->deleted && matches(rec))
-            return found(i);
-    }
-    return false;
+    LocateMatch matches(*d, keys, options);
+    const std::optional<int> looked = locateByLookup(*d, keys.front(), matches, options);
+    const int pos = looked ? *looked : locateByScan(d->rows(), matches);
+    if (pos < 0)
+        return false;
+    d->cur = pos;
+    m_eof = false;
+    m_bof = false;
+    d->invalidateCalc();
+    d->notifyCurrent();
+    return true;
 }
 
 // ---- order ----
@@ -735,17 +780,17 @@ void TClientDataSet::SetFiltered(bool filtered)
     if (d->order.size() != d->liveOrder)
         d->compactAll();
     m_filtered = filtered;
-    try {
-        d->applyFilter();
-    } catch (...) {
+    // A filter that fails leaves the table unfiltered, at the record it was on.
+    auto unfilteredOnFailure = qScopeGuard([&] {
         m_filtered = false;
         d->view.clear();
         d->liveView = 0;
         d->cur = keep ? d->findIn(d->order, keep) : d->firstLive(0);
         d->invalidateCalc();
         d->notifyLayout();
-        throw;
-    }
+    });
+    d->applyFilter();
+    unfilteredOnFailure.dismiss();
     if (filtered) {
         d->cur = d->firstLive(0);
     } else {
@@ -819,6 +864,23 @@ void TClientDataSet::ForEachRecord(const std::function<void()> &fn)
     if (!Active())
         return;
     for (Rec *rec : d->order) {
+        if (rec->deleted)
+            continue;
+        if (m_state == TDataSetState::dsEdit && rec == d->editRec && !d->overriding) {
+            fn(); // the record being edited shows its pending values
+            continue;
+        }
+        OverrideScope scope(*d, rec);
+        fn();
+    }
+}
+
+void TClientDataSet::ForEachRecordUnordered(const std::function<void()> &fn)
+{
+    if (!Active())
+        return;
+    for (const auto &owned : d->pool) {
+        Rec *rec = owned.get();
         if (rec->deleted)
             continue;
         if (m_state == TDataSetState::dsEdit && rec == d->editRec && !d->overriding) {

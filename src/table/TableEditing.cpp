@@ -16,7 +16,155 @@ void requireActive(const TClientDataSet &t)
         throw TollwardError(QStringLiteral("%1: the table is not open").arg(t.Name));
 }
 
+// Where a posted record went: what placing it in the view and telling listeners need.
+struct Posted {
+    Rec *rec = nullptr;
+    bool layout = false;     // the order around the record changed
+    int orderPos = -1;       // the record's new place in order, when it moved
+    bool newVisible = false; // a new record that the filter lets through
+    int announced = -1;      // row announced for a new record
+};
+
+// A natural-order place just before anchor; the records are numbered afresh when there is
+// no room left between the anchor and its predecessor.
+quint64 seqBefore(TClientDataSet::Impl &d, Rec *anchor)
+{
+    const quint64 anchorSeq = anchor->seq;
+    quint64 prev = 0;
+    for (const auto &r : d.pool) {
+        if (r->seq < anchorSeq && r->seq > prev)
+            prev = r->seq;
+    }
+    if (anchorSeq - prev < 2) {
+        std::vector<Rec *> all;
+        for (const auto &r : d.pool)
+            all.push_back(r.get());
+        std::sort(all.begin(), all.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
+        quint64 seq = 0;
+        for (Rec *r : all) {
+            seq += kSeqStep;
+            if (r == anchor)
+                seq += kSeqStep; // leave room
+            r->seq = seq;
+        }
+        d.lastSeq = seq;
+        prev = anchor->seq - kSeqStep;
+    }
+    return prev + (anchor->seq - prev) / 2;
+}
+
+// The edit buffer as a new record in the pool and the order.
+Posted insertRecord(TClientDataSet::Impl &d, bool filtered, bool logChanges)
+{
+    Posted posted;
+    auto made = std::make_unique<Rec>();
+    packRecord(*made, d.buf, d.types);
+    Rec *rec = posted.rec = made.get();
+    if (d.insertBefore && !d.insertBefore->deleted) {
+        // Between the anchor and its natural predecessor.
+        rec->seq = seqBefore(d, d.insertBefore);
+    } else {
+        d.lastSeq += kSeqStep;
+        rec->seq = d.lastSeq;
+    }
+    d.pool.push_back(std::move(made));
+    // Listeners hear of the new row before it appears, as item views need.
+    posted.newVisible = !filtered || d.accepts(rec);
+    if (d.listening() && posted.newVisible) {
+        d.compactAll();
+        auto &r = d.rows();
+        posted.announced = int(std::upper_bound(r.begin(), r.end(), rec,
+                                                [&d](const Rec *a, const Rec *b) { return d.less(a, b); })
+                               - r.begin());
+        d.notify(TDataChange::RecordAboutToBeAdded, posted.announced);
+    }
+    posted.orderPos = int(d.insertSorted(d.order, rec));
+    ++d.liveOrder;
+    if (logChanges) {
+        d.log.push_back({LogEntry::Inserted, rec, nullptr});
+        ++rec->logRefs;
+    }
+    return posted;
+}
+
+// The edit buffer into the record being edited; it moves in the order when its key changed.
+Posted updateRecord(TClientDataSet::Impl &d, bool filtered, bool logChanges)
+{
+    Posted posted;
+    Rec *rec = posted.rec = d.editRec;
+    if (logChanges) {
+        d.log.push_back({LogEntry::Modified, rec, copyRecord(*rec, int(d.types.size()))});
+        ++rec->logRefs;
+    }
+    const bool keyChanged = d.indexSlot >= 0 && [&] {
+        const Value &nv = d.buf[size_t(d.indexSlot)];
+        const Ref old = refOf(*rec, d.indexSlot, d.indexType);
+        if (nv.null != old.null)
+            return true;
+        return isText(d.indexType) ? QStringView(nv.s) != old.s : nv.i != old.i || nv.f != old.f;
+    }();
+    packRecord(*rec, d.buf, d.types);
+    if (keyChanged) {
+        const int pos = d.findIn(d.order, rec);
+        if (pos >= 0) {
+            d.order.erase(d.order.begin() + pos);
+            if (!filtered && d.cur > pos)
+                --d.cur;
+            else if (!filtered && d.cur == pos)
+                d.cur = -1;
+        }
+        posted.orderPos = int(d.insertSorted(d.order, rec));
+        posted.layout = true;
+    }
+    return posted;
+}
+
+// The filtered view takes the posted record in, moves it or lets it go, and the cursor follows.
+void placeInView(TClientDataSet::Impl &d, Posted &posted, bool inserting)
+{
+    Rec *rec = posted.rec;
+    const bool visible = inserting ? posted.newVisible : d.accepts(rec);
+    const int pos = inserting ? -1 : d.findIn(d.view, rec);
+    if (pos >= 0 && (!visible || posted.layout)) {
+        d.view.erase(d.view.begin() + pos);
+        --d.liveView;
+        if (d.cur > pos)
+            --d.cur;
+        else if (d.cur == pos)
+            d.cur = -1;
+        posted.layout = true;
+    }
+    if (visible && (inserting || pos < 0 || posted.layout)) {
+        d.cur = int(d.insertSorted(d.view, rec));
+        ++d.liveView;
+    } else if (visible) {
+        d.cur = pos;
+    } else {
+        // Hidden by the filter now: the record at its place becomes current.
+        posted.layout = true;
+        auto it = std::upper_bound(d.view.begin(), d.view.end(), rec,
+                                   [&d](const Rec *a, const Rec *b) { return d.less(a, b); });
+        d.cur = d.firstLive(int(it - d.view.begin()));
+        if (d.cur < 0)
+            d.cur = d.lastLive(int(d.view.size()) - 1);
+    }
+}
+
+// Listeners hear of the posted record: a new row, a new layout, or a changed row.
+void announcePosted(TClientDataSet::Impl &d, const Posted &posted, bool inserting)
+{
+    const int row = d.rowOf(d.cur); // also takes the holes out of the rows, before any notice
+    if (posted.announced >= 0)
+        d.notify(TDataChange::RecordAdded, posted.announced);
+    else if (posted.layout || inserting)
+        d.notifyLayout();
+    else
+        d.notify(TDataChange::RecordChanged, row);
+    d.notifyCurrent();
+}
+
 } // namespace
+
 
 void TClientDataSet::Append()
 {
@@ -86,87 +234,8 @@ void TClientDataSet::Post()
     }
     const bool inserting = m_state == TDataSetState::dsInsert;
     const bool filtered = m_filtered;
-    Rec *rec = nullptr;
-    bool layout = false;
-    int orderPos = -1; // the record's new place in order, when it moved
-    bool newVisible = false;
-    int announced = -1; // row announced for a new record
-    if (inserting) {
-        auto made = std::make_unique<Rec>();
-        packRecord(*made, d->buf, d->types);
-        rec = made.get();
-        if (d->insertBefore && !d->insertBefore->deleted) {
-            // Between the anchor and its natural predecessor.
-            const quint64 anchor = d->insertBefore->seq;
-            quint64 prev = 0;
-            for (const auto &r : d->pool) {
-                if (r->seq < anchor && r->seq > prev)
-                    prev = r->seq;
-            }
-            if (anchor - prev < 2) {
-                std::vector<Rec *> all;
-                for (const auto &r : d->pool)
-                    all.push_back(r.get());
-                std::sort(all.begin(), all.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
-                quint64 seq = 0;
-                for (Rec *r : all) {
-                    seq += kSeqStep;
-                    if (r == d->insertBefore)
-                        seq += kSeqStep; // leave room
-                    r->seq = seq;
-                }
-                d->lastSeq = seq;
-                prev = d->insertBefore->seq - kSeqStep;
-            }
-            rec->seq = prev + (d->insertBefore->seq - prev) / 2;
-        } else {
-            d->lastSeq += kSeqStep;
-            rec->seq = d->lastSeq;
-        }
-        d->pool.push_back(std::move(made));
-        // Listeners hear of the new row before it appears, as item views need.
-        newVisible = !filtered || d->accepts(rec);
-        if (d->listening() && newVisible) {
-            d->compactAll();
-            auto &r = d->rows();
-            announced = int(std::upper_bound(r.begin(), r.end(), rec,
-                                             [this](const Rec *a, const Rec *b) { return d->less(a, b); })
-                            - r.begin());
-            d->notify(TDataChange::RecordAboutToBeAdded, announced);
-        }
-        orderPos = int(d->insertSorted(d->order, rec));
-        ++d->liveOrder;
-        if (m_logChanges) {
-            d->log.push_back({LogEntry::Inserted, rec, nullptr});
-            ++rec->logRefs;
-        }
-    } else {
-        rec = d->editRec;
-        if (m_logChanges) {
-            d->log.push_back({LogEntry::Modified, rec, copyRecord(*rec, int(d->types.size()))});
-            ++rec->logRefs;
-        }
-        const bool keyChanged = d->indexSlot >= 0 && [&] {
-            const Value &nv = d->buf[size_t(d->indexSlot)];
-            const Ref old = refOf(*rec, d->indexSlot, d->indexType);
-            if (nv.null != old.null)
-                return true;
-            return isText(d->indexType) ? QStringView(nv.s) != old.s : nv.i != old.i || nv.f != old.f;
-        }();
-        packRecord(*rec, d->buf, d->types);
-        if (keyChanged) {
-            const int pos = d->findIn(d->order, rec);
-            if (pos >= 0) {
-                d->order.erase(d->order.begin() + pos);
-                if (!filtered && d->cur > pos)
-                    --d->cur;
-                else if (!filtered && d->cur == pos)
-                    d->cur = -1;
-            }
-            orderPos = int(d->insertSorted(d->order, rec));
-            layout = true;
-        }
-    }
+    Posted posted =
+        inserting ? insertRecord(*d, filtered, m_logChanges) : updateRecord(*d, filtered, m_logChanges);
     d->recordsChanged();
     d->buf.clear();
     d->editRec = nullptr;
@@ -174,50 +243,17 @@ void TClientDataSet::Post()
     m_state = TDataSetState::dsBrowse;
     d->invalidateCalc();
 
-    int row = -1;
-    if (filtered) {
-        const bool visible = inserting ? newVisible : d->accepts(rec);
-        const int pos = inserting ? -1 : d->findIn(d->view, rec);
-        if (pos >= 0 && (!visible || layout)) {
-            d->view.erase(d->view.begin() + pos);
-            --d->liveView;
-            if (d->cur > pos)
-                --d->cur;
-            else if (d->cur == pos)
-                d->cur = -1;
-            layout = true;
-        }
-        if (visible && (inserting || pos < 0 || layout)) {
-            d->cur = int(d->insertSorted(d->view, rec));
-            ++d->liveView;
-        } else if (visible) {
-            d->cur = pos;
-        } else {
-            // Hidden by the filter now: the record at its place becomes current.
-            layout = true;
-            auto it = std::upper_bound(d->view.begin(), d->view.end(), rec,
-                                       [this](const Rec *a, const Rec *b) { return d->less(a, b); });
-            d->cur = d->firstLive(int(it - d->view.begin()));
-            if (d->cur < 0)
-                d->cur = d->lastLive(int(d->view.size()) - 1);
-        }
-    } else if (orderPos >= 0) {
-        d->cur = orderPos;
-    }
+    if (filtered)
+        placeInView(*d, posted, inserting);
+    else if (posted.orderPos >= 0)
+        d->cur = posted.orderPos;
     m_eof = d->liveRows() == 0;
     if (!d->listening()) {
         if (!d->observers.empty())
             d->pendingLayout = true;
         return;
     }
-    row = d->rowOf(d->cur);
-    if (announced >= 0)
-        d->notify(TDataChange::RecordAdded, announced);
-    else if (layout || inserting)
-        d->notifyLayout();
-    else
-        d->notify(TDataChange::RecordChanged, row);
-    d->notifyCurrent();
+    announcePosted(*d, posted, inserting);
 }
 
 void TClientDataSet::Delete()

@@ -2,8 +2,8 @@
 // A main window on a small event with three gate records, and a driver that works the
 // records editor while the Gate records button's loop runs it (one step per showing).
 #include "WindowFixture.h"
-#include "app/TClickLabel.h"
-#include "app/TGrid.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TGrid.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEdits.h"
 #include "gate/dmTollward.h"

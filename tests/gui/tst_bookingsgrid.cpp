@@ -1,8 +1,8 @@
 // The bookings grid on a small event: the start-up import, signed-in rows, title
 // clicks sorting, the filter box and the hide box, row clicks, Browse, column widths.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "WindowFixture.h"
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
 

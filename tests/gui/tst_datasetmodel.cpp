@@ -1,6 +1,6 @@
 // TDataSetModel: rows and cells of a table, its notifications as model signals, and a
 // view's current row kept with the table's current record.
-#include "app/TDataSetModel.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // the screen (columns, titles, read-only fields, order, filter, title sorting), inserting
 // and deleting, the export with changes pending, and the edit log.
 #include "EditorFixture.h"
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "gate/GateEditor.h"
 #include "util/mrvaUtils.h"
 

@@ -3,7 +3,7 @@
 // panels keep their designed proportions; sizes stored in the settings file are kept as stored.
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 #include "table/DateTime.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the event loop's error handling and the close on SIGTERM.
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 #include "app/TollwardApplication.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"

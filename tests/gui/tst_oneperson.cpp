@@ -3,7 +3,7 @@
 // unsaved-data question, a society name shared by a stranger, a quote in an updated note.
 // Every case is read back from the gate records file.
 #include "SignInWindow.h"
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "signin/SignInMessages.h"
 
 #include <QAction>

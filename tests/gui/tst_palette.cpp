@@ -1,6 +1,6 @@
 // Every text colour of the grids and the work area reads on the backgrounds it is drawn on:
 // a contrast of at least 4.5:1 by the usual formula of relative luminance.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 
 #include <QApplication>
 #include <QPalette>

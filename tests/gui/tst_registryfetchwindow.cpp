@@ -1,7 +1,7 @@
 // The fetch as the window shows it: a progress bar per country beside the Cancel, the
 // Setup page's status saying what was not updated, the Sign-in page's registry line, and
 // the steward's choice to take a smaller list on the Setup page.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "RegistryWindow.h"
 #include "StewardWindow.h"
 #include "app/frmTollwardMain.h"

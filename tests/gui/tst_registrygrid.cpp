@@ -4,10 +4,10 @@
 // fetch's status line with its Cancel (and nothing else) reaching the window, the grid
 // keeping its rows during a fetch, the filter cleared for both grids, and unexpected
 // errors shown once.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "RegistryWindow.h"
-#include "app/DesignedSize.h"
-#include "app/Guarded.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"

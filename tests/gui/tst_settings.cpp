@@ -1,8 +1,8 @@
 // The settings file as the window reads and writes it.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"

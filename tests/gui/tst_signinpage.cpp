@@ -1,9 +1,9 @@
 // The Sign-in page driven end to end over fakes: a person found with the filter box,
 // their booking clicked, the tasks worked through and the sign-in saved into the gate
 // records file; a lapsed member signing in as an event member; a store that fails.
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "SignInWindow.h"
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"

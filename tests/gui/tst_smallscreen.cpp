@@ -2,8 +2,8 @@
 // screen's free area, while a place the settings file keeps is used as stored.
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "app/DesignedSize.h"
-#include "app/WindowPlace.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/FitOnScreen.h"
 
 #include <QApplication>
 #include <QScreen>

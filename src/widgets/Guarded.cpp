@@ -1,4 +1,4 @@
-#include "app/Guarded.h"
+#include "widgets/Guarded.h"
 
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"

@@ -1,4 +1,4 @@
-#include "app/TGrid.h"
+#include "widgets/TGrid.h"
 
 #include <QHeaderView>
 

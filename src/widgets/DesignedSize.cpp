@@ -1,4 +1,4 @@
-#include "app/DesignedSize.h"
+#include "widgets/DesignedSize.h"
 
 #include <QFontMetricsF>
 

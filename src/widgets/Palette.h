@@ -18,6 +18,22 @@ inline const QColor Navy(0x00, 0x00, 0x80);          // captions, titles before 
 inline const QColor Ascending(0x00, 0x64, 0x00);     // the title of the column sorted ascending
 inline const QColor Descending(0x80, 0x00, 0x00);    // maroon: ... sorted descending
 
+// How a grid's column title stands to the grid's sort: every grid colours its titles alike.
+enum class TitleSort { NeverSorted, OtherColumn, Ascending, Descending };
+
+// Navy until the grid is first sorted, then the sorted column's title green (ascending) or
+// maroon (descending) and the others black.
+inline QColor TitleColour(TitleSort sort)
+{
+    switch (sort) {
+    case TitleSort::NeverSorted: return Navy;
+    case TitleSort::Ascending: return Ascending;
+    case TitleSort::Descending: return Descending;
+    case TitleSort::OtherColumn: break;
+    }
+    return QColor(Qt::black);
+}
+
 // A style sheet's "color: #rrggbb;" for a colour.
 inline QString TextColourStyle(const QColor &colour)
 {

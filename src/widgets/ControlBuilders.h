@@ -1,7 +1,7 @@
 #pragma once
 // Small builders for the main window's controls: each control is named after its
 // control name, so tests and later code find it by objectName.
-#include "app/TClickLabel.h"
+#include "widgets/TClickLabel.h"
 
 #include <QAction>
 #include <QButtonGroup>

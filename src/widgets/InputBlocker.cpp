@@ -1,4 +1,4 @@
-#include "app/InputGate.h"
+#include "widgets/InputBlocker.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -7,17 +7,17 @@
 #include <QShortcutEvent>
 #include <QWidget>
 
-InputGate::InputGate(QWidget *window, QAbstractButton *wayOut) : m_window(window), m_wayOut(wayOut)
+InputBlocker::InputBlocker(QWidget *window, QAbstractButton *wayOut) : m_window(window), m_wayOut(wayOut)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-InputGate::~InputGate()
+InputBlocker::~InputBlocker()
 {
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool InputGate::belongsToWindow(QObject *object) const
+bool InputBlocker::belongsToWindow(QObject *object) const
 {
     if (auto *widget = qobject_cast<QWidget *>(object))
         return widget->window() == m_window;
@@ -28,13 +28,13 @@ bool InputGate::belongsToWindow(QObject *object) const
     return false;
 }
 
-void InputGate::leave()
+void InputBlocker::leave()
 {
     if (m_wayOut && m_wayOut->isVisible() && m_wayOut->isEnabled())
         m_wayOut->click();
 }
 
-bool InputGate::eventFilter(QObject *watched, QEvent *event)
+bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -1,4 +1,4 @@
-#include "app/WindowPlace.h"
+#include "widgets/FitOnScreen.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // without a folder nothing is different.
 #include "SignInWindow.h"
 #include "WhileShown.h"
-#include "app/Palette.h"
+#include "widgets/Palette.h"
 #include "app/SharedGatesWatch.h"
-#include "app/TDataSetModel.h"
+#include "widgets/TDataSetModel.h"
 #include "dialogs/frmGateArrivals.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/SharedGates.h"
@@ -92,7 +92,7 @@ constexpr int kArrives = 10000; // a reading after a change comes within the pol
 
 } // namespace
 
-class TestSharedGates : public QObject {
+class TestSharedGatesWindow : public QObject {
     Q_OBJECT
 
 private:
@@ -426,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedGates)
-#include "tst_sharedgates.moc"
+QTEST_MAIN(TestSharedGatesWindow)
+#include "tst_sharedgateswindow.moc"

@@ -1,4 +1,4 @@
-#include "app/TClickLabel.h"
+#include "widgets/TClickLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #pragma once
 // While a long operation lets its window repaint, the user's clicks and keys must not
-// start other work in that window. An InputGate, for its lifetime, drops every mouse, key,
+// start other work in that window. An InputBlocker, for its lifetime, drops every mouse, key,
 // wheel and shortcut event meant for the window, except those of one way out (a Cancel
 // button); Esc anywhere in the window clicks that button. Other windows (a message box the
 // operation shows) get their input as usual.
@@ -10,12 +10,12 @@
 class QAbstractButton;
 class QWidget;
 
-class InputGate : public QObject {
+class InputBlocker : public QObject {
 public:
-    InputGate(QWidget *window, QAbstractButton *wayOut);
-    ~InputGate() override;
-    InputGate(const InputGate &) = delete;
-    InputGate &operator=(const InputGate &) = delete;
+    InputBlocker(QWidget *window, QAbstractButton *wayOut);
+    ~InputBlocker() override;
+    InputBlocker(const InputBlocker &) = delete;
+    InputBlocker &operator=(const InputBlocker &) = delete;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
