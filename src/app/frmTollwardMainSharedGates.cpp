@@ -4,17 +4,17 @@
 // double sign-in and same-prefix line on the Sign-in page, and the heartbeat.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/Guarded.h"
-#include "widgets/Palette.h"
 #include "app/SharedGatesWatch.h"
-#include "widgets/TDataSetModel.h"
-#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -234,8 +234,8 @@ void TfmTollwardMain::SharedGatesViewChanged()
     const std::shared_ptr<const SharedGatesView> view = m_sharedGates->View();
     const QString publishError = dmGate && !dmGate->LastPublishError().isEmpty() ? dmGate->LastPublishError()
                                                                                  : m_sharedGates->HeartbeatError();
-    const QString fingerprint = viewFingerprint(*view) + u'|' + m_sharedGates->ReadError() + u'|' + publishError
-                                + u'|' + QString::number(m_seenDoubleSignIns.size());
+    const QString fingerprint = viewFingerprint(*view) + u'|' + m_sharedGates->ReadError() + u'|' + publishError + u'|'
+                                + QString::number(m_seenDoubleSignIns.size());
     const QDateTime now = m_services.clock->now();
     if (fingerprint == m_sharedFingerprint) {
         // Nothing new: only the count line's "2 min ago" moves on, once a minute.

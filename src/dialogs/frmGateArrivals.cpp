@@ -16,8 +16,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -153,9 +153,10 @@ void TfmGateArrivals::ShowDay(QDate day)
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
-    chart->setTitle(day.isValid() ? QStringLiteral("Arrivals per hour, ")
-                                        + QLocale(QLocale::English, QLocale::Australia).toString(day, QStringLiteral("d MMM yyyy"))
-                                  : QStringLiteral("Arrivals per hour"));
+    chart->setTitle(
+        day.isValid() ? QStringLiteral("Arrivals per hour, ")
+                            + QLocale(QLocale::English, QLocale::Australia).toString(day, QStringLiteral("d MMM yyyy"))
+                      : QStringLiteral("Arrivals per hour"));
 
     auto *bars = new QBarSeries;
     for (qsizetype g = 0; g < m_gates.size(); ++g) {

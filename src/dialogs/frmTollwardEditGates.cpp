@@ -3,7 +3,6 @@
 // and the arrivals per hour.
 #include "dialogs/frmTollwardEdit.h"
 
-#include "widgets/BusyCursor.h"
 #include "dialogs/frmGateArrivals.h"
 #include "gate/GateEditor.h"
 #include "gate/GateMerge.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/TollwardError.h"
 #include "table/DateTime.h"
+#include "widgets/BusyCursor.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ namespace {
 QString totalsLine(const QString &who, double cash, double eftpos)
 {
     return who + QStringLiteral(": Cash: $") + GateEditor::TotalText(cash) + QStringLiteral(", EFTPOS: $")
-        + GateEditor::TotalText(eftpos);
+           + GateEditor::TotalText(eftpos);
 }
 
 } // namespace
@@ -100,7 +100,7 @@ void TfmTollwardEdit::btnArrivalsClick()
         gates << GateArrivals{gate.Name, gate.Dates};
     const TDateTime now = DateTimeFromQDateTime(m_services.clock->now());
     const QString current = table.Active() && table.RecNo() > 0 ? table.FieldByName(QStringLiteral("Date")).AsString()
-                                                                  : QString();
+                                                                : QString();
     TfmGateArrivals chart(gates, QDateFromDateTime(GateEditor::DayOfRecord(current, now)), this);
     chart.exec();
 }

@@ -5,14 +5,14 @@
 // without a folder nothing is different.
 #include "SignInWindow.h"
 #include "WhileShown.h"
-#include "widgets/Palette.h"
 #include "app/SharedGatesWatch.h"
-#include "widgets/TDataSetModel.h"
 #include "dialogs/frmGateArrivals.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/SharedGates.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,8 +79,7 @@ int rowOf(QTableView *grid, const QString &name)
 bool rowLooksSignedIn(QTableView *grid, const QString &name)
 {
     const int row = rowOf(grid, name);
-    return row >= 0
-        && grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color() == Palette::Silver;
+    return row >= 0 && grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color() == Palette::Silver;
 }
 
 QByteArray settingsWithFolder(const QString &folder)
@@ -194,7 +193,8 @@ private slots:
         w.click("rgIDMethod_0");
         QTest::keyClicks(win.ledGateNotes, "queue split");
         w.click("btnSaveSignin");
-        QCOMPARE(w.storedRecords({"Gate ID", "GateNotes"}), (QList<QStringList>{{"A001", "also at B014; queue split"}}));
+        QCOMPARE(w.storedRecords({"Gate ID", "GateNotes"}),
+                 (QList<QStringList>{{"A001", "also at B014; queue split"}}));
     }
 
     void doubleSignInStaysUntilSeen()
@@ -380,8 +380,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Jane Roe")), kArrives);
         w.f.prompter.clear();
 
-        const bool shown = whileShown<TfmTollwardEdit>([&] { win.btnEditGateRecords->click(); },
-                                                       [](TfmTollwardEdit &editor) { editor.btnCalcDayTotals->click(); });
+        const bool shown = whileShown<TfmTollwardEdit>(
+            [&] { win.btnEditGateRecords->click(); },
+            [](TfmTollwardEdit &editor) { editor.btnCalcDayTotals->click(); });
         QVERIFY(shown);
         const QStringList told = w.f.prompter.texts(FakePrompter::Information);
         QCOMPARE(told.size(), 1);
@@ -408,18 +409,21 @@ private slots:
 
         QList<QStringList> table;
         QStringList columns;
-        const bool shown = whileShown<TfmTollwardEdit>([&] { win.btnEditGateRecords->click(); }, [&](TfmTollwardEdit &editor) {
-            whileShown<TfmGateArrivals>([&] { editor.btnArrivals->click(); }, [&](TfmGateArrivals &chart) {
-                for (int c = 0; c < chart.tblArrivals->columnCount(); ++c)
-                    columns << chart.tblArrivals->horizontalHeaderItem(c)->text();
-                for (int r = 0; r < chart.tblArrivals->rowCount(); ++r) {
-                    QStringList row{chart.tblArrivals->verticalHeaderItem(r)->text()};
-                    for (int c = 0; c < chart.tblArrivals->columnCount(); ++c)
-                        row << chart.tblArrivals->item(r, c)->text();
-                    table << row;
-                }
+        const bool shown = whileShown<TfmTollwardEdit>(
+            [&] { win.btnEditGateRecords->click(); },
+            [&](TfmTollwardEdit &editor) {
+                whileShown<TfmGateArrivals>([&] { editor.btnArrivals->click(); },
+                                            [&](TfmGateArrivals &chart) {
+                                                for (int c = 0; c < chart.tblArrivals->columnCount(); ++c)
+                                                    columns << chart.tblArrivals->horizontalHeaderItem(c)->text();
+                                                for (int r = 0; r < chart.tblArrivals->rowCount(); ++r) {
+                                                    QStringList row{chart.tblArrivals->verticalHeaderItem(r)->text()};
+                                                    for (int c = 0; c < chart.tblArrivals->columnCount(); ++c)
+                                                        row << chart.tblArrivals->item(r, c)->text();
+                                                    table << row;
+                                                }
+                                            });
             });
-        });
         QVERIFY(shown);
         QCOMPARE(columns, (QStringList{"Gate A", "Gate B (laptop2)", "All gates"}));
         QCOMPARE(table, (QList<QStringList>{{"09:00", "1", "1", "2"}, {"10:00", "0", "1", "1"}}));
