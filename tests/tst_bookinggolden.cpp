@@ -8,6 +8,7 @@
 #include "FakePrompter.h"
 #include "FakeShell.h"
 #include "FixedClock.h"
+#include "TestFiles.h"
 #include "gate/BookingFile.h"
 #include "gate/GoLive.h"
 #include "gate/dmTollward.h"
@@ -23,14 +24,6 @@
 #include <map>
 
 namespace {
-
-QByteArray readBytes(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 // One line per entry, with backslash, CR and LF written as escapes, so a line holding a
 // line break cannot pass for two lines.
@@ -133,7 +126,7 @@ private slots:
         for (const char *review : {"TransformedBookings.csv", "PrunedBookings.csv"}) {
             const QString name = dir.filePath(QString::fromLatin1(review));
             if (QFile::exists(name))
-                actual[QString::fromLatin1(review)] = readBytes(name);
+                actual[QString::fromLatin1(review)] = ReadFileBytes(name);
         }
         actual[QStringLiteral("lines.txt")] = escapedLines(lines);
         actual[QStringLiteral("table.txt")] = tableText(gate.cdsBookings);
@@ -146,7 +139,7 @@ private slots:
 
         const GoLiveResult removed = RemoveBookingsCsv(lines, csv, dir.path(), {});
         QVERIFY2(removed.Done, qPrintable(removed.Reason));
-        actual[QStringLiteral("bookings.DAT")] = readBytes(dir.filePath(QStringLiteral("bookings.DAT")));
+        actual[QStringLiteral("bookings.DAT")] = ReadFileBytes(dir.filePath(QStringLiteral("bookings.DAT")));
 
         const QString out = qEnvironmentVariable("TOLLWARD_GOLDEN_OUT");
         if (!out.isEmpty()) {
@@ -176,7 +169,7 @@ private slots:
         std::sort(expectedNames.begin(), expectedNames.end());
         QCOMPARE(actualNames, expectedNames);
         for (const QString &name : std::as_const(expectedNames)) {
-            const QByteArray expected = readBytes(golden + name);
+            const QByteArray expected = ReadFileBytes(golden + name);
             const QByteArray &bytes = actual[name];
             QVERIFY2(bytes == expected,
                      qPrintable(name + QStringLiteral(" differs at ")

@@ -1,5 +1,6 @@
 // Text, CSV, comma-text, path and file helpers.
 #include "FakeShell.h"
+#include "TestFiles.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
 #include "util/IniFile.h"
@@ -489,9 +490,7 @@ void TestCsv::textFileRoundTrip()
     const QStringList lines{"René", "", "a,b"};
     WriteTextFileLines(name, lines);
 
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("Ren\xc3\xa9\r\n\r\na,b\r\n"));
+    QCOMPARE(ReadFileBytes(name), QByteArray("Ren\xc3\xa9\r\n\r\na,b\r\n"));
     QCOMPARE(ReadTextFileLines(name), lines);
 
     QVERIFY_THROWS_EXCEPTION(TollwardError, ReadTextFileLines(dir.filePath("missing.txt")));
@@ -544,9 +543,7 @@ void TestCsv::failedWriteKeepsTheOldFile()
     QVERIFY(threw);
 
     if (keepsOldFile) {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("old"));
+        QCOMPARE(ReadFileBytes(name), QByteArray("old"));
     } else {
         QVERIFY(QFileInfo(name).isDir());
     }

@@ -3,6 +3,7 @@
 #include "FakePrompter.h"
 #include "FakeShell.h"
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 #include "gate/GoLive.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
@@ -30,12 +31,6 @@ QString gateLine(const QString &date, const QString &bookingId, const QString &n
     for (QString &v : values)
         v = u'"' + v + u'"';
     return values.join(u',');
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -235,7 +230,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(mark);
         }
-        const QByteArray before = fileBytes(gateFile());
+        const QByteArray before = ReadFileBytes(gateFile());
         TdmGate gate(prompter, shell);
         gate.LoadGateRecords(gateFile());
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -253,7 +248,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TollwardError, gate.cdsGate.Post());
         gate.cdsGate.Cancel();
         QCOMPARE(gate.cdsGate.RecordCount(), records);
-        QCOMPARE(fileBytes(gateFile()), before);
+        QCOMPARE(ReadFileBytes(gateFile()), before);
         // Another prefix goes on.
         gate.UniquePrefix = QStringLiteral("B");
         QVERIFY(gate.AppendGateRecord(gateLine("05/03/2025 09:16", "B2", "Next")).startsWith(u'B'));
@@ -303,7 +298,7 @@ private slots:
                 // the nanosecond: only the content tells.
                 struct stat before {};
                 QCOMPARE(::stat(QFile::encodeName(gateFile()).constData(), &before), 0);
-                QByteArray plain = ScrambleBytes(fileBytes(gateFile()));
+                QByteArray plain = ScrambleBytes(ReadFileBytes(gateFile()));
                 const QByteArray utf16(reinterpret_cast<const char *>(u"Person 0"), 16);
                 const bool wide = plain.contains(utf16);
                 const qsizetype at = wide ? plain.indexOf(utf16) : plain.indexOf("Person 0");
@@ -406,7 +401,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(TollwardError, gate.AppendGateRecord(gateLine("05/03/2025 09:15", "B1", "Ann")));
         QVERIFY_THROWS_EXCEPTION(TollwardError, gate.SaveGateRecords(gateFile()));
-        QCOMPARE(fileBytes(gateFile()), garbage);
+        QCOMPARE(ReadFileBytes(gateFile()), garbage);
         QCOMPARE(prompter.count(), 1);
     }
 
@@ -441,7 +436,7 @@ private slots:
         TdmGate gate(prompter, shell);
         gate.LoadGateRecords(gateFile());
         appendRecords(gate, 3);
-        const QByteArray before = fileBytes(gateFile());
+        const QByteArray before = ReadFileBytes(gateFile());
         {
             // Room for less than the file already holds: the next save cannot be written.
             FileSizeLimit full(rlim_t(before.size() / 2));
@@ -454,7 +449,7 @@ private slots:
                 QVERIFY2(e.message().contains(gateFile()), qPrintable(e.message()));
             }
         }
-        QCOMPARE(fileBytes(gateFile()), before);
+        QCOMPARE(ReadFileBytes(gateFile()), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("Tollward.dat"), QStringLiteral("Tollward.ids")})); // no temporary file left behind
         TdmGate reread(prompter, shell);
@@ -491,7 +486,7 @@ private slots:
         gate.LoadGateRecords(file);
         for (int i = 0; i < 3; ++i)
             gate.AppendGateRecord(gateLine("05/03/2025 09:15", QStringLiteral("B%1").arg(i), QStringLiteral("P%1").arg(i)));
-        const QByteArray before = fileBytes(file);
+        const QByteArray before = ReadFileBytes(file);
         if (how == u"full") {
             QFile filler(mountPoint.filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -508,7 +503,7 @@ private slots:
             QCOMPARE(e.reason(), reason);
         }
         QCOMPARE(gate.cdsGate.RecordCount(), 3);
-        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(ReadFileBytes(file), before);
         TdmGate reread(prompter, shell);
         reread.LoadGateRecords(file);
         QCOMPARE(reread.cdsGate.RecordCount(), 3);

@@ -4,6 +4,7 @@
 // inserted records, totals over records a filter hides).
 #include "FakePrompter.h"
 #include "FakeShell.h"
+#include "TestFiles.h"
 #include "gate/GateEditor.h"
 #include "gate/GateEdits.h"
 #include "gate/dmTollward.h"
@@ -56,12 +57,6 @@ QString gateLine(const QString &date, const QString &name, const QString &paid =
     for (QString &v : values)
         v = u'"' + v + u'"';
     return values.join(u',');
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -182,7 +177,7 @@ private slots:
         QVERIFY2(!QFile::exists(logFile()), "nothing to log writes no log");
 
         AppendGateEditLog(logFile(), { changed("A002", "Legal Name", "Bob", "Robert") }, first, "JB");
-        const QByteArray once = fileBytes(logFile());
+        const QByteArray once = ReadFileBytes(logFile());
         QCOMPARE(once,
             QByteArray("\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"\r\n"
                        "\"06/03/2025 17:04:00\",\"JB\",\"A002\",\"Legal Name\",\"Bob\",\"Robert\"\r\n"));
@@ -193,7 +188,7 @@ private slots:
         const TDateTime second = first + EncodeTime(0, 30, 0, 0);
         AppendGateEditLog(logFile(), { deleted("A001", "A001|x|Ann, \"A\"|"), inserted("A005", "A005|y||") },
             second, "Kim");
-        const QByteArray twice = fileBytes(logFile());
+        const QByteArray twice = ReadFileBytes(logFile());
         QVERIFY2(twice.startsWith(once), "the lines already there are kept as they were");
         QCOMPARE(twice.count("\r\n"), 4);
 
@@ -222,13 +217,13 @@ private slots:
         if (::geteuid() == 0)
             QSKIP("permissions do not hold for root");
         AppendGateEditLog(logFile(), { changed("A001", "Car Reg", "", "XYZ") }, EncodeDate(2025, 3, 6), "JB");
-        const QByteArray before = fileBytes(logFile());
+        const QByteArray before = ReadFileBytes(logFile());
         QFile::setPermissions(logFile(), QFileDevice::WriteOwner);
         QVERIFY_THROWS_EXCEPTION(TollwardError,
             AppendGateEditLog(
                 logFile(), { changed("A001", "Car Reg", "XYZ", "") }, EncodeDate(2025, 3, 6), "JB"));
         QFile::setPermissions(logFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(fileBytes(logFile()), before);
+        QCOMPARE(ReadFileBytes(logFile()), before);
     }
 
     void damagedLogLinesAreNamed_data()
@@ -267,7 +262,7 @@ private slots:
         gate.LoadGateRecords(gateFile());
         gate.AppendGateRecord(gateLine("05/03/2025 09:15", "Ann", "25.00", "Cash"));
         gate.AppendGateRecord(gateLine("05/03/2025 09:20", "Bob"));
-        const QByteArray stored = fileBytes(gateFile());
+        const QByteArray stored = ReadFileBytes(gateFile());
         GateEditSession session(gate);
 
         QVERIFY(gate.FindGateRecord("A002"));
@@ -275,10 +270,10 @@ private slots:
         gate.cdsGate.FieldByName("Mundane Name").SetAsString("Robert");
         gate.cdsGate.Post();
         QCOMPARE(session.PendingEdits().size(), 1);
-        QCOMPARE(fileBytes(gateFile()), stored); // nothing written before the commit
+        QCOMPARE(ReadFileBytes(gateFile()), stored); // nothing written before the commit
         const TDateTime at = EncodeDate(2025, 3, 6) + EncodeTime(17, 0, 0, 0);
         QCOMPARE(session.Commit("JB", at), QString());
-        QVERIFY(fileBytes(gateFile()) != stored);
+        QVERIFY(ReadFileBytes(gateFile()) != stored);
         QCOMPARE(session.LogFileName(), logFile());
         QCOMPARE(ReadGateEditLog(logFile()).size(), 2);
 

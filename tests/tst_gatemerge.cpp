@@ -3,6 +3,7 @@
 // than one computer reported.
 #include "FakePrompter.h"
 #include "FakeShell.h"
+#include "TestFiles.h"
 #include "gate/GateMerge.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
@@ -32,12 +33,6 @@ QStringList column(TClientDataSet &table, const QString &field)
     for (table.First(); !table.Eof(); table.Next())
         values << table.FieldByName(field).AsString();
     return values;
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -274,10 +269,10 @@ private slots:
         other.Post();
         const QString members = dir.filePath(QStringLiteral("MembersTollward.dat"));
         SaveTableFile(other, members);
-        const QByteArray before = fileBytes(members);
+        const QByteArray before = ReadFileBytes(members);
         TdmGate merged(prompter, shell);
         QVERIFY_THROWS_EXCEPTION(TollwardError, MergeGateRecordFiles({members}, merged));
-        QCOMPARE(fileBytes(members), before);
+        QCOMPARE(ReadFileBytes(members), before);
     }
 };
 

@@ -1,6 +1,7 @@
 // Go Live's steps without the window: clearing the sign-ins, replacing the booking CSV by
 // its scrambled copy, and the summary lines that say what was and was not done.
 #include "SignInFixtures.h"
+#include "TestFiles.h"
 #include "Undeletable.h"
 #include "gate/GateEdits.h"
 #include "gate/GoLive.h"
@@ -15,12 +16,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -157,7 +152,7 @@ void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks()
 void TestGoLive::clearingThatCannotWriteTheFileKeepsEverything()
 {
     Event e;
-    const QByteArray before = fileBytes(e.gateFile());
+    const QByteArray before = ReadFileBytes(e.gateFile());
     GoLiveResult result;
     {
         FullDisk full;
@@ -168,7 +163,7 @@ void TestGoLive::clearingThatCannotWriteTheFileKeepsEverything()
         QStringLiteral("Tollward.dat could not be written, so no sign-in record was cleared - "
                        "make sure its folder can be written to, then run Go Live again"));
     QVERIFY2(result.Detail.startsWith(QLatin1String("Cannot write file")), qPrintable(result.Detail));
-    QCOMPARE(fileBytes(e.gateFile()), before);
+    QCOMPARE(ReadFileBytes(e.gateFile()), before);
     QCOMPARE(e.gate.cdsGate.RecordCount(), 2);
     QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
     // The records can still be added to.
@@ -186,7 +181,7 @@ void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
     QVERIFY(!result.Done);
     QVERIFY2(result.Reason.startsWith(QLatin1String("Tollward.dat could not be read when Tollward started")),
         qPrintable(result.Reason));
-    QCOMPARE(fileBytes(e.gateFile()), QByteArray("not a table"));
+    QCOMPARE(ReadFileBytes(e.gateFile()), QByteArray("not a table"));
     QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
 }
 
@@ -221,12 +216,12 @@ void TestGoLive::clearingWithBackup()
     Event e;
     const QString event = e.dir.filePath(QStringLiteral("event"));
     const QString log = GateEditLogFileName(e.gateFile());
-    const QByteArray records = fileBytes(e.gateFile());
+    const QByteArray records = ReadFileBytes(e.gateFile());
     const GoLiveClearing clearing = clearingAt();
     if (withLog)
         AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
             clearing.Now - 1, QStringLiteral("JB"));
-    const QByteArray logBefore = fileBytes(log);
+    const QByteArray logBefore = ReadFileBytes(log);
     if (backupTaken) {
         QVERIFY(QDir(event).mkdir(QStringLiteral("Backups")));
         writeFile(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat"), "an earlier backup");
@@ -240,14 +235,14 @@ void TestGoLive::clearingWithBackup()
 
     const QString backup = backupTaken ? QStringLiteral("20250614-090507.Feast.Tollward-2.dat")
                                        : QStringLiteral("20250614-090507.Feast.Tollward.dat");
-    QCOMPARE(fileBytes(event + QStringLiteral("/Backups/") + backup), records);
+    QCOMPARE(ReadFileBytes(event + QStringLiteral("/Backups/") + backup), records);
     if (backupTaken)
-        QCOMPARE(fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat")),
+        QCOMPARE(ReadFileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat")),
             QByteArray("an earlier backup"));
     const QStringList kept = backupsIn(event);
     if (withLog)
         QCOMPARE(
-            fileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
+            ReadFileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
     QCOMPARE(kept.size(), 1 + int(withLog) + int(backupTaken));
 
     // The new log: its header, then the clearing in the log's own columns.
@@ -292,7 +287,7 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
     const QString log = GateEditLogFileName(e.gateFile());
     AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
         clearingAt().Now - 1, QStringLiteral("JB"));
-    const QByteArray logBefore = fileBytes(log);
+    const QByteArray logBefore = ReadFileBytes(log);
     if (fault == QLatin1String("folder"))
         writeFile(event + QStringLiteral("/Backups"), "not a folder");
     if (fault == QLatin1String("unsaved")) {
@@ -301,7 +296,7 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
         e.gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Cy Ng"));
         e.gate.cdsGate.Post();
     }
-    const QByteArray records = fileBytes(e.gateFile());
+    const QByteArray records = ReadFileBytes(e.gateFile());
     const int count = e.gate.cdsGate.RecordCount();
     GoLiveResult result;
     {
@@ -315,8 +310,8 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
     QCOMPARE(!result.Detail.isEmpty(), detail);
     QCOMPARE(e.gate.cdsGate.RecordCount(), count);
     QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
-    QCOMPARE(fileBytes(e.gateFile()), records);
-    QCOMPARE(fileBytes(log), logBefore);
+    QCOMPARE(ReadFileBytes(e.gateFile()), records);
+    QCOMPARE(ReadFileBytes(log), logBefore);
 }
 
 void TestGoLive::bookingLinesToKeep_data()
@@ -391,7 +386,7 @@ void TestGoLive::withoutTheScrambledCopyNothingIsDeleted()
                        "kept - make sure its folder can be written to, then run Go Live again"));
     QVERIFY(!result.Detail.isEmpty());
     QCOMPARE(asked, 0);
-    QCOMPARE(fileBytes(e.csv()), QByteArray("Booking ID\r\nB12\r\n"));
+    QCOMPARE(ReadFileBytes(e.csv()), QByteArray("Booking ID\r\nB12\r\n"));
     QVERIFY(QFileInfo::exists(e.review("PrunedBookings.csv")));
 }
 
@@ -429,9 +424,7 @@ void TestGoLive::aBookingsFileNamedLikeItsCopyIsKept()
     const GoLiveResult result = RemoveBookingsCsv(e.lines, e.copy(), e.programFolder(), {});
     QVERIFY(!result.Done);
     QVERIFY(result.Reason.startsWith(QStringLiteral("bookings.DAT already has the scrambled copy's name")));
-    QFile file(e.copy());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("Booking ID\r\nB12\r\n"));
+    QCOMPARE(ReadFileBytes(e.copy()), QByteArray("Booking ID\r\nB12\r\n"));
 }
 
 void TestGoLive::summaryLines_data()

@@ -1,6 +1,8 @@
 // The help document F1 opens is made from docs/help by ./run help and committed; building
 // never runs the converter. These checks catch a source edited without making the
 // document again, and a document that lost its parts or its pictures.
+#include "TestFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,22 +13,14 @@ namespace {
 
 const QString helpFolder = QStringLiteral(TOLLWARD_SOURCE_DIR "/docs/help/");
 
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(name));
-    return file.readAll();
-}
-
 QByteArray helpDocument()
 {
-    return readFile(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf"));
+    return ReadExistingFileBytes(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf"));
 }
 
 QByteArray helpSource()
 {
-    return readFile(helpFolder + QStringLiteral("Tollward.md"));
+    return ReadExistingFileBytes(helpFolder + QStringLiteral("Tollward.md"));
 }
 
 } // namespace
@@ -55,7 +49,7 @@ void TestHelpDocument::isMadeFromTheSourcesAsCommitted()
     QStringList pictures = images.entryList({QStringLiteral("*.png")}, QDir::Files);
     std::sort(pictures.begin(), pictures.end()); // code-point order, as the script's C locale
     for (const QString &picture : std::as_const(pictures))
-        hash.addData(readFile(images.filePath(picture)));
+        hash.addData(ReadExistingFileBytes(images.filePath(picture)));
     const QByteArray stamp = "{\\*\\tollwardsource " + hash.result().toHex() + '}';
     QVERIFY2(helpDocument().contains(stamp),
              "src/app/Tollward.rtf is older than docs/help: make it again with ./run help");

@@ -1,6 +1,7 @@
 // The settings file reader and writer: order, blanks, comments, line ends, encodings.
 #include "FakePrompter.h"
 #include "FakeShell.h"
+#include "TestFiles.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
 #include "util/IniFile.h"
@@ -35,12 +36,6 @@ bool writeFile(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -346,10 +341,10 @@ void TestIniFile::writesBackAsRead()
     QVERIFY(ini.isReadable());
     ini.writeString(QStringLiteral("S"), QStringLiteral("K"), value);
     ini.save(name);
-    QCOMPARE(readFile(name), expected);
+    QCOMPARE(ReadFileBytes(name), expected);
     // Written back unchanged, a file keeps every byte.
     IniFile::load(name).save(name);
-    QCOMPARE(readFile(name), expected);
+    QCOMPARE(ReadFileBytes(name), expected);
 }
 
 void TestIniFile::unreadableFilesAreNeverWritten_data()
@@ -390,7 +385,7 @@ void TestIniFile::unreadableFilesAreNeverWritten()
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(name).isDir());
     else if (kind == QLatin1String("bytes"))
-        QCOMPARE(readFile(name), bytes);
+        QCOMPARE(ReadFileBytes(name), bytes);
 }
 
 void TestIniFile::missingFileReadsEmptyAndBecomesUtf8WithCrLf()
@@ -406,7 +401,7 @@ void TestIniFile::missingFileReadsEmptyAndBecomesUtf8WithCrLf()
     ini.writeBool(QStringLiteral("S"), QStringLiteral("On"), true);
     ini.writeInteger(QStringLiteral("S"), QStringLiteral("N"), -3);
     ini.save(name);
-    QCOMPARE(readFile(name), QByteArray("[S]\r\nName=Ren\xc3\xa9\r\nOn=TRUE\r\nN=-3\r\n"));
+    QCOMPARE(ReadFileBytes(name), QByteArray("[S]\r\nName=Ren\xc3\xa9\r\nOn=TRUE\r\nN=-3\r\n"));
 }
 
 void TestIniFile::miscSettingsDefaultsAndOverrides_data()

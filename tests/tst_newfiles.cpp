@@ -1,6 +1,7 @@
 // Backups and exports under names of their own: never over another file, the number before
 // the extension when the name is taken, the event's part cut when the name is too long, and
 // a backup that cannot be made telling why.
+#include "TestFiles.h"
 #include "platform/TollwardError.h"
 #include "table/DateTime.h"
 #include "util/NewFiles.h"
@@ -12,12 +13,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -145,9 +140,9 @@ void TestNewFiles::writesNeverReplace()
     QCOMPARE(first, dir.filePath("Tollward.Feast.20250614-090507.csv"));
     QCOMPARE(second, dir.filePath("Tollward.Feast.20250614-090507-2.csv"));
     QCOMPARE(third, dir.filePath("Tollward.Feast.20250614-090507-3.csv"));
-    QCOMPARE(fileBytes(first), QByteArray("one"));
-    QCOMPARE(fileBytes(second), QByteArray("two"));
-    QCOMPARE(fileBytes(third), QByteArray("three"));
+    QCOMPARE(ReadFileBytes(first), QByteArray("one"));
+    QCOMPARE(ReadFileBytes(second), QByteArray("two"));
+    QCOMPARE(ReadFileBytes(third), QByteArray("three"));
     // Nothing else is left in the folder, and the copies are the owner's alone.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     QCOMPARE(QFileInfo(first).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -161,7 +156,7 @@ void TestNewFiles::aTakenNameOfAnyKindIsSkipped()
     QVERIFY(QDir(dir.path()).mkdir("b..dat")); // a folder under the first name
     writeFile(dir.filePath("b.-2.dat"), "someone else's");
     QCOMPARE(WriteNewFile(dir.path(), name, "mine"), dir.filePath("b.-3.dat"));
-    QCOMPARE(fileBytes(dir.filePath("b.-2.dat")), QByteArray("someone else's"));
+    QCOMPARE(ReadFileBytes(dir.filePath("b.-2.dat")), QByteArray("someone else's"));
     QVERIFY(QFileInfo(dir.filePath("b..dat")).isDir());
 }
 
@@ -174,8 +169,8 @@ void TestNewFiles::moveNeverReplaces()
     writeFile(dir.filePath("TollwardEdits.csv"), "log to move");
     const QString moved = MoveToNewFile(dir.filePath("TollwardEdits.csv"), dir.filePath("Backups"), name);
     QCOMPARE(moved, dir.filePath("Backups/log-2.csv"));
-    QCOMPARE(fileBytes(moved), QByteArray("log to move"));
-    QCOMPARE(fileBytes(dir.filePath("Backups/log.csv")), QByteArray("old log"));
+    QCOMPARE(ReadFileBytes(moved), QByteArray("log to move"));
+    QCOMPARE(ReadFileBytes(dir.filePath("Backups/log.csv")), QByteArray("old log"));
     QVERIFY(!QFileInfo::exists(dir.filePath("TollwardEdits.csv")));
     // A file that is not there stays an error, with the system's words.
     try {
@@ -194,7 +189,7 @@ void TestNewFiles::reservationsNeverReplace()
     const QString reserved = ReserveNewFile(dir.path(), name);
     QCOMPARE(reserved, dir.filePath("Tollward.Feast.20250614-090507-2.csv"));
     QCOMPARE(QFileInfo(reserved).size(), 0);
-    QCOMPARE(fileBytes(dir.filePath("Tollward.Feast.20250614-090507.csv")), QByteArray("the first export"));
+    QCOMPARE(ReadFileBytes(dir.filePath("Tollward.Feast.20250614-090507.csv")), QByteArray("the first export"));
     QCOMPARE(ReserveNewFile(dir.path(), name), dir.filePath("Tollward.Feast.20250614-090507-3.csv"));
 }
 
@@ -210,8 +205,8 @@ void TestNewFiles::backupsKeepEachCopy()
     QCOMPARE(int(second.outcome), int(BackupResult::Outcome::Made));
     QCOMPARE(first.FileName, dir.filePath("Backups/20250614-090507.Feast.Tollward.dat"));
     QCOMPARE(second.FileName, dir.filePath("Backups/20250614-090507.Feast.Tollward-2.dat"));
-    QCOMPARE(fileBytes(first.FileName), QByteArray("ten records"));
-    QCOMPARE(fileBytes(second.FileName), QByteArray("no records"));
+    QCOMPARE(ReadFileBytes(first.FileName), QByteArray("ten records"));
+    QCOMPARE(ReadFileBytes(second.FileName), QByteArray("no records"));
 
     // No file: no backup, and no failure.
     const BackupResult none = MakeBackup(dir.filePath("missing.dat"), "Feast", atTime());
@@ -228,7 +223,7 @@ void TestNewFiles::aLongEventNameStillGetsItsBackup()
     const BackupResult backup = MakeBackup(file, event, atTime());
     QCOMPARE(int(backup.outcome), int(BackupResult::Outcome::Made));
     QVERIFY(QFileInfo(backup.FileName).fileName().startsWith("20250614-090507." + event.left(100)));
-    QCOMPARE(fileBytes(backup.FileName), QByteArray("records"));
+    QCOMPARE(ReadFileBytes(backup.FileName), QByteArray("records"));
 }
 
 void TestNewFiles::failedBackups_data()
@@ -271,7 +266,7 @@ void TestNewFiles::failedBackups()
     // Nothing half-written is left behind, and the file is as it was.
     if (!fileForFolder)
         QCOMPARE(QDir(dir.filePath("Backups")).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(fileBytes(file), QByteArray(200, 'r'));
+    QCOMPARE(ReadFileBytes(file), QByteArray(200, 'r'));
 }
 
 QTEST_GUILESS_MAIN(TestNewFiles)

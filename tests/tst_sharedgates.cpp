@@ -3,6 +3,7 @@
 #include "FakePrompter.h"
 #include "FakeShell.h"
 #include "SignInFixtures.h"
+#include "TestFiles.h"
 #include "gate/GoLive.h"
 #include "gate/SharedGates.h"
 #include "gate/dmTollward.h"
@@ -44,12 +45,6 @@ QByteArray recordsBytes(const QStringList &records)
     return TableFileBytes(gate.cdsGate);
 }
 
-QByteArray readAll(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);
@@ -84,7 +79,7 @@ QStringList noteFiles(const SharedGatesView &view, SharedFolderNote::Kind kind)
 
 QString heartbeatValue(const QString &file, const QString &key)
 {
-    for (const QString &line : SplitLines(QString::fromUtf8(readAll(file))))
+    for (const QString &line : ReadFileLines(file))
         if (line.startsWith(key + u'='))
             return line.mid(key.size() + 1);
     return QStringLiteral("<none>");
@@ -139,7 +134,7 @@ private slots:
         const QString copy = QDir(folder).filePath(PublishedRecordsFileName(identity));
         const QString beat = QDir(folder).filePath(HeartbeatFileName(identity));
         // The very bytes of its own file, which the table loader reads as any gate records file.
-        QCOMPARE(readAll(copy), readAll(gate.GateFileName()));
+        QCOMPARE(ReadFileBytes(copy), ReadFileBytes(gate.GateFileName()));
         FakePrompter quiet;
         TdmGate reader(quiet, shell);
         reader.LoadGateRecords(copy);
@@ -147,12 +142,13 @@ private slots:
         QCOMPARE(reader.cdsGate.RecordCount(), 2);
         QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("2"));
         QCOMPARE(heartbeatValue(beat, "SHA-256"),
-                 QString::fromLatin1(QCryptographicHash::hash(readAll(copy), QCryptographicHash::Sha256).toHex()));
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(ReadFileBytes(copy), QCryptographicHash::Sha256).toHex()));
         QCOMPARE(heartbeatValue(beat, "Prefix"), QStringLiteral("A"));
         // No temporary file is left, and the engine is told to leave ours alone.
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, (QStringList{".stignore", PublishedRecordsFileName(identity), HeartbeatFileName(identity)}));
-        QVERIFY(readAll(QDir(folder).filePath(".stignore")).contains(QByteArray(SharedGatesTempPrefix) + '*'));
+        QVERIFY(ReadFileBytes(QDir(folder).filePath(".stignore")).contains(QByteArray(SharedGatesTempPrefix) + '*'));
         QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     }
 
@@ -170,14 +166,14 @@ private slots:
         QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("0"));
 
         gate.AppendGateRecord(QStringLiteral("\"14/06/2025 09:15\",\"B12\",\"Ann Smith\""));
-        const QByteArray saved = readAll(file);
+        const QByteArray saved = ReadFileBytes(file);
         // The records editor's change, not saved yet.
         gate.cdsGate.First();
         gate.cdsGate.Edit();
         gate.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("Not Saved"));
         gate.cdsGate.Post();
         QVERIFY(gate.PublishSharedGates(at(14, 9, 20)));
-        QCOMPARE(readAll(QDir(folder).filePath(PublishedRecordsFileName(gate.SharedGatesIdentity()))), saved);
+        QCOMPARE(ReadFileBytes(QDir(folder).filePath(PublishedRecordsFileName(gate.SharedGatesIdentity()))), saved);
         QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("1"));
         QCOMPARE(heartbeatValue(beat, "Heard"), QStringLiteral("2025-06-14 09:20:00"));
     }
@@ -186,7 +182,7 @@ private slots:
     {
         writeAll(QDir(folder).filePath(".stignore"), "#include shared-ignores\n");
         PublishGateRecords(folder, gateB, recordsBytes({"B001|14/06/2025 09:00|B12|Ann Smith"}), at(14, 9, 0));
-        QCOMPARE(readAll(QDir(folder).filePath(".stignore")), QByteArray("#include shared-ignores\n"));
+        QCOMPARE(ReadFileBytes(QDir(folder).filePath(".stignore")), QByteArray("#include shared-ignores\n"));
     }
 
     void aFailedPublishNeverFailsTheSaveAndTheNextSaveTriesAgain()
@@ -302,7 +298,7 @@ private slots:
         PublishGateRecords(folder, gateB, recordsBytes({"B001|14/06/2025 09:00|B12|Ann Smith"}), at(14, 9, 0));
         const SharedGatesView first = read();
         const QString copy = QDir(folder).filePath(PublishedRecordsFileName(gateB));
-        const QByteArray good = readAll(copy);
+        const QByteArray good = ReadFileBytes(copy);
         writeAll(copy, good.left(good.size() / 2));
         const SharedGatesView second = read(&first);
         QCOMPARE(gateIds(*gateOf(second, "B")), QStringList{"B001"});

@@ -1,6 +1,7 @@
 // Scrambled table and line files, the legacy ".xml" fallback, RotateChars and the
 // empty registry forms.
 #include "FakePrompter.h"
+#include "TestFiles.h"
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
 #include "util/mrvaUtils.h"
@@ -18,14 +19,6 @@
 namespace {
 
 const QByteArray DefaultKey = QByteArray::fromHex("5C0EA731");
-
-QByteArray readBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 
 void writeBytes(const QString &fileName, const QByteArray &bytes)
 {
@@ -192,7 +185,7 @@ void TestTableFiles::tableFileIsTheScrambledPlainForm()
     // Twice into the same folder: the position counter starts again for each file.
     for (const QString &name : {dir.filePath("a.dat"), dir.filePath("b.dat")}) {
         SaveTableFile(table, name);
-        const QByteArray stored = readBytes(name);
+        const QByteArray stored = ReadFileBytes(name);
         QCOMPARE(stored.size(), plain.size());
         QCOMPARE(char(stored[0] ^ key[0]), plain[0]);
         for (int p = 0; p < 8; ++p)
@@ -221,7 +214,7 @@ void TestTableFiles::linesFileRoundTrip()
     const QString name = dir.filePath("bookings.DAT");
     SaveLinesFile(lines, name);
 
-    const QByteArray stored = readBytes(name);
+    const QByteArray stored = ReadFileBytes(name);
     QCOMPARE(stored.size(), plain.size());
     for (int p = 0; p < plain.size(); ++p)
         QCOMPARE(stored[p], char(plain[p] ^ DefaultKey[p % 4]));
@@ -456,7 +449,7 @@ void TestTableFiles::failedSaveKeepsTheOldFile()
         SaveLinesFile({"old"}, name);
     else
         SaveTableFile(small, name);
-    const QByteArray before = readBytes(name);
+    const QByteArray before = ReadFileBytes(name);
     QVERIFY(!before.isEmpty());
 
     // A file size limit stands in for a full disk: the write fails part way.
@@ -479,7 +472,7 @@ void TestTableFiles::failedSaveKeepsTheOldFile()
     ::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(threw);
-    QCOMPARE(readBytes(name), before);
+    QCOMPARE(ReadFileBytes(name), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tollward.dat"});
 }
 

@@ -9,6 +9,7 @@
 #include "util/CommaText.h"
 #include "util/mrvaUtils.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -126,6 +127,136 @@ struct Criterion {
     }
 };
 
+// Every booking field the grid shows must have its definition in the grid section.
+void requireBookingFieldDefinitions(const QStringList &bookingGridFields)
+{
+    const QString definitions = JoinCommaText(bookingGridFields);
+    for (const char *field : bookingFieldNames) {
+        const QString name = QString::fromLatin1(field);
+        if (!ContainsTextNoCase(name, definitions))
+            throw TollwardError(QStringLiteral("Error, there is no definition for \"") + name
+                                + QStringLiteral("\"\r\nin the [BookingGridFields] section of Tollward.ini - please "
+                                                 "check that file.\r\n")
+                                + GateMessages::resolveYourselfSuffix());
+    }
+}
+
+// Keeps the header and the rows that meet at least one row selection; true when a row went.
+bool pruneUnselectedRows(BookingLines &booking, const TColumnSection &selections)
+{
+    std::vector<Criterion> criteria;
+    for (const TColumnEntry &entry : selections)
+        criteria.push_back(Criterion::of(entry.Value));
+    std::vector<bool> keep(size_t(booking.size()), true);
+    bool pruned = false;
+    QString scratch;
+    for (qsizetype n = 1; n < booking.size(); ++n) {
+        const std::span<const BookingItem> row = booking.items(n);
+        bool selected = false;
+        for (size_t e = 0; e < selections.size() && !selected; ++e) {
+            const int column = selections[e].Column;
+            // A row too short for the entry's column is tested with the empty value.
+            selected = criteria[e].holds(column < qsizetype(row.size()) ? BookingValue(row[size_t(column)], scratch)
+                                                                        : QStringView());
+        }
+        keep[size_t(n)] = selected;
+        pruned = pruned || !selected;
+    }
+    if (pruned)
+        booking.retain(keep);
+    return pruned;
+}
+
+// The bookings table's fields an import fills, looked up once.
+struct BookingTargets {
+    TField &name;
+    TField &bookingId;
+    TField &counter;
+    TField &gateId;
+    TField &member;
+    std::vector<TField *> grid; // per grid entry; null: the table has no such field
+
+    BookingTargets(TClientDataSet &bookings, const TColumnSection &entries)
+        : name(bookings.FieldByName(QStringLiteral("Mundane Name"))),
+          bookingId(bookings.FieldByName(QStringLiteral("Booking ID"))),
+          counter(bookings.FieldByName(QStringLiteral("RecordCounter"))),
+          gateId(bookings.FieldByName(QStringLiteral("Gate ID"))),
+          member(bookings.FieldByName(QStringLiteral("Member Number")))
+    {
+        grid.reserve(entries.size());
+        for (const TColumnEntry &entry : entries)
+            grid.push_back(bookings.FindField(entry.Key));
+    }
+};
+
+// Sets the appended record's grid fields from a row; true when the row names a person.
+bool setGridValues(std::span<const BookingItem> row, const TColumnSection &grid, const BookingTargets &targets)
+{
+    bool isBooking = false;
+    for (size_t e = 0; e < grid.size(); ++e) {
+        const TColumnEntry &entry = grid[e];
+        if (entry.Column >= qsizetype(row.size()))
+            continue;
+        const QString value = BookingValue(row[size_t(entry.Column)]);
+        if (entry.Key == QLatin1String("Member Number")) {
+            bool ok = false;
+            const int number = TrimSpaces(value).toInt(&ok);
+            if (ok && number > 0)
+                targets.member.SetAsInteger(number);
+        } else if (TField *field = targets.grid[e]) {
+            try {
+                field->SetAsString(value);
+            } catch (const TollwardError &) {
+                // A value the field refuses is left out.
+            }
+        }
+        if (entry.Key == QLatin1String("Mundane Name") && !TrimSpaces(value).isEmpty())
+            isBooking = true;
+    }
+    return isBooking;
+}
+
+// Adds line n as a booking, with the Gate ID of its sign-in; a line that names no one is left out.
+void appendBooking(TClientDataSet &bookings, std::span<const BookingItem> row, qsizetype n,
+                   const TColumnSection &grid, const BookingTargets &targets, const GateSignInIndex &signIns)
+{
+    bookings.Append();
+    if (!setGridValues(row, grid, targets)) {
+        bookings.Cancel();
+        return;
+    }
+    targets.counter.SetAsInteger(int(n));
+    targets.gateId.SetAsString(signIns.FindFirstValue(targets.name.AsString(), targets.bookingId.AsString()));
+    auto cancelOnFailure = qScopeGuard([&bookings] { bookings.Cancel(); });
+    bookings.Post();
+    cancelOnFailure.dismiss();
+}
+
+// Fills the emptied bookings table from the lines; it ends sorted by name, at its first
+// booking, also when a line fails.
+void fillBookingsTable(TClientDataSet &bookings, BookingLines &booking, const TColumnSection &grid,
+                       const GateSignInIndex &signIns)
+{
+    const BookingTargets targets(bookings, grid);
+    TControlsDisabler still(bookings);
+    // Filled in natural order and sorted once: the same order as posting into the index.
+    const auto sortByName = [&bookings] {
+        bookings.SetIndexName(QStringLiteral("iMundane Name"));
+        bookings.First();
+    };
+    auto sortOnFailure = qScopeGuard([&sortByName] {
+        try {
+            sortByName();
+        } catch (...) {
+            // The line's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    for (qsizetype n = 1; n < booking.size(); ++n)
+        appendBooking(bookings, booking.items(n), n, grid, targets, signIns);
+    sortOnFailure.dismiss();
+    sortByName();
+}
+
 } // namespace
 
 int TdmGate::ColumnIndex(const QString &name, const QStringList &header)
@@ -157,12 +288,16 @@ QStringList TdmGate::PadRowItems(QStringList items, int headerCount)
 void TdmGate::AppendCombinedColumn(QStringList &lines, int first, int second, int headerCount)
 {
     BookingLines booking(lines);
-    try {
-        AppendCombinedColumn(booking, first, second, headerCount);
-    } catch (...) {
-        booking.finish();
-        throw;
-    }
+    // What the column did to the lines is written also when it fails part way.
+    auto finishOnFailure = qScopeGuard([&booking] {
+        try {
+            booking.finish();
+        } catch (...) {
+            // The column's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    AppendCombinedColumn(booking, first, second, headerCount);
+    finishOnFailure.dismiss();
     booking.finish();
 }
 
@@ -318,10 +453,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     UnclosedQuote unclosed;
     BookingLines booking = fromCsv ? BookingLines::normalised(lines, &unclosed) : BookingLines(lines);
     // The changed lines are written once, when the import ends, also when it fails.
-    struct WriteAtEnd {
-        BookingLines &lines;
-        ~WriteAtEnd() { lines.finish(); }
-    } writeAtEnd{booking};
+    const auto writeAtEnd = qScopeGuard([&booking] { booking.finish(); });
     // Read as the rule says, but a quote left open swallows every later row: say so.
     if (unclosed.line >= 0)
         m_prompter.warning(GateMessages::unclosedQuote(unclosed.line + 1, unclosed.lines));
@@ -334,43 +466,10 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     TColumnSection reminders = resolveSection(reminderFields, header, booking);
     TColumnSection casuals = resolveSection(casualFieldNames, header, booking);
     TColumnSection selections = resolveSection(rowSelections, header, booking);
+    requireBookingFieldDefinitions(bookingGridFields);
 
-    const QString definitions = JoinCommaText(bookingGridFields);
-    for (const char *field : bookingFieldNames) {
-        const QString name = QString::fromLatin1(field);
-        if (!ContainsTextNoCase(name, definitions))
-            throw TollwardError(QStringLiteral("Error, there is no definition for \"") + name
-                                + QStringLiteral("\"\r\nin the [BookingGridFields] section of Tollward.ini - please "
-                                                 "check that file.\r\n")
-                                + GateMessages::resolveYourselfSuffix());
-    }
-
-    if (fromCsv && !selections.empty()) {
-        std::vector<Criterion> criteria;
-        for (const TColumnEntry &entry : selections)
-            criteria.push_back(Criterion::of(entry.Value));
-        std::vector<bool> keep(size_t(lines.size()), true);
-        bool pruned = false;
-        QString scratch;
-        for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const BookingItem> row = booking.items(n);
-            bool selected = false;
-            for (size_t e = 0; e < selections.size() && !selected; ++e) {
-                const int column = selections[e].Column;
-                // A row too short for the entry's column is tested with the empty value.
-                selected = criteria[e].holds(column < qsizetype(row.size())
-                                                 ? BookingValue(row[size_t(column)], scratch)
-                                                 : QStringView());
-            }
-            keep[size_t(n)] = selected;
-            pruned = pruned || !selected;
-        }
-        if (pruned) {
-            booking.retain(keep);
-            if (saveCopies)
-                writeReviewCopy(QStringLiteral("PrunedBookings.csv"), booking.finish());
-        }
-    }
+    if (fromCsv && !selections.empty() && pruneUnselectedRows(booking, selections) && saveCopies)
+        writeReviewCopy(QStringLiteral("PrunedBookings.csv"), booking.finish());
 
     // From here on the previous bookings are replaced.
     m_header = header;
@@ -384,64 +483,5 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     cdsBookings.SetIndexName(QString());
     cdsBookings.CreateDataSet();
     cdsBookings.SetLogChanges(false);
-
-    const GateSignInIndex signIns = buildSignInIndex();
-    TField &nameField = cdsBookings.FieldByName(QStringLiteral("Mundane Name"));
-    TField &idField = cdsBookings.FieldByName(QStringLiteral("Booking ID"));
-    TField &counterField = cdsBookings.FieldByName(QStringLiteral("RecordCounter"));
-    TField &gateIdField = cdsBookings.FieldByName(QStringLiteral("Gate ID"));
-    TField &memberField = cdsBookings.FieldByName(QStringLiteral("Member Number"));
-    std::vector<TField *> targets;
-    targets.reserve(m_bookingGrid.size());
-    for (const TColumnEntry &entry : m_bookingGrid)
-        targets.push_back(cdsBookings.FindField(entry.Key));
-
-    TControlsDisabler still(cdsBookings);
-    // Filled in natural order and sorted once: the same order as posting into the index.
-    auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
-    try {
-        for (qsizetype n = 1; n < lines.size(); ++n) {
-            const std::span<const BookingItem> row = booking.items(n);
-            cdsBookings.Append();
-            bool isBooking = false;
-            for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
-                const TColumnEntry &entry = m_bookingGrid[e];
-                if (entry.Column >= qsizetype(row.size()))
-                    continue;
-                const QString value = BookingValue(row[size_t(entry.Column)]);
-                if (entry.Key == QLatin1String("Member Number")) {
-                    bool ok = false;
-                    const int number = TrimSpaces(value).toInt(&ok);
-                    if (ok && number > 0)
-                        memberField.SetAsInteger(number);
-                } else if (TField *field = targets[e]) {
-                    try {
-                        field->SetAsString(value);
-                    } catch (const TollwardError &) {
-                        // A value the field refuses is left out.
-                    }
-                }
-                if (entry.Key == QLatin1String("Mundane Name") && !TrimSpaces(value).isEmpty())
-                    isBooking = true;
-            }
-            if (!isBooking) {
-                cdsBookings.Cancel();
-                continue;
-            }
-            counterField.SetAsInteger(int(n));
-            gateIdField.SetAsString(signIns.FindFirstValue(nameField.AsString(), idField.AsString()));
-            try {
-                cdsBookings.Post();
-            } catch (...) {
-                cdsBookings.Cancel();
-                throw;
-            }
-        }
-    } catch (...) {
-        sortByName();
-        cdsBookings.First();
-        throw;
-    }
-    sortByName();
-    cdsBookings.First();
+    fillBookingsTable(cdsBookings, booking, m_bookingGrid, buildSignInIndex());
 }

@@ -9,6 +9,7 @@
 #include "util/mrvaUtils.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 namespace {
 
@@ -35,12 +36,15 @@ template <typename Rule>
 void onLines(QStringList &lines, Rule rule)
 {
     BookingLines booking(lines);
-    try {
-        rule(booking);
-    } catch (...) {
-        booking.finish();
-        throw;
-    }
+    auto finishOnFailure = qScopeGuard([&booking] {
+        try {
+            booking.finish();
+        } catch (...) {
+            // The rule's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    rule(booking);
+    finishOnFailure.dismiss();
     booking.finish();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -187,19 +188,16 @@ QString TdmGate::FinishClearingGateRecords(TDateTime now)
 void TdmGate::appendValues(const QStringList &values)
 {
     cdsGate.Append();
-    try {
-        const int count = std::min(cdsGate.FieldCount(), int(values.size()));
-        for (int k = 0; k < count; ++k) {
-            TField &field = *cdsGate.Fields()[size_t(k)];
-            const bool readOnly = std::exchange(field.ReadOnly, false);
-            field.SetAsString(values[k]);
-            field.ReadOnly = readOnly;
-        }
-        cdsGate.Post();
-    } catch (...) {
-        cdsGate.Cancel();
-        throw;
+    auto cancelOnFailure = qScopeGuard([this] { cdsGate.Cancel(); });
+    const int count = std::min(cdsGate.FieldCount(), int(values.size()));
+    for (int k = 0; k < count; ++k) {
+        TField &field = *cdsGate.Fields()[size_t(k)];
+        const bool readOnly = std::exchange(field.ReadOnly, false);
+        field.SetAsString(values[k]);
+        field.ReadOnly = readOnly;
     }
+    cdsGate.Post();
+    cancelOnFailure.dismiss();
 }
 
 void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
@@ -307,20 +305,23 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
                 values << field->AsString();
             previous << std::move(values);
         });
-        try {
-            cdsGate.EmptyDataSet();
-            for (const QStringList &values : std::as_const(fileRecords))
-                appendValues(values);
-            for (const QStringList &values : std::as_const(own))
-                appendValues(values);
-        } catch (...) {
-            // The records as they were: nothing of this module's is lost in memory either.
-            cdsGate.EmptyDataSet();
-            for (const QStringList &values : std::as_const(previous))
-                appendValues(values);
+        // The records as they were: nothing of this module's is lost in memory either.
+        auto previousOnFailure = qScopeGuard([&] {
             renamed.clear();
-            throw;
-        }
+            try {
+                cdsGate.EmptyDataSet();
+                for (const QStringList &values : std::as_const(previous))
+                    appendValues(values);
+            } catch (...) {
+                // The write's own failure is the one reported; a second one must not end the program.
+            }
+        });
+        cdsGate.EmptyDataSet();
+        for (const QStringList &values : std::as_const(fileRecords))
+            appendValues(values);
+        for (const QStringList &values : std::as_const(own))
+            appendValues(values);
+        previousOnFailure.dismiss();
     }
     m_fileIdentity = file.m_fileIdentity;
     m_fileIds = file.m_fileIds;

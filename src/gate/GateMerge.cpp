@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -89,30 +90,46 @@ QString counted(qsizetype count, const char *one, const char *many)
     return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? one : many);
 }
 
-} // namespace
-
-GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merged)
+// Reads every file, in the order given; each file's count goes into the report.
+std::vector<Record> readFiles(const QStringList &fileNames, QStringList &fieldNames, GateMergeReport &report)
 {
-    GateMergeReport report;
     std::vector<Record> read;
-    QStringList fieldNames;
-    std::vector<int> counts;
     for (int file = 0; file < fileNames.size(); ++file) {
         const size_t before = read.size();
         readFile(fileNames[file], file, read, fieldNames);
-        counts.push_back(int(read.size() - before));
+        report.files.push_back({fileNames[file], int(read.size() - before), {}});
     }
+    return read;
+}
+
+GateColumns columnsOf(const QStringList &fieldNames)
+{
     GateColumns columns;
     columns.gateId = int(fieldNames.indexOf(QStringLiteral("Gate ID")));
     columns.date = int(fieldNames.indexOf(QStringLiteral("Date")));
     columns.bookingId = int(fieldNames.indexOf(QStringLiteral("Booking ID")));
     columns.name = int(fieldNames.indexOf(QStringLiteral("Mundane Name")));
+    return columns;
+}
 
-    for (int file = 0; file < fileNames.size(); ++file)
-        report.files.push_back({fileNames[file], counts[size_t(file)], {}});
+// The record's file counts it as a copy of one that an earlier file holds.
+void noteCopy(GateMergeReport &report, const Record &record, const Record &copyOf, const GateColumns &columns,
+              const QStringList &fileNames)
+{
+    auto &copies = report.files[size_t(record.file)].copies;
+    const QString &from = fileNames[copyOf.file];
+    auto at = std::find_if(copies.begin(), copies.end(), [&](const auto &c) { return c.first == from; });
+    if (at == copies.end())
+        at = copies.insert(copies.end(), {from, QStringList()});
+    at->second << record.values[columns.gateId];
+}
 
-    // Kept records by Gate ID. Records of one file that share a Gate ID are all kept: that
-    // is how the computer recorded them.
+// The records kept, each with its date read: a record that another file holds value for
+// value is kept once; records of one file that share a Gate ID are all kept (that is how
+// the computer recorded them); differing records of two files are both kept, as a clash.
+std::vector<Record> keepDistinct(std::vector<Record> &read, const GateColumns &columns,
+                                 const QStringList &fileNames, GateMergeReport &report)
+{
     std::vector<Record> kept;
     kept.reserve(read.size());
     QHash<QString, std::vector<size_t>> byGateId;
@@ -132,12 +149,7 @@ GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merg
                 clashWith = &other;
         }
         if (copyOf) {
-            auto &copies = report.files[size_t(record.file)].copies;
-            const QString &from = fileNames[copyOf->file];
-            auto at = std::find_if(copies.begin(), copies.end(), [&](const auto &c) { return c.first == from; });
-            if (at == copies.end())
-                at = copies.insert(copies.end(), {from, QStringList()});
-            at->second << record.values[columns.gateId];
+            noteCopy(report, record, *copyOf, columns, fileNames);
             continue;
         }
         if (clashWith)
@@ -148,9 +160,14 @@ GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merg
         sameId.push_back(kept.size());
         kept.push_back(std::move(record));
     }
-    // Ties keep the order of the files given, then each file's stored order.
-    std::stable_sort(kept.begin(), kept.end(), [](const Record &a, const Record &b) { return a.when < b.when; });
+    return kept;
+}
 
+// Reports the undated records, and the bookings signed in at more than one gate computer
+// (walk-ups aside), each with its records in the kept order.
+void reportUndatedAndShared(const std::vector<Record> &kept, const GateColumns &columns,
+                            const QStringList &fileNames, GateMergeReport &report)
+{
     std::vector<std::vector<size_t>> byBooking;
     QStringList bookingOrder;
     QHash<QString, size_t> bookingAt;
@@ -181,9 +198,11 @@ GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merg
             shared.records.push_back(refOf(kept[k], columns, fileNames));
         report.sharedBookings.push_back(std::move(shared));
     }
-    report.recordCount = int(kept.size());
+}
 
-    // Only now, with every file read, does merged change.
+// merged's gate records become the kept records, tied to no file.
+void fillMerged(TdmGate &merged, const QStringList &fieldNames, const std::vector<Record> &kept)
+{
     merged.LoadGateRecords(QString()); // no file: an empty table that saves nowhere
     TClientDataSet &table = merged.cdsGate;
     TControlsDisabler still(table);
@@ -192,17 +211,31 @@ GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merg
         fields.push_back(table.FindField(name));
     for (const Record &record : kept) {
         table.Append();
-        try {
-            for (size_t k = 0; k < fields.size(); ++k)
-                if (fields[k])
-                    fields[k]->SetAsString(record.values[qsizetype(k)]);
-            table.Post();
-        } catch (...) {
-            table.Cancel();
-            throw;
-        }
+        auto cancelOnFailure = qScopeGuard([&table] { table.Cancel(); });
+        for (size_t k = 0; k < fields.size(); ++k)
+            if (fields[k])
+                fields[k]->SetAsString(record.values[qsizetype(k)]);
+        table.Post();
+        cancelOnFailure.dismiss();
     }
     table.First();
+}
+
+} // namespace
+
+GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merged)
+{
+    GateMergeReport report;
+    QStringList fieldNames;
+    std::vector<Record> read = readFiles(fileNames, fieldNames, report);
+    const GateColumns columns = columnsOf(fieldNames);
+    std::vector<Record> kept = keepDistinct(read, columns, fileNames, report);
+    // Ties keep the order of the files given, then each file's stored order.
+    std::stable_sort(kept.begin(), kept.end(), [](const Record &a, const Record &b) { return a.when < b.when; });
+    reportUndatedAndShared(kept, columns, fileNames, report);
+    report.recordCount = int(kept.size());
+    // Only now, with every file read, does merged change.
+    fillMerged(merged, fieldNames, kept);
     return report;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 
@@ -106,36 +107,36 @@ QString TdmGate::AppendGateRecord(const QString &line)
     if (nextId.size() > cdsGate.FieldByName(QStringLiteral("Gate ID")).Size())
         throw TollwardError(GateMessages::noGateIdLeft(nextId));
     cdsGate.Append();
-    try {
-        cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(nextId);
-        QString rest = line;
-        bool quoteState = false;
-        const int fieldCount = cdsGate.FieldCount();
-        for (int k = 1; k < fieldCount && k <= 16 && !rest.isEmpty(); ++k) {
-            const qsizetype before = rest.size();
-            const QString value = ReadCsvField(rest, quoteState);
-            cdsGate.Fields()[size_t(k)]->SetAsString(value);
-            if (rest.size() >= before)
-                break;
-        }
-        cdsGate.Post();
-    } catch (...) {
-        cdsGate.Cancel();
-        throw;
+    auto cancelOnFailure = qScopeGuard([this] { cdsGate.Cancel(); });
+    cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(nextId);
+    QString rest = line;
+    bool quoteState = false;
+    const int fieldCount = cdsGate.FieldCount();
+    for (int k = 1; k < fieldCount && k <= 16 && !rest.isEmpty(); ++k) {
+        const qsizetype before = rest.size();
+        const QString value = ReadCsvField(rest, quoteState);
+        cdsGate.Fields()[size_t(k)]->SetAsString(value);
+        if (rest.size() >= before)
+            break;
     }
+    cdsGate.Post();
+    cancelOnFailure.dismiss();
     const QString id = cdsGate.FieldByName(QStringLiteral("Gate ID")).AsString();
     QHash<QString, QString> renamed;
-    try {
-        writeOwnGateFile(renamed, IdsChange::Appended, id);
-    } catch (...) {
-        // A record the file does not hold was not stored: the next save must not write it
-        // behind the user's back, nor may it take up its identifier.
-        if (FindGateRecord(renamed.value(id, id)))
-            cdsGate.Delete();
+    // A record the file does not hold was not stored: the next save must not write it
+    // behind the user's back, nor may it take up its identifier.
+    auto withdrawOnFailure = qScopeGuard([&] {
+        try {
+            if (FindGateRecord(renamed.value(id, id)))
+                cdsGate.Delete();
+        } catch (...) {
+            // The write's own failure is the one reported; a second one must not end the program.
+        }
         if (!m_readFileAgain)
             m_givenMarks = givenBefore; // unless the mark on disk already holds it
-        throw;
-    }
+    });
+    writeOwnGateFile(renamed, IdsChange::Appended, id);
+    withdrawOnFailure.dismiss();
     const QString stored = renamed.value(id, id);
     if (m_readFileAgain)
         FindGateRecord(stored); // the table was filled anew
@@ -158,14 +159,11 @@ void TdmGate::UpdateGateRecord(const QString &numberplate, const QString &notes)
 {
     requireUsableGateRecords();
     cdsGate.Edit();
-    try {
-        cdsGate.FieldByName(QStringLiteral("Numberplate")).SetAsString(numberplate);
-        cdsGate.FieldByName(QStringLiteral("GateNotes")).SetAsString(notes);
-        cdsGate.Post();
-    } catch (...) {
-        cdsGate.Cancel();
-        throw;
-    }
+    auto cancelOnFailure = qScopeGuard([this] { cdsGate.Cancel(); });
+    cdsGate.FieldByName(QStringLiteral("Numberplate")).SetAsString(numberplate);
+    cdsGate.FieldByName(QStringLiteral("GateNotes")).SetAsString(notes);
+    cdsGate.Post();
+    cancelOnFailure.dismiss();
     QHash<QString, QString> renamed;
     writeOwnGateFile(renamed, IdsChange::None);
 }
@@ -178,13 +176,16 @@ void TdmGate::ExportGateRecords(const QString &fileName)
     {
         TControlsDisabler still(cdsGate);
         cdsGate.SetIndexName(QStringLiteral("iGate ID"));
-        try {
-            for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next())
-                lines.append(RecordToExportCsvLine(cdsGate));
-        } catch (...) {
-            cdsGate.SetIndexName(previousIndex);
-            throw;
-        }
+        auto previousOrderOnFailure = qScopeGuard([&] {
+            try {
+                cdsGate.SetIndexName(previousIndex);
+            } catch (...) {
+                // The export's own failure is the one reported; a second one must not end the program.
+            }
+        });
+        for (cdsGate.First(); !cdsGate.Eof(); cdsGate.Next())
+            lines.append(RecordToExportCsvLine(cdsGate));
+        previousOrderOnFailure.dismiss();
         cdsGate.SetIndexName(previousIndex);
     }
     QStringList labels;

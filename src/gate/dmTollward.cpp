@@ -6,6 +6,7 @@
 #include "util/FilterWords.h"
 #include "util/mrvaUtils.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -97,13 +98,8 @@ TdmGate::TdmGate(Prompter &prompter, Shell &shell)
             if (next.size() > id.Size())
                 throw TollwardError(GateMessages::noGateIdLeft(next));
             const bool readOnly = std::exchange(id.ReadOnly, false);
-            try {
-                id.SetAsString(next);
-            } catch (...) {
-                id.ReadOnly = readOnly;
-                throw;
-            }
-            id.ReadOnly = readOnly;
+            const auto keepReadOnly = qScopeGuard([&id, readOnly] { id.ReadOnly = readOnly; });
+            id.SetAsString(next);
         }
         noteGivenGateId(id.AsString());
     };

@@ -8,32 +8,19 @@
 # saved, or, once cleared, a backup holds every record and the edit log is kept whole.
 # CRASH_SEED repeats a run's kill moments (as far as timing allows), CRASH_KILLS sets the
 # number of gate appends (the fetches are a fifth of it), CRASH_KEEP keeps the folder.
-set -u
-TOOL=$(realpath "$1")
-DATA=$(cd "$2" && pwd)
-SERVER="$(dirname "$TOOL")/../tests/support/server/tollward-registry-server"
-WORK=$(mktemp -d)
+KEEP_WORK=${CRASH_KEEP:-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 # What a killed run leaves in the temporary folder goes with the test's folder.
 mkdir "$WORK/tmp"
 export TMPDIR="$WORK/tmp"
 # A killed run reports no leaks, and the other tests check these commands for leaks:
 # without the check at exit every run is shorter, and so is the test under the sanitizers.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    [ -n "${CRASH_KEEP:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
 SEED=${CRASH_SEED:-$((($$ * 7919 + ${EPOCHREALTIME/./}) % 32768))}
 RANDOM=$SEED
 APPENDS=${CRASH_KILLS:-300}
 FETCHES=$((APPENDS / 5))
-failures=0
-fail() {
-    failures=$((failures + 1))
-    echo "FAIL (seed $SEED): $*"
-}
+FAIL_NOTE="seed $SEED"
 
 now_us() { printf -v "$1" '%s' "${EPOCHREALTIME/./}"; }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
@@ -136,13 +123,6 @@ echo "gate-append: $APPENDS runs, $kills killed, $reported reported their Gate I
 
 # --- the registry file, fetched alternately from two data sets of different sizes. The
 # fetch writes the file after its last status text: half the kills come in that time.
-start_server() { # arguments for the server; sets PORT
-    local out="$WORK/server${#PIDS[@]}"
-    "$SERVER" --cert "$DATA/registry-test.crt" --key "$DATA/registry-test.key" "$@" >"$out" 2>/dev/null &
-    PIDS+=("$!")
-    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-    PORT=$(head -1 "$out")
-}
 members() { # count first-number -> an Australian member list
     awk -v n="$1" -v first="$2" 'BEGIN {
         printf "\"Member Number\",\"Last Name\",\"First Name\",\"MRV Name\",\"Address 1\",\"Address 2\",\"Suburb\",\"City\",\"Postcode\",\"Occupation\",\"Telephone\",\"Mobile\",\"Email\",\"Group\",\"Print Vellarn\",\"Expiry Month\",\"Use Email\",\"Under 18\",\"Pay Via\",\"Transaction Date\",\"Transaction #\",\"Amount Due\",\"Date Paid\",\"Last Action\",\"Vellarn Notice\",\"Card Printed\",\"C27\",\"C28\",\"Indemnity Date\",\"State\",\"Sub Class\",\"Minor DOB\",\"Minor Parent Number\",\"Minor Parent Name\",\"Comment\"\r\n"

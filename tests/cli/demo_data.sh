@@ -3,23 +3,9 @@
 # output for the demo weekend, and for that day, today and later days the demo made by
 # the generators (as run-demo.sh makes it) has about 12 in 100 booked members lapsed, agrees
 # with itself, and still has the people the README's demo table names.
-set -u
-TOOL="$1"
-ROOT=$(cd "$2/../.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
+ROOT=$(cd "$DATA/../.." && pwd)
 DEMO="$ROOT/demo"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
-
-result() { # name, then the command's status
-    if [ "$2" -eq 0 ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-    fi
-}
 
 make_demo() { # day folder
     mkdir -p "$2" &&
@@ -33,21 +19,20 @@ make_demo 2026-06-20 "$WORK/fixed"
 for file in bookings.csv registry/au-master.txt registry/au-masterTEST.txt registry/nz-master.txt \
         registry/nz-masterTEST.txt; do
     cmp -s "$DEMO/$file" "$WORK/fixed/$file"
-    result "demo/$file is what the generator writes for 2026-06-20" $?
+    check_status "demo/$file is what the generator writes for 2026-06-20" $?
 done
 
 for day in 2026-06-20 "$(date +%F)" 2028-03-01 2032-02-29; do
     dir="$WORK/$day"
     make_demo "$day" "$dir"
-    result "the demo for $day is generated" $?
+    check_status "the demo for $day is generated" $?
     "$TOOL" bookings "$dir/Demo.INI" >"$dir/bookings-table.csv" &&
         "$TOOL" registry-import au "$dir/registry/au-master.txt" >"$dir/au.csv" &&
         "$TOOL" registry-import nz "$dir/registry/nz-master.txt" >"$dir/nz.csv"
-    result "the demo for $day is imported" $?
+    check_status "the demo for $day is imported" $?
     python3 "$DEMO/check-demo.py" "$day" "$dir/bookings-table.csv" "$dir/bookings.csv" "$dir/au.csv" "$dir/nz.csv" \
         "$ROOT/README.md"
-    result "the demo for $day holds its people" $?
+    check_status "the demo for $day holds its people" $?
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,24 +1,7 @@
 #!/bin/bash
 # tollward-data edits: the records editor's edit log printed as CSV, a damaged log refused.
-set -u
-TOOL="$1"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $(printf '%s' "$2" | od -c | head -20)"
-        echo "  actual:   $(printf '%s' "$3" | od -c | head -20)"
-    fi
-}
-
-run() { "$TOOL" "$@" | sed 's/\r$/<CR>/'; }
+SHOW_BYTES=1
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 
 # A log as the editor writes it: the header, then one line per saved change.
 printf '%s\r\n' '"Date","Gate Person","Gate ID","Field","Old Value","New Value"' \
@@ -46,5 +29,4 @@ check "and names the line" "Line 5 of the edit log \"$WORK/TollwardEdits.csv\" i
 "$TOOL" edits "$WORK/missing.csv" 2>/dev/null; RC=$?
 check "a missing log exits 1" "1" "$RC"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

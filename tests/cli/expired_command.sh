@@ -1,38 +1,7 @@
 #!/bin/bash
 # tollward-data expired: the expired-membership report's lines for an event's bookings
 # against a registry file fetched from the fake registry server on 127.0.0.1.
-set -u
-TOOL="$1"
-DATA=$(cd "$2" && pwd)
-SERVER="$(dirname "$TOOL")/../tests/support/server/tollward-registry-server"
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $2"
-        echo "  actual:   $3"
-    fi
-}
-
-start_server() { # sets PORT
-    local out="$WORK/server${#PIDS[@]}"
-    "$SERVER" --cert "$DATA/registry-test.crt" --key "$DATA/registry-test.key" "$@" >"$out" 2>/dev/null &
-    PIDS+=("$!")
-    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-    PORT=$(head -1 "$out")
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 
 # An Australian member: number, last name, e-mail, expiry; the other columns empty.
 member() {
@@ -83,5 +52,4 @@ check "--registry without a file is a usage error" "1" "$?"
 "$TOOL" expired "$WORK/Nothing.ini" --registry "$REG" 2>/dev/null
 check "a missing settings file exits 1" "1" "$?"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

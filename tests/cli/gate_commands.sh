@@ -1,29 +1,11 @@
 #!/bin/bash
 # tollward-data's gate commands: bookings (with --lines and the .DAT copy), gate-append,
 # gate-export and day-totals, run on a small event copied into a temporary folder.
-set -u
+SHOW_BYTES=1
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 umask 022 # the member data files must not follow it
-TOOL="$1"
-DATA="$2/gate"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+DATA="$DATA/gate"
 cp "$DATA/Tollward.ini" "$DATA/bookings.csv" "$WORK/"
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $(printf '%s' "$2" | od -c | head -20)"
-        echo "  actual:   $(printf '%s' "$3" | od -c | head -20)"
-    fi
-}
-
-# Output with its CR LF kept as text, so the comparison sees them.
-run() { "$TOOL" "$@" | sed 's/\r$/<CR>/'; }
 
 ANN='"05/03/2025 09:15","B12","Ann Smith","","","4123","Current","","","","25.00","Cash ","","ABC123","JB","Camp 4, north"'
 BOB='"05/03/2025 10:15","B1","Bob Osmium","","","","","","","","1,000.50","EFTPOS 77","","XYZ9","JB",""'
@@ -157,5 +139,4 @@ printf 'garbage' > "$WORK/bad.dat"
 ERR=$("$TOOL" gate-append "$WORK/bad.dat" "$ANN" 2>&1 >/dev/null); RC=$?
 check "an unreadable gate file is not appended to" "1 garbage" "$RC $(cat "$WORK/bad.dat")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

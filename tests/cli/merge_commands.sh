@@ -1,27 +1,8 @@
 #!/bin/bash
 # tollward-data merge and day-totals over several files: the gate records of two or three
 # gate computers at one event, combined.
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 umask 022
-TOOL="$1"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $2"
-        echo "  actual:   $3"
-    fi
-}
-
-# Output with its CR LF kept as text, so the comparison sees them.
-run() { "$TOOL" "$@" | sed 's/\r$/<CR>/'; }
 line() { # date booking name paid how
     printf '"%s","%s","%s","","","","","","","","%s","%s","","","JB",""' "$@"
 }
@@ -131,5 +112,4 @@ check "with a warning naming them" 'Warning: Gate ID A001 is held by two differe
 OUT=$("$TOOL" day-totals A.dat nowhere.dat 05/03/2025 2>/dev/null); RC=$?
 check "a missing file prints no totals at all" "1 " "$RC $OUT"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

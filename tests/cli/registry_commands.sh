@@ -1,44 +1,7 @@
 #!/bin/bash
 # tollward-data's registry commands: registry-import of both formats (with --calc and
 # --groups) and fetch against the fake registry server on 127.0.0.1.
-set -u
-TOOL="$1"
-DATA=$(cd "$2" && pwd)
-SERVER="$(dirname "$TOOL")/../tests/support/server/tollward-registry-server"
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $2"
-        echo "  actual:   $3"
-    fi
-}
-contains() { # name needle haystack
-    if [[ "$3" == *"$2"* ]]; then passes=$((passes + 1)); else
-        failures=$((failures + 1)); echo "FAIL: $1"; echo "  missing: $2"; echo "  in: $3"; fi
-}
-
-# Starts a server; sets PORT and LAST_PID. Arguments go to the server.
-start_server() {
-    local out="$WORK/server${#PIDS[@]}"
-    "$SERVER" --cert "$DATA/registry-test.crt" --key "$DATA/registry-test.key" "$@" >"$out" 2>/dev/null &
-    LAST_PID=$!
-    PIDS+=("$LAST_PID")
-    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
-    PORT=$(head -1 "$out")
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 
 # --- registry-import
 OUT=$("$TOOL" registry-import au "$DATA/registry/au-master.txt" --calc 2>"$WORK/err"; echo "rc=$?")
@@ -49,7 +12,7 @@ contains "calculated fields as their display texts" '"Carol Jones","Family Minor
 contains "a comment over two lines is one value" $'"line one\r\nline two","Dan Nguyen"' "$OUT"
 NOCALC=$("$TOOL" registry-import au "$DATA/registry/au-master.txt" | head -1)
 contains "without --calc the stored fields end the header" '"Minor Parent Name","Comment"' "$NOCALC"
-[[ "$NOCALC" == *FullName* ]] && { failures=$((failures + 1)); echo "FAIL: stored fields only"; } || passes=$((passes + 1))
+[[ "$NOCALC" == *FullName* ]] && fail "stored fields only" || pass
 
 printf 'Quellmark,Samplebury,1001,Shire\r\nQuellmark,Quellmark,1002,Kingdom\r\n' >"$WORK/groups.csv"
 OUT=$("$TOOL" registry-import au "$DATA/registry/au-master.txt" --calc --groups "$WORK/groups.csv")
@@ -127,7 +90,7 @@ BEFORE=$(md5sum <"$REG")
 OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=$?")
 contains "a New Zealand failure exits 1" "rc=1" "$OUT"
 contains "with the connection message" "when trying to open URL: 127.0.0.1:$DOWN/export/LastRegistrations.php?nTrans=master" "$(cat "$WORK/err")"
-[[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && { failures=$((failures + 1)); echo "FAIL: the password shows"; } || passes=$((passes + 1))
+[[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && fail "the password shows" || pass
 check "the registry file is untouched" "$BEFORE" "$(md5sum <"$REG")"
 
 # A New Zealand answer without member records is a failed New Zealand download: the file stays.
@@ -149,7 +112,6 @@ OUT=$("$TOOL" fetch "$WORK/Fetch.INI" --registry "$REG" 2>"$WORK/err"; echo "rc=
 contains "an endless answer ends the Australian download, not the program" \
     $'Fetched 2 records - NOT complete: Australian members not updated (The answer is larger than 64 KB)\nrc=0' "$OUT"
 contains "its cause on the message's last line" $'tollward.ini fule.\r\nThe answer is larger than 64 KB' "$(cat "$WORK/err")"
-[[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && { failures=$((failures + 1)); echo "FAIL: the password shows"; } || passes=$((passes + 1))
+[[ "$(cat "$WORK/err")" == *"$PASSWORD"* ]] && fail "the password shows" || pass
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,24 +1,8 @@
 #!/bin/bash
 # tollward-data and the shared gates folder: gate-append and go-live-clear publish into the
 # folder the event's settings name, gates reports what the folder holds, merge takes a copy.
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 umask 022
-TOOL="$1"
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
-
-check() { # name expected actual
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1"
-        echo "  expected: $2"
-        echo "  actual:   $3"
-    fi
-}
 
 line() { # date booking name
     printf '"%s","%s","%s","","","","","","","","","","","","JB",""' "$@"
@@ -86,5 +70,4 @@ ERR=$("$TOOL" gates "$WORK/gone" 2>&1 >"$WORK/out"); RC=$?
 check "a folder that cannot be read is an error" "1 0" "$RC $(wc -c <"$WORK/out" | tr -d ' ')"
 check "saying why" "The shared gates folder \"$WORK/gone\" cannot be read. No such file or directory" "$ERR"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -2,34 +2,8 @@
 # tollward-data's table commands from outside: dump, dump --fields, lines, scramble,
 # convert, and the failure convention (message on stderr, nothing on stdout, exit 1).
 # Usage: bash table_commands.sh <tollward-data> <tests/data>
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$@"
 umask 022 # the table and line files must not follow it
-TOOL=$1
-DATA=$2
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect_same NAME ACTUAL_FILE EXPECTED_FILE
-expect_same() {
-    if ! cmp -s "$2" "$3"; then
-        fail "$1"
-        diff <(od -c "$3") <(od -c "$2") | head -20
-    fi
-}
-
-# expect_failure NAME PATTERN COMMAND...: exit 1, stdout empty, stderr holding PATTERN
-expect_failure() {
-    local name=$1 pattern=$2
-    shift 2
-    "$@" >"$WORK/out" 2>"$WORK/err"
-    local rc=$?
-    [ $rc -eq 1 ] || fail "$name: exit code $rc"
-    [ -s "$WORK/out" ] && fail "$name: stdout not empty"
-    grep -qF -- "$pattern" "$WORK/err" || { fail "$name: stderr lacks '$pattern'"; cat "$WORK/err"; }
-}
 
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -39,32 +13,32 @@ crlf '"Gate ID","Name","Paid","Born","Signed In","Amount","Comment"' \
      '"1","Ann Lee","False","","","0",""' \
      '"2","Bob","","31/01/2000","09/03/2024 17:45:00","",""' >"$WORK/expected_dump"
 "$TOOL" dump "$DATA/tablefiles/gate_sample.xml" >"$WORK/dump_xml" || fail "dump of a legacy .xml file"
-expect_same "dump of a legacy .xml file gives its records in stored order" "$WORK/dump_xml" "$WORK/expected_dump"
+check_file "dump of a legacy .xml file gives its records in stored order" "$WORK/dump_xml" "$WORK/expected_dump"
 
 crlf '"Name","Type","Width"' '"Gate ID","ftInteger",""' '"Name","ftString","30"' '"Paid","ftBoolean",""' \
      '"Born","ftDate",""' '"Signed In","ftDateTime",""' '"Amount","ftCurrency",""' '"Comment","ftMemo",""' \
      >"$WORK/expected_fields"
 "$TOOL" dump --fields "$DATA/tablefiles/gate_sample.xml" >"$WORK/fields" || fail "dump --fields"
-expect_same "dump --fields lists names, types and text widths" "$WORK/fields" "$WORK/expected_fields"
+check_file "dump --fields lists names, types and text widths" "$WORK/fields" "$WORK/expected_fields"
 
 # A missing table file falls back to its ".xml" copy, plain or rotated.
 cp "$DATA/tablefiles/gate_sample.xml" "$WORK/plain.xml"
 "$TOOL" dump "$WORK/plain.dat" >"$WORK/dump_fallback" || fail "dump falling back to .xml"
-expect_same "a missing table file is read from its .xml copy" "$WORK/dump_fallback" "$WORK/expected_dump"
+check_file "a missing table file is read from its .xml copy" "$WORK/dump_fallback" "$WORK/expected_dump"
 
 # The rotated form: a code-26 marker, then every character from "/" to "z" moved 23 on.
 { printf '\032'; tr '/-z' 'F-z/-E' <"$DATA/tablefiles/gate_sample.xml"; } >"$WORK/rotated.xml"
 "$TOOL" dump "$WORK/rotated.dat" >"$WORK/dump_rotated" || fail "dump of a rotated .xml"
-expect_same "a rotated legacy file reads as the plain one" "$WORK/dump_rotated" "$WORK/expected_dump"
+check_file "a rotated legacy file reads as the plain one" "$WORK/dump_rotated" "$WORK/expected_dump"
 
 # convert: the scrambled copy dumps the same, and is no longer readable text.
 "$TOOL" convert "$DATA/tablefiles/gate_sample.xml" "$WORK/gate.dat" || fail "convert"
 "$TOOL" dump "$WORK/gate.dat" >"$WORK/dump_converted" || fail "dump of a converted file"
-expect_same "dump of a converted copy equals dump of the original" "$WORK/dump_converted" "$WORK/expected_dump"
+check_file "dump of a converted copy equals dump of the original" "$WORK/dump_converted" "$WORK/expected_dump"
 grep -q "Smith" "$WORK/gate.dat" && fail "the converted file holds readable text"
 "$TOOL" convert "$WORK/gate.dat" "$WORK/gate2.dat" || fail "convert of a scrambled file"
 "$TOOL" dump --fields "$WORK/gate2.dat" >"$WORK/fields2" || fail "dump --fields of a twice-converted file"
-expect_same "converting a scrambled file keeps its field definitions" "$WORK/fields2" "$WORK/expected_fields"
+check_file "converting a scrambled file keeps its field definitions" "$WORK/fields2" "$WORK/expected_fields"
 
 # The files hold member data: the owner's alone, also when they replace a readable file.
 chmod 644 "$WORK/gate2.dat"
@@ -81,48 +55,44 @@ crlf 'first line' 'Zoë, "quoted"' '' 'last' >"$WORK/expected_lines"
 grep -q "quoted" "$WORK/lines.DAT" && fail "the scrambled line file holds readable text"
 [ "$(stat -c %a "$WORK/lines.DAT")" == "600" ] || fail "the scrambled line file is not the owner's alone"
 "$TOOL" lines "$WORK/lines.DAT" >"$WORK/lines_out" || fail "lines"
-expect_same "lines of a scrambled file gives back its lines" "$WORK/lines_out" "$WORK/expected_lines"
+check_file "lines of a scrambled file gives back its lines" "$WORK/lines_out" "$WORK/expected_lines"
 
 # The scramble key of a site's settings file.
 printf '[MiscSettings]\r\nScrambleKey=01020304\r\n' >"$WORK/site.ini"
 "$TOOL" --settings "$WORK/site.ini" convert "$DATA/tablefiles/gate_sample.xml" "$WORK/site.dat" ||
     fail "convert with a settings file"
 "$TOOL" --settings "$WORK/site.ini" dump "$WORK/site.dat" >"$WORK/dump_site" || fail "dump with a settings file"
-expect_same "a file scrambled with the site's key reads back with it" "$WORK/dump_site" "$WORK/expected_dump"
-expect_failure "a file scrambled with another key cannot be loaded" "scrambled with another key" \
+check_file "a file scrambled with the site's key reads back with it" "$WORK/dump_site" "$WORK/expected_dump"
+check_failure "a file scrambled with another key cannot be loaded" "scrambled with another key" \
     "$TOOL" dump "$WORK/site.dat"
 
 # Failures: the load message on stderr, nothing on stdout, exit 1.
 head -c 40 "$WORK/gate.dat" >"$WORK/short.dat"
-expect_failure "a shortened gate file gives the gate message" "fatal problem with Gate records" \
+check_failure "a shortened gate file gives the gate message" "fatal problem with Gate records" \
     "$TOOL" dump "$WORK/short.dat"
 mkdir "$WORK/OldMembers"
 cp "$WORK/short.dat" "$WORK/OldMembers/Tollward.dat"
-expect_failure "a damaged file in a Members folder gives the registry message" "fatal problem with Registry data" \
+check_failure "a damaged file in a Members folder gives the registry message" "fatal problem with Registry data" \
     "$TOOL" dump "$WORK/OldMembers/Tollward.dat"
-expect_failure "convert of a damaged file fails" "Unable to load the contents of:" \
+check_failure "convert of a damaged file fails" "Unable to load the contents of:" \
     "$TOOL" convert "$WORK/short.dat" "$WORK/never.dat"
 [ -e "$WORK/never.dat" ] && fail "convert of a damaged file wrote its output"
-expect_failure "dump of a missing file names it first" "The file \"$WORK/missing.dat\" does not exist" \
+check_failure "dump of a missing file names it first" "The file \"$WORK/missing.dat\" does not exist" \
     "$TOOL" dump "$WORK/missing.dat"
-expect_failure "dump of a missing .xml file names it alone" "The file \"$WORK/missing.xml\" does not exist." \
+check_failure "dump of a missing .xml file names it alone" "The file \"$WORK/missing.xml\" does not exist." \
     "$TOOL" dump "$WORK/missing.xml"
 # A file that holds no table at all is named as such, not as damaged gate records.
 printf '"Booking ID","First Name"\r\nB1,Ann\r\n' >"$WORK/bookings.csv"
-expect_failure "dump of a file that is no table file says so" \
+check_failure "dump of a file that is no table file says so" \
     "The file \"$WORK/bookings.csv\" is not a table file that Tollward reads" \
     "$TOOL" dump "$WORK/bookings.csv"
 grep -q "Gate records" "$WORK/err" && fail "a file that is no table file is called damaged gate records"
 printf '<?xml version="1.0"?><html><body/></html>' >"$WORK/page.xml"
-expect_failure "dump of an XML file that is no table says so" \
+check_failure "dump of an XML file that is no table says so" \
     "The file \"$WORK/page.xml\" is not a table file that Tollward reads." "$TOOL" dump "$WORK/page.xml"
-expect_failure "lines of a missing file fails" "does not exist" "$TOOL" lines "$WORK/missing.DAT"
-expect_failure "scramble of a missing file fails" "Cannot open file" "$TOOL" scramble "$WORK/missing.txt" "$WORK/x"
-expect_failure "dump without a file shows its usage" "Usage: tollward-data dump" "$TOOL" dump
-expect_failure "an unknown command is named" 'Unknown command "frobnicate"' "$TOOL" frobnicate
+check_failure "lines of a missing file fails" "does not exist" "$TOOL" lines "$WORK/missing.DAT"
+check_failure "scramble of a missing file fails" "Cannot open file" "$TOOL" scramble "$WORK/missing.txt" "$WORK/x"
+check_failure "dump without a file shows its usage" "Usage: tollward-data dump" "$TOOL" dump
+check_failure "an unknown command is named" 'Unknown command "frobnicate"' "$TOOL" frobnicate
 
-if [ $failures -ne 0 ]; then
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "all table command checks passed"
+finish
