@@ -7,8 +7,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 SharedGatesWatch::SharedGatesWatch(const Clock &clock, std::function<GateIdentity()> self,
-                                   std::function<QString()> heartbeat, QObject *parent)
+                                   std::function<QString()> heartbeat, std::function<OwnRecords()> ownRecords,
+                                   QObject *parent)
     : QObject(parent), m_clock(clock), m_self(std::move(self)), m_writeHeartbeat(std::move(heartbeat)),
+      m_ownRecords(std::move(ownRecords)),
       m_view(std::make_shared<SharedGatesView>())
 {
     m_poll.setInterval(PollMilliseconds);
@@ -79,11 +81,15 @@ void SharedGatesWatch::startRead()
     const GateIdentity self = m_self();
     const TDateTime now = DateTimeFromQDateTime(m_clock.now());
     const std::shared_ptr<const SharedGatesView> previous = m_view;
-    m_reading.setFuture(QtConcurrent::run([folder, self, now, previous]() -> Reading {
+    const OwnRecords own = m_ownRecords ? m_ownRecords() : nullptr;
+    m_reading.setFuture(QtConcurrent::run([folder, self, now, previous, own]() -> Reading {
         Reading reading;
         reading.folder = folder;
         try {
-            reading.view = std::make_shared<SharedGatesView>(ReadSharedGates(folder, self, now, previous.get()));
+            auto view = std::make_shared<SharedGatesView>(ReadSharedGates(folder, self, now, previous.get()));
+            if (own)
+                view->WithThisGate = view->DoubleSignIns(*own);
+            reading.view = std::move(view);
         } catch (const TollwardError &e) {
             reading.error = e.message();
         } catch (const std::exception &e) {

@@ -21,9 +21,12 @@ class SharedGatesWatch : public QObject {
 
 public:
     // self: who this gate is now (its prefix and Go Live stamp can change while it runs);
-    // heartbeat: writes this gate's heartbeat, answering why it failed (empty: it did not).
+    // heartbeat: writes this gate's heartbeat, answering why it failed (empty: it did not);
+    // ownRecords: this gate's records as values (may be null), which each reading compares
+    // with the others' for double sign-ins.
+    using OwnRecords = std::shared_ptr<const std::vector<QStringList>>;
     SharedGatesWatch(const Clock &clock, std::function<GateIdentity()> self, std::function<QString()> heartbeat,
-                     QObject *parent = nullptr);
+                     std::function<OwnRecords()> ownRecords, QObject *parent = nullptr);
     ~SharedGatesWatch() override; // waits for a reading still running: it holds no window state
 
     // Empty: off, the view dropped. A new folder starts afresh with a reading at once.
@@ -63,6 +66,7 @@ private:
     const Clock &m_clock;
     std::function<GateIdentity()> m_self;
     std::function<QString()> m_writeHeartbeat;
+    std::function<OwnRecords()> m_ownRecords;
     QString m_folder;
     std::shared_ptr<const SharedGatesView> m_view;
     QString m_readError;

@@ -380,6 +380,8 @@ private:
     void NoteAlsoAt();
     void ForgetPeerSignIn();
     std::vector<QStringList> OwnGateRecordValues() const;
+    // This gate's records as values for the shared gates reading, copied once per change.
+    std::shared_ptr<const std::vector<QStringList>> OwnRecordsForReading();
     void createActions();
     void applyCountryVisibility();
     void feeBoxLeft(QLineEdit *box);
@@ -453,6 +455,8 @@ private:
     bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
     bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
     SharedGatesWatch *m_sharedGates = nullptr;
+    std::shared_ptr<const std::vector<QStringList>> m_ownRecordsCopy;
+    quint64 m_ownRecordsGeneration = 0;
     std::optional<PeerRecord> m_peerOnScreen; // the other gate's record the panel shows
     QString m_alsoAtGateId; // staff chose to sign this booking in here too: its record notes this
     int m_alsoAtCounter = -1; // of that booking

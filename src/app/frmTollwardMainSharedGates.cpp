@@ -28,6 +28,9 @@
 
 namespace {
 
+// Double sign-ins named one by one on the Sign-in page; the rest are counted.
+constexpr qsizetype MaxDoubleSignInLines = 3;
+
 QString bookingValue(TClientDataSet &bookings, const char *field)
 {
     const TField *f = bookings.FindField(QLatin1String(field));
@@ -138,7 +141,7 @@ void TfmTollwardMain::StartSharedGates()
                     return QString();
                 return dmGate->LastPublishError();
             },
-            this);
+            [this] { return OwnRecordsForReading(); }, this);
         connect(m_sharedGates, &SharedGatesWatch::viewChanged, this,
                 [this] { RunGuarded(*m_services.prompter, [this] { SharedGatesViewChanged(); }); });
         // The other gates' sign-ins are the overlay of this grid; so is hiding them.
@@ -220,6 +223,19 @@ std::vector<QStringList> TfmTollwardMain::OwnGateRecordValues() const
     return records;
 }
 
+// Copied again only when the records changed: a reading every few seconds must not cost the
+// window a pass over every record.
+std::shared_ptr<const std::vector<QStringList>> TfmTollwardMain::OwnRecordsForReading()
+{
+    if (!dmGate)
+        return nullptr;
+    if (!m_ownRecordsCopy || m_ownRecordsGeneration != dmGate->GateRecordsGeneration()) {
+        m_ownRecordsCopy = std::make_shared<const std::vector<QStringList>>(OwnGateRecordValues());
+        m_ownRecordsGeneration = dmGate->GateRecordsGeneration();
+    }
+    return m_ownRecordsCopy;
+}
+
 std::vector<DoubleSignIn> TfmTollwardMain::SharedDoubleSignIns() const
 {
     if (!m_sharedGates || m_sharedGates->Folder().isEmpty())
@@ -271,13 +287,22 @@ void TfmTollwardMain::SharedGatesViewChanged()
     if (!samePrefix.isEmpty())
         lines << samePrefix;
     m_unseenDoubleSignIns.clear();
-    for (const DoubleSignIn &twice : SharedDoubleSignIns()) {
+    int notShown = 0;
+    for (const DoubleSignIn &twice : view->WithThisGate) {
         const QString key = doubleSignInKey(twice);
         if (m_seenDoubleSignIns.contains(key))
             continue;
         m_unseenDoubleSignIns << key;
-        lines << DoubleSignInText(twice);
+        // A line per booking while they fit; past that the page would be all warning.
+        if (m_unseenDoubleSignIns.size() <= MaxDoubleSignInLines)
+            lines << DoubleSignInText(twice);
+        else
+            ++notShown;
     }
+    if (notShown > 0)
+        lines << QStringLiteral("... and %1 more bookings signed in at two gates: the records editor lists them all "
+                                "— ask the steward")
+                     .arg(notShown);
     lblSharedGatesWarning->setText(lines.join(u'\n'));
     btnSharedGatesSeen->setVisible(!m_unseenDoubleSignIns.isEmpty());
     pnlSharedGates->setVisible(!lines.isEmpty());

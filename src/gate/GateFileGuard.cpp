@@ -369,6 +369,7 @@ void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange chang
     const QByteArray bytes = TableFileBytes(cdsGate);
     WriteFileAtomically(m_gateFileName, bytes);
     m_fileIdentity = identityOf(m_gateFileName, bytes);
+    ++m_generation;
     // The record is saved whatever becomes of its copy for the other gates.
     if (!m_sharedGatesFolder.isEmpty())
         publishSharedGates(bytes, DateTimeFromQDateTime(ProgramClock().now()));

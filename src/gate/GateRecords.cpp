@@ -37,6 +37,7 @@ void TdmGate::LoadGateRecords(const QString &fileName)
 {
     m_gateFileName = fileName;
     m_gateLoadFailed = false;
+    ++m_generation;
     m_givenMarks.clear();
     m_fileIdentity = FileIdentity();
     m_readFileAgain = false;

@@ -122,6 +122,9 @@ struct SharedGatesView {
     // The gates with a record of the same booking, this gate's own records given in
     // ownRecords (values in field order).
     std::vector<DoubleSignIn> DoubleSignIns(const std::vector<QStringList> &ownRecords) const;
+    // DoubleSignIns of the records this gate held when the reading began, worked out with the
+    // reading (off the window's thread), so the page only shows them.
+    std::vector<DoubleSignIn> WithThisGate;
 };
 
 // Reads the folder's gate files. A file that cannot be read whole is skipped with a note and

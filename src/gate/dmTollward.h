@@ -60,6 +60,9 @@ public:
     // False after a gate records file could not be read: the table stays closed and
     // the file is never written in this run, so the steward can set it aside.
     bool GateRecordsUsable() const { return !m_gateLoadFailed; }
+    // Moves on whenever the gate records are loaded or written, so a copy of them taken
+    // earlier can tell that it is out of date.
+    quint64 GateRecordsGeneration() const { return m_generation; }
     // Errors with the message about the unreadable file unless the gate records are loaded and usable.
     void RequireUsableGateRecords() const { requireUsableGateRecords(); }
     // Returns the new record's Gate ID, as stored: when another program had added to the
@@ -218,6 +221,7 @@ private:
 
     QString m_gateFileName;
     bool m_gateLoadFailed = false;
+    quint64 m_generation = 0;
     // Per prefix, the highest number the table held or this module gave since loading
     // (records since deleted, records a filter hides, and the record being posted count).
     QHash<QString, int> m_givenMarks;
