@@ -7,6 +7,7 @@
 #include "widgets/TClickLabel.h"
 #include "app/TollwardServices.h"
 #include "gate/SharedGates.h"
+#include "gate/dmTollward.h"
 #include "signin/SignInScreen.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
@@ -21,7 +22,7 @@
 
 class GateFileLock;
 class IniFile;
-struct TEditorServices;
+struct EditorServices;
 class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
@@ -59,17 +60,11 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The lists the window owns: the current booking row, the booking line list and
-    // the seven rule sections of the settings file.
+    // The lists the window owns: the current booking row and the booking line list.
     QStringList CurrentBookingRow;
     QStringList BookingLines;
-    QStringList CasualFieldNames;
-    QStringList CasualPrices;
-    QStringList BookingGridFields;
-    QStringList Transforms;
-    QStringList ActionFields;
-    QStringList ReminderFields;
-    QStringList RowSelections;
+    // The booking rule sections of the settings file, as read with it; no control shows them.
+    const BookingRules &Rules() const { return m_bookingRules; }
 
     // [MiscSettings] values read with the settings file (registry hosts, sites, CA file).
     MiscSettings Misc;
@@ -258,8 +253,8 @@ public:
     QLabel *lblRegistryInfo = nullptr;
     void RefreshRegistryInfo();
 
-    // The gate module (created in main after the window); grBook shows its bookings.
-    // Null detaches the grid, as the module must not end while a grid still shows it.
+    // The gate module (created in main before the window, so it outlives it); grBook shows
+    // its bookings.
     TdmGate *dmGate = nullptr;
     void SetGateModule(TdmGate *gate);
     // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
@@ -268,8 +263,8 @@ public:
     void grBookTitleClick(int column);
     QString BookingCountTitle() const; // "   (N bookings)" or empty
 
-    // The registry modules (created in main around the gate module); grReg shows the
-    // Australian module's members. Null detaches the grid before the modules end.
+    // The registry modules (created in main around the gate module, before the window);
+    // grReg shows the Australian module's members.
     TdmMRVNZ *dmMRVNZ = nullptr;
     TdmMRVA *dmMRVA = nullptr;
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
@@ -412,6 +407,8 @@ private:
     void setDetailsPanelWidth(int width);
 
     TollwardServices m_services;
+    BookingRules m_bookingRules;
+    QStringList m_casualPrices; // [CasualPrices]: the walk-up dialog's prices
     QString m_executablePath;
     QStringList m_arguments;
     QString m_plainTitle;
@@ -429,7 +426,7 @@ private:
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
-    TEditorServices editorServices() const; // what the records editor needs of the window
+    EditorServices editorServices() const; // what the records editor needs of the window
     void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);

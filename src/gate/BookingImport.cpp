@@ -275,12 +275,12 @@ int TdmGate::resolveColumn(const QString &reference, QStringList &header, Bookin
     return int(header.size() - 1);
 }
 
-TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
+ColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
 {
-    TColumnSection section;
+    ColumnSection section;
     section.reserve(entries.size());
     for (const QString &line : entries) {
-        TColumnEntry entry;
+        ColumnEntry entry;
         SplitEntry(line, entry.Key, entry.Value);
         entry.Column = resolveColumn(TextBeforeComma(entry.Value), header, lines);
         section.push_back(entry);
@@ -303,7 +303,7 @@ void TdmGate::writeReviewCopy(const QString &name, const QStringList &lines)
     OpenWithShell(m_shell, fullName);
 }
 
-void TdmGate::ImportBookings(QStringList &lines, const TBookingRules &rules, bool saveCopies, bool fromCsv)
+void TdmGate::ImportBookings(QStringList &lines, const BookingRules &rules, bool saveCopies, bool fromCsv)
 {
     ImportBookings(lines, rules.Transforms, saveCopies, fromCsv, rules.RowSelections, rules.CasualFieldNames,
                    rules.ReminderFields, rules.ActionFields, rules.BookingGridFields);
@@ -329,11 +329,11 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
 
     if (fromCsv)
         ApplyTransforms(header, booking, saveCopies, transforms);
-    TColumnSection grid = resolveSection(bookingGridFields, header, booking);
-    TColumnSection actions = resolveSection(actionFields, header, booking);
-    TColumnSection reminders = resolveSection(reminderFields, header, booking);
-    TColumnSection casuals = resolveSection(casualFieldNames, header, booking);
-    TColumnSection selections = resolveSection(rowSelections, header, booking);
+    ColumnSection grid = resolveSection(bookingGridFields, header, booking);
+    ColumnSection actions = resolveSection(actionFields, header, booking);
+    ColumnSection reminders = resolveSection(reminderFields, header, booking);
+    ColumnSection casuals = resolveSection(casualFieldNames, header, booking);
+    ColumnSection selections = resolveSection(rowSelections, header, booking);
 
     const QString definitions = JoinCommaText(bookingGridFields);
     for (const char *field : bookingFieldNames) {
@@ -347,7 +347,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
 
     if (fromCsv && !selections.empty()) {
         std::vector<Criterion> criteria;
-        for (const TColumnEntry &entry : selections)
+        for (const ColumnEntry &entry : selections)
             criteria.push_back(Criterion::of(entry.Value));
         std::vector<bool> keep(size_t(lines.size()), true);
         bool pruned = false;
@@ -393,10 +393,10 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     TField &memberField = cdsBookings.FieldByName(QStringLiteral("Member Number"));
     std::vector<TField *> targets;
     targets.reserve(m_bookingGrid.size());
-    for (const TColumnEntry &entry : m_bookingGrid)
+    for (const ColumnEntry &entry : m_bookingGrid)
         targets.push_back(cdsBookings.FindField(entry.Key));
 
-    TControlsDisabler still(cdsBookings);
+    ControlsDisabler still(cdsBookings);
     // Filled in natural order and sorted once: the same order as posting into the index.
     auto sortByName = [this] { cdsBookings.SetIndexName(QStringLiteral("iMundane Name")); };
     try {
@@ -405,7 +405,7 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
             cdsBookings.Append();
             bool isBooking = false;
             for (size_t e = 0; e < m_bookingGrid.size(); ++e) {
-                const TColumnEntry &entry = m_bookingGrid[e];
+                const ColumnEntry &entry = m_bookingGrid[e];
                 if (entry.Column >= qsizetype(row.size()))
                     continue;
                 const QString value = BookingValue(row[size_t(entry.Column)]);

@@ -186,7 +186,7 @@ GateMergeReport MergeGateRecordFiles(const QStringList &fileNames, TdmGate &merg
     // Only now, with every file read, does merged change.
     merged.LoadGateRecords(QString()); // no file: an empty table that saves nowhere
     TClientDataSet &table = merged.cdsGate;
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     std::vector<TField *> fields;
     for (const QString &name : fieldNames)
         fields.push_back(table.FindField(name));
