@@ -112,7 +112,7 @@ inline qint64 fillRegistry(TClientDataSet &t, int count, uint64_t seed = 42)
         field->SetAsString(value);
         chars += std::min<qsizetype>(value.size(), field->Size() > 0 ? field->Size() : value.size());
     };
-    TControlsDisabler quiet(t);
+    ControlsDisabler quiet(t);
     for (int i = 0; i < count; ++i) {
         t.Append();
         const QString last = syllables(r, 2 + r.below(2), true);

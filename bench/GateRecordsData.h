@@ -37,7 +37,7 @@ inline void fillGateRecords(TdmGate &gate, const QString &fileName, int count = 
                             QString (*lineOf)(int) = editorGateLine)
 {
     gate.LoadGateRecords(fileName);
-    TControlsDisabler still(gate.cdsGate);
+    ControlsDisabler still(gate.cdsGate);
     for (int i = 0; i < count; ++i) {
         gate.cdsGate.Append();
         gate.cdsGate.Fields()[0]->SetAsString(QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')));

@@ -190,10 +190,11 @@ struct Program {
     SystemClock clock;
     BuildVersionInfo versionInfo;
     NoHttp http;
-    std::unique_ptr<TfmTollwardMain> window;
+    // The modules before the window: they outlive it.
     std::unique_ptr<TdmMRVNZ> nzRegistry;
     std::unique_ptr<TdmGate> gate;
     std::unique_ptr<TdmMRVA> registry;
+    std::unique_ptr<TfmTollwardMain> window;
 
     explicit Program(const QString &executable)
     {
@@ -205,19 +206,12 @@ struct Program {
         services.clock = &clock;
         services.versionInfo = &versionInfo;
         services.http = &http;
-        window = std::make_unique<TfmTollwardMain>(services, executable, QStringList());
         nzRegistry = std::make_unique<TdmMRVNZ>(prompter, clock, http);
         gate = std::make_unique<TdmGate>(prompter, shell);
-        window->SetGateModule(gate.get());
         registry = std::make_unique<TdmMRVA>(prompter, clock, http);
+        window = std::make_unique<TfmTollwardMain>(services, executable, QStringList());
+        window->SetGateModule(gate.get());
         window->SetRegistryModules(nzRegistry.get(), registry.get());
-    }
-
-    ~Program()
-    {
-        window->SetGateModule(nullptr);
-        window->SetRegistryModules(nullptr, nullptr);
-        window.reset();
     }
 
     // Until the start-up sequence has run and the window, both grids in it, is painted.

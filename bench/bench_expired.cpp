@@ -24,7 +24,7 @@ void fillBookings(TClientDataSet &t)
     t.AddField(QStringLiteral("Gate ID"), TFieldType::ftString, 5);
     t.CreateDataSet();
     benchdata::Random r(11);
-    TControlsDisabler quiet(t);
+    ControlsDisabler quiet(t);
     for (int i = 0; i < kBookings; ++i) {
         t.Append();
         const QString name = benchdata::syllables(r, 2, true) + u' ' + benchdata::syllables(r, 3, true);

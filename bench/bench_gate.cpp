@@ -56,9 +56,9 @@ QStringList bookingCsv()
     return lines;
 }
 
-TBookingRules benchRules()
+BookingRules benchRules()
 {
-    TBookingRules rules;
+    BookingRules rules;
     rules.Transforms = {"CombineColumns1=Full Name,First Name,Last Name", "MatchReplace1=$ (REQUIRED),,Ticket",
                         "MatchReplace2=,Unknown,Age"};
     rules.RowSelections = {"Keep=Status,Confirmed", "Keep2=Status,$paid"};
@@ -96,7 +96,7 @@ void BM_ImportBookings(benchmark::State &state)
 {
     GateFixture fixture(gateCount);
     const QStringList csv = bookingCsv();
-    const TBookingRules rules = benchRules();
+    const BookingRules rules = benchRules();
     for (auto _ : state) {
         QStringList lines = csv;
         fixture.gate.ImportBookings(lines, rules, false, true);
@@ -123,7 +123,7 @@ void BM_ImportBookingsPythonPeer(benchmark::State &state)
     const QString rulesFile = dir.filePath(QStringLiteral("rules.ini"));
     const QString gate = dir.filePath(QStringLiteral("gate.csv"));
     writeFile(bookings, bookingCsv().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    const TBookingRules rules = benchRules();
+    const BookingRules rules = benchRules();
     QString ini;
     const std::pair<const char *, const QStringList *> sections[] = {
         {"Transforms", &rules.Transforms},         {"RowSelections", &rules.RowSelections},

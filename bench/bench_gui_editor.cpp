@@ -43,7 +43,7 @@ void BM_OpenGateEditor(benchmark::State &state)
     TfmTollwardMain window(services, QDir(dir.path()).filePath(QStringLiteral("Tollward")), {});
     TdmGate gate(prompter, shell);
     benchdata::fillGateRecords(gate, window.GateRecordsFileName());
-    TEditorServices editorServices;
+    EditorServices editorServices;
     editorServices.prompter = &prompter;
     editorServices.shell = &shell;
     editorServices.clock = &clock;

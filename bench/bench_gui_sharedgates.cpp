@@ -151,12 +151,12 @@ struct SharedGatesRig {
         services.clock = &clock;
         services.http = &http;
         services.versionInfo = &versionInfo;
-        window = std::make_unique<TfmTollwardMain>(services, folder.filePath(QStringLiteral("Tollward")),
-                                                   QStringList());
         nzRegistry = std::make_unique<TdmMRVNZ>(prompter, clock, http);
         gate = std::make_unique<TdmGate>(prompter, shell);
-        window->SetGateModule(gate.get());
         registry = std::make_unique<TdmMRVA>(prompter, clock, http);
+        window = std::make_unique<TfmTollwardMain>(services, folder.filePath(QStringLiteral("Tollward")),
+                                                   QStringList());
+        window->SetGateModule(gate.get());
         window->SetRegistryModules(nzRegistry.get(), registry.get());
         window->show();
         const QDeadlineTimer deadline(60000);
@@ -170,14 +170,6 @@ struct SharedGatesRig {
             std::fprintf(stderr, "not ready: started %d, gates %d, bookings %d, records %d\n", int(window->Started()),
                          window->SharedGates() ? int(window->SharedGates()->View()->Gates.size()) : -1,
                          gate->cdsBookings.RecordCount(), gate->cdsGate.RecordCount());
-    }
-
-    ~SharedGatesRig()
-    {
-        if (window) {
-            window->SetGateModule(nullptr);
-            window->SetRegistryModules(nullptr, nullptr);
-        }
     }
 };
 

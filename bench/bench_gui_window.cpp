@@ -129,12 +129,12 @@ struct WindowRig {
         services.clock = &clock;
         services.http = &http;
         services.versionInfo = &versionInfo;
-        window = std::make_unique<TfmTollwardMain>(services, folder.filePath(QStringLiteral("Tollward")),
-                                                   QStringList());
         nzRegistry = std::make_unique<TdmMRVNZ>(prompter, clock, http);
         gate = std::make_unique<TdmGate>(prompter, shell);
-        window->SetGateModule(gate.get());
         registry = std::make_unique<TdmMRVA>(prompter, clock, http);
+        window = std::make_unique<TfmTollwardMain>(services, folder.filePath(QStringLiteral("Tollward")),
+                                                   QStringList());
+        window->SetGateModule(gate.get());
         window->SetRegistryModules(nzRegistry.get(), registry.get());
         window->show();
         const QDeadlineTimer deadline(60000);
@@ -143,14 +143,6 @@ struct WindowRig {
         QCoreApplication::processEvents();
         ready = window->Started() && registry->cdsMembers.RecordCount() == kMembers
             && gate->cdsBookings.RecordCount() == kBookings && gate->cdsGate.RecordCount() == kGateRecords;
-    }
-
-    ~WindowRig()
-    {
-        if (window) {
-            window->SetGateModule(nullptr);
-            window->SetRegistryModules(nullptr, nullptr);
-        }
     }
 
     bool ready = false; // started on every member, booking and gate record

@@ -25,7 +25,7 @@ QByteArray peerBytes(const QString &prefix, int first, int count)
     NoShell shell;
     TdmGate gate(quiet, shell);
     gate.LoadGateRecords(QString());
-    TControlsDisabler still(gate.cdsGate);
+    ControlsDisabler still(gate.cdsGate);
     for (int i = first; i < first + count; ++i) {
         gate.cdsGate.Append();
         gate.cdsGate.Fields()[0]->SetAsString(prefix + QString::number(i + 1).rightJustified(3, u'0'));
@@ -128,7 +128,7 @@ void BM_CountSignInsWithGates(benchmark::State &state)
         const QString name = ReadCsvField(line, quote);
         csv << booking + u',' + name + QStringLiteral(",,,Adult weekend,Adult,");
     }
-    TBookingRules rules;
+    BookingRules rules;
     rules.BookingGridFields = {"Mundane Name=Name", "MRV Name=Society", "Member Number=Member", "Booking Type=Type",
                                "Age Category=Age", "Email=Email", "Booking ID=Booking ID"};
     QuietPrompter quiet;

@@ -153,7 +153,7 @@ void BM_TableFetchReplace(benchmark::State &state)
             t->SetIndexName(QStringLiteral("iLast Name"));
         state.ResumeTiming();
         {
-            TControlsDisabler quiet(*t);
+            ControlsDisabler quiet(*t);
             t->First();
             while (!t->Eof())
                 t->Delete();

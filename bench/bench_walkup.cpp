@@ -36,9 +36,9 @@ QStringList walkUpBookingCsv()
     return lines;
 }
 
-TBookingRules walkUpRules()
+BookingRules walkUpRules()
 {
-    TBookingRules rules;
+    BookingRules rules;
     rules.Transforms = {"CombineColumns1=Full Name,First Name,Last Name"};
     rules.BookingGridFields = {"Mundane Name=Full Name", "MRV Name=Ticket", "Member Number=Member No", "Booking Type=Ticket",
                                "Age Category=Age", "Email=E-mail", "Booking ID=Booking ID"};

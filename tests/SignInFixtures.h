@@ -74,9 +74,9 @@ inline QStringList bookingCsv()
             QStringLiteral("B14,Di,Ode,,102,Adult weekend,Adult,di@example.org,\"$1,244.50\",")};
 }
 
-inline TBookingRules bookingRules()
+inline BookingRules bookingRules()
 {
-    TBookingRules rules;
+    BookingRules rules;
     rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name", "MRV Name=Society Name",
                                "Member Number=Member No", "Booking Type=Ticket", "Age Category=Age",
                                "Email=E-mail", "Booking ID=Booking ID"};
@@ -93,7 +93,7 @@ struct Gate {
     TdmGate module{prompter, shell};
     QStringList lines = bookingCsv();
 
-    explicit Gate(bool openRecords = true, const TBookingRules &rules = bookingRules())
+    explicit Gate(bool openRecords = true, const BookingRules &rules = bookingRules())
     {
         module.ImportBookings(lines, rules, false, true);
         if (openRecords)

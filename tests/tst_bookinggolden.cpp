@@ -118,7 +118,7 @@ private slots:
         FixedClock clock(QDateTime(QDate(2099, 1, 1), QTime(9, 0)));
         TdmGate gate(prompter, shell);
         gate.ReviewFolder = dir.path();
-        const TBookingRules rules = ReadBookingRules(IniFile::load(settings));
+        const BookingRules rules = ReadBookingRules(IniFile::load(settings));
         QStringList lines;
         QVERIFY(LoadBookingFile(gate, csv, rules, true, lines, prompter, clock));
 

@@ -17,9 +17,9 @@ namespace {
 const QString header = QStringLiteral("Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail,"
                                       "Status,Notes");
 
-TBookingRules standardRules()
+BookingRules standardRules()
 {
-    TBookingRules rules;
+    BookingRules rules;
     rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name", "MRV Name=Society Name",
                                "Member Number=Member No", "Booking Type=Ticket", "Age Category=Age",
                                "Email=E-mail", "Booking ID=Booking ID"};
@@ -71,7 +71,7 @@ private:
     FakeShell shell;
     FixedClock clock{QDateTime(QDate(2030, 1, 1), QTime(9, 0))};
 
-    QStringList import(TdmGate &gate, const QStringList &raw, const TBookingRules &rules, bool fromCsv = true,
+    QStringList import(TdmGate &gate, const QStringList &raw, const BookingRules &rules, bool fromCsv = true,
                        bool saveCopies = false)
     {
         QStringList lines = raw;
@@ -138,7 +138,7 @@ private slots:
     {
         QFETCH(QString, nameless);
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.BookingGridFields[0] = "Mundane Name=First Name";
         const QStringList lines =
             import(gate, {header, "B1,Ann,Smith,,,,,,,", nameless, "B3,Cy,Ng,,,,,,,"}, rules);
@@ -174,7 +174,7 @@ private slots:
         QStringList expected = raw;
         NormaliseCsvLines(expected);
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.BookingGridFields[0] = "Mundane Name=First Name";
         const QStringList lines = import(gate, raw, rules);
         QCOMPARE(lines, expected);
@@ -221,7 +221,7 @@ private slots:
         QFETCH(QStringList, selections);
         QFETCH(QStringList, kept);
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.RowSelections = selections;
         const QStringList lines = import(gate, bookingsCsv(), rules);
         QCOMPARE(tableRows(gate, "Mundane Name"), kept);
@@ -237,7 +237,7 @@ private slots:
     void aRowTooShortForASelectionIsTestedEmpty()
     {
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.RowSelections = {"First=Status,Confirmed,[%s]", "Second=Notes,!"};
         import(gate, {header, "B1,Ann,Smith", "B2,Bob,Jones,,,,,,Confirmed,"}, rules);
         // The short row's Notes are empty, whatever the previous entry's format made of the value.
@@ -249,7 +249,7 @@ private slots:
         TdmGate gate(prompter, shell);
         QTemporaryDir review;
         gate.ReviewFolder = review.path();
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.RowSelections = {"Keep=Status,Confirmed"};
         const QStringList lines = import(gate, bookingsCsv(), rules, true, true);
         QCOMPARE(ReadTextFileLines(review.filePath("PrunedBookings.csv")), lines);
@@ -260,7 +260,7 @@ private slots:
     void theScrambledCopyIsNeitherTransformedNorPruned()
     {
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.Transforms = {"MatchReplace1=$Smith,Smyth"};
         rules.RowSelections = {"Keep=Status,nothing matches"};
         const QStringList copy = {JoinCommaText(header.split(u',')),
@@ -309,7 +309,7 @@ private slots:
         QFETCH(QString, message);
         TdmGate gate(prompter, shell);
         import(gate, bookingsCsv(), standardRules());
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.BookingGridFields = grid;
         QStringList lines = {header, "B9,Zed,Zulu,,,,,,,"};
         try {
@@ -324,7 +324,7 @@ private slots:
     void combinedColumnsAreSharedBetweenSections()
     {
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.CasualFieldNames = {"Mundane Name=first name [+] last name"};
         rules.ReminderFields = {"Who=First Name[+]Last Name,$Ann"};
         import(gate, bookingsCsv(), rules);
@@ -463,7 +463,7 @@ private slots:
         const QString expected = gate.FindSignInForBooking(name, bookingId);
         const QString csvName = QString(name).replace("\"", "\"\"");
         const QString csvId = QString(bookingId).replace("\"", "\"\"");
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.BookingGridFields[0] = "Mundane Name=First Name";
         import(gate, {header, "\"" + csvId + "\",\"" + csvName + "\",,,,,,,,"}, rules);
         if (TrimSpaces(name).isEmpty()) {
@@ -601,7 +601,7 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, expected);
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.CasualFieldNames = {"Email=Notes", "Phone=Status"};
         rules.ActionFields = {"Notes=Notes"};
         import(gate, bookingsCsv(), rules);
@@ -633,7 +633,7 @@ private slots:
     {
         TdmGate gate(prompter, shell);
         gate.SettingsFileName = "/events/Tollward.INI";
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.CasualFieldNames = {"Notes=Notes"};
         QStringList lines = import(gate, bookingsCsv(), rules);
         QStringList current;
@@ -663,7 +663,7 @@ private slots:
     void presetWalkUpRow()
     {
         TdmGate gate(prompter, shell);
-        TBookingRules rules = standardRules();
+        BookingRules rules = standardRules();
         rules.ReminderFields = {"Indemnity=Status,!Yes,Please sign", "Note=Notes,$VIP"};
         rules.ActionFields = {"Owed=Member No,!$paid", "Minor=Age,!"};
         QStringList lines = import(gate, bookingsCsv(), rules);

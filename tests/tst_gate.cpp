@@ -215,7 +215,7 @@ private slots:
         {
             TdmGate filler(prompter, shell);
             filler.LoadGateRecords(gateFile());
-            TControlsDisabler still(filler.cdsGate);
+            ControlsDisabler still(filler.cdsGate);
             for (int i = 1; i <= records; ++i) {
                 filler.cdsGate.Append();
                 filler.cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(

@@ -241,7 +241,7 @@ void TestIniFile::blanksInRuleSectionsDoNotChangeTheImport()
                              QStringLiteral("B3,Cy,Ng,,,Child,Child,cy@example.org,pending")};
     const auto importWith = [&csv](const QString &text) {
         const IniFile ini = IniFile::fromText(text);
-        TBookingRules rules;
+        BookingRules rules;
         rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
         rules.RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
         rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));

@@ -268,7 +268,7 @@ private slots:
 
     void aMissingFieldNameStoresNothingAndKeepsThePerson()
     {
-        TBookingRules rules = bookingRules();
+        BookingRules rules = bookingRules();
         // Names "Age Category" only inside a longer key: the import accepts it, the record cannot be composed.
         rules.BookingGridFields.replace(4, QStringLiteral("Age Category Alias=Age"));
         Gate gate(true, rules);
@@ -326,7 +326,7 @@ private slots:
         QFETCH(bool, owedEntry);
         QFETCH(QStringList, events);
         QFETCH(QStringList, expected);
-        TBookingRules rules = bookingRules();
+        BookingRules rules = bookingRules();
         if (!owedEntry)
             rules.ActionFields.removeFirst(); // "Owed=Owed"
         Gate gate(true, rules);

@@ -719,7 +719,7 @@ void TstTable::observersHearChangesAndStayQuietWhileDisabled()
                                                       {TDataChange::CurrentMoved, 4}}));
     rec.seen.clear();
     {
-        TControlsDisabler quiet(t);
+        ControlsDisabler quiet(t);
         t.First();
         t.Delete();
         addPerson(t, 13, QStringLiteral("Y"), QString());

@@ -326,7 +326,7 @@ private slots:
             }
 
             // The rules, and the same steps done by the reference.
-            TBookingRules rules;
+            BookingRules rules;
             std::vector<std::function<void(QStringList &, QStringList &)>> steps;
             for (int r = random.bounded(5); r > 0; --r) {
                 const int a = random.bounded(int(names.size())), b = random.bounded(int(names.size()));

@@ -21,9 +21,9 @@ namespace {
 const QStringList demoPrices{"Days=F,Sa,Su,M", "Adult (18+)=A,60,15,25,25,10", "Youth (16-17)=Y,30,8,12,12,5",
                              "Infant (under 5)=I,0,0,0,0,0"};
 
-TBookingRules walkUpRules()
+BookingRules walkUpRules()
 {
-    TBookingRules rules = bookingRules();
+    BookingRules rules = bookingRules();
     rules.CasualFieldNames = {"Mundane Name=First Name[+]Last Name", "Age Category=Age", "Email=E-mail",
                               "Booking Type=Ticket", "Booking ID=Booking ID", "Owed=Owed"};
     return rules;
@@ -418,7 +418,7 @@ private slots:
 
     void negatedCriteriaArePresetForAWalkUp()
     {
-        TBookingRules rules = walkUpRules();
+        BookingRules rules = walkUpRules();
         rules.ActionFields.append("Action1=Notes,!,Read the note: %s");
         rules.ReminderFields.append("Paid=Member No,!Yes");
         Gate gate(true, rules);
@@ -449,7 +449,7 @@ private slots:
 
     void aMissingCasualFieldChangesNothing()
     {
-        TBookingRules rules = walkUpRules();
+        BookingRules rules = walkUpRules();
         rules.CasualFieldNames.removeLast(); // no "Owed"
         Gate gate(true, rules);
         QStringList lines = gate.lines;
@@ -495,7 +495,7 @@ private slots:
     void theDemoEventSignsInAWalkUp()
     {
         const IniFile ini = IniFile::load(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/Demo.INI"));
-        const TBookingRules rules = ReadBookingRules(ini);
+        const BookingRules rules = ReadBookingRules(ini);
         FakePrompter prompter;
         FakeShell shell;
         TdmGate gate(prompter, shell);

@@ -44,21 +44,21 @@
 
 namespace {
 
-struct GridColumn {
+struct DesignedColumn {
     const char *field;
     const char *title;
     int width;         // designed pixels; 0: none of its own
     bool date = false; // shows dates, so never narrower than a full date
 };
 
-constexpr GridColumn bookingColumns[] = {
+constexpr DesignedColumn bookingColumns[] = {
     {"Mundane Name", "Name", 90},   {"MRV Name", "MRV Name", 82},   {"Member Number", "Mem #", 52},
     {"Booking Type", "Type", 83},   {"Age Category", "Age Category", 44}, {"Email", "Email Address", 103},
     {"Booking ID", "Booking#", 62},
 };
 
 // "Expiry" has no designed width: the grid's default for a date column, a full date.
-constexpr GridColumn registryColumns[] = {
+constexpr DesignedColumn registryColumns[] = {
     {"Last Name", "Last Name", 90}, {"First Name", "First", 71}, {"MRV Name", "MRV Name", 82},
     {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 0, true}, {"Under 18", "Minor", 44},
     {"Group", "Group", 62},         {"Email", "Email Address", 142}, {"Date Paid", "Paid", 46, true},
@@ -76,7 +76,7 @@ int cellWidthFor(const QTableView *grid, const QString &text)
 }
 
 // A column's designed width in the window's font, never so narrow that its title or a date is cut.
-int designedColumnWidth(const QTableView *grid, const GridColumn &column, int index, const QFont &windowFont)
+int designedColumnWidth(const QTableView *grid, const DesignedColumn &column, int index, const QFont &windowFont)
 {
     const int title = grid->horizontalHeader()->sectionSizeHint(index);
     int width = std::max(DesignedSize(column.width, windowFont), title);
@@ -88,7 +88,7 @@ int designedColumnWidth(const QTableView *grid, const GridColumn &column, int in
 }
 
 template <std::size_t N>
-QTableView *makeGrid(const char *name, const GridColumn (&columns)[N], QList<int> &widths, QWidget *owner)
+QTableView *makeGrid(const char *name, const DesignedColumn (&columns)[N], QList<int> &widths, QWidget *owner)
 {
     auto *grid = new TGrid(owner);
     grid->setObjectName(QLatin1String(name));
@@ -136,7 +136,7 @@ QWidget *panelHeader(const QString &caption, QWidget *parent)
 QStringList TfmTollwardMain::BookingGridFieldNames()
 {
     QStringList names;
-    for (const GridColumn &c : bookingColumns)
+    for (const DesignedColumn &c : bookingColumns)
         names.append(QLatin1String(c.field));
     return names;
 }
@@ -144,7 +144,7 @@ QStringList TfmTollwardMain::BookingGridFieldNames()
 QStringList TfmTollwardMain::RegistryGridFieldNames()
 {
     QStringList names;
-    for (const GridColumn &c : registryColumns)
+    for (const DesignedColumn &c : registryColumns)
         names.append(QLatin1String(c.field));
     return names;
 }

@@ -7,6 +7,7 @@
 #include "widgets/TClickLabel.h"
 #include "app/TollwardServices.h"
 #include "gate/SharedGates.h"
+#include "gate/dmTollward.h"
 #include "signin/SignInScreen.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
@@ -21,7 +22,7 @@
 
 class GateFileLock;
 class IniFile;
-struct TEditorServices;
+struct EditorServices;
 class TdmGate;
 class TdmMRVA;
 class TdmMRVNZ;
@@ -59,17 +60,11 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The lists the window owns: the current booking row, the booking line list and
-    // the seven rule sections of the settings file.
+    // The lists the window owns: the current booking row and the booking line list.
     QStringList CurrentBookingRow;
     QStringList BookingLines;
-    QStringList CasualFieldNames;
-    QStringList CasualPrices;
-    QStringList BookingGridFields;
-    QStringList Transforms;
-    QStringList ActionFields;
-    QStringList ReminderFields;
-    QStringList RowSelections;
+    // The booking rule sections of the settings file, as read with it; no control shows them.
+    const BookingRules &Rules() const { return m_bookingRules; }
 
     // [MiscSettings] values read with the settings file (registry hosts, sites, CA file).
     MiscSettings Misc;
@@ -90,8 +85,6 @@ public:
     bool ShiftDown = false;
     bool CtrlDown = false;
 
-    const TollwardServices &Services() const { return m_services; }
-
     // Folders always end with a separator.
     QString ProgramFolder() const;
     QString SettingsFileName() const;
@@ -100,29 +93,16 @@ public:
     QString GateRecordsFileName() const;
     QString ReportsFolder(); // created with its parents when missing
     QString EventDocumentName() const;
-    // The event name made safe as part of a file name: separators and ".." replaced.
-    QString EventFileNamePart() const;
     // Copies the file into the Backups folder beside it under a name no other backup has.
     // When no backup can be made the user is told why, and what follows (consequence);
     // false then. No file to back up is no failure.
     bool BackupFile(const QString &fileName, const QString &consequence = QString());
-    void RefreshTitle();
     void SetStatusText(const QString &text);
     // The prefix letter chosen in cbxPrefix ("A" to "D").
     QString UniquePrefix() const;
 
-    bool SettingsLoaded() const { return m_settingsLoaded; }
     bool Started() const { return m_started; }
 
-    void LoadSettings();
-    void SaveSettings();
-    // Fills a fee box that does not hold an amount of zero or more with the country's default.
-    void RepairFees();
-    static bool IsValidAmount(const QString &text);
-
-    // The grids' column titles, in column order, and their designed widths.
-    static QStringList BookingGridFieldNames();
-    static QStringList RegistryGridFieldNames();
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
@@ -141,7 +121,6 @@ public:
     TClickLabel *lblGroupSum = nullptr;
     QPushButton *btnEventInfo = nullptr;
     QPushButton *btnHelp = nullptr;
-    QLineEdit *edClipboardCopy = nullptr;
 
 private: // the layout's panels and the page's status lines; tests find them by name
     QLabel *stOpenTasks = nullptr;  // the membership tasks still open, in the work area
@@ -158,7 +137,6 @@ private: // the layout's panels and the page's status lines; tests find them by 
 
 public:
     QPushButton *btnCasualBooking = nullptr;
-    QLabel *stCasualBookingInfo = nullptr;
     QPushButton *btnEventMember = nullptr;
     QPushButton *btnIndemnity = nullptr;
     QPushButton *btnAffiliateMember = nullptr;
@@ -171,14 +149,12 @@ public:
     QButtonGroup *rgIDMethodItems = nullptr;
     QGroupBox *rgHowPaid = nullptr;
     QButtonGroup *rgHowPaidItems = nullptr;
-    TClickLabel *stMinor = nullptr;
     TClickLabel *Action[6] = {}; // Action1 to Action6
     QLineEdit *ledNumberplate = nullptr;
     QLineEdit *ledGateNotes = nullptr;
     QFrame *pnlOwedAmount = nullptr;
     QLineEdit *ledOwedAmount = nullptr;
     QPushButton *btnOwedOK = nullptr;
-    QPushButton *btnOwedCancel = nullptr;
     QFrame *pnlAlreadySignedIn = nullptr;
     QLineEdit *ledEditCarReg = nullptr;
     QLineEdit *ledEditGateNotes = nullptr;
@@ -190,7 +166,6 @@ public:
 
     QLineEdit *edEventName = nullptr;
     QLineEdit *edRawBookingsInfo = nullptr;
-    QPushButton *btnBrowse = nullptr;
     QComboBox *cbxPrefix = nullptr;
     QCheckBox *cbCollectCarRegistrations = nullptr;
     QCheckBox *cbEFTPOSTransactionRequired = nullptr;
@@ -239,7 +214,6 @@ public:
     QAction *acEventMember = nullptr;
     QAction *acAffiliateMember = nullptr;
     QAction *acCasual = nullptr;
-    QAction *acIndemnity = nullptr;
     QAction *acHelp = nullptr;
     QAction *acUpdateGateRecord = nullptr;
 
@@ -258,21 +232,58 @@ public:
     QLabel *lblRegistryInfo = nullptr;
     void RefreshRegistryInfo();
 
-    // The gate module (created in main after the window); grBook shows its bookings.
-    // Null detaches the grid, as the module must not end while a grid still shows it.
-    TdmGate *dmGate = nullptr;
+    // The data modules, created in main before the window so that they outlive it: grBook
+    // shows the gate module's bookings, grReg the Australian registry module's members.
     void SetGateModule(TdmGate *gate);
     // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
     bool LoadBookingFile(const QString &fileName);
+    void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
+    void btnExportClick();
+
+    // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
+    void FilterChange();
+    void grBookCellClick();
+    // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
+    // the bookings calls it (Save, an updated record, a booking import, the records editor).
+    void RefreshSignInCount();
+    const SignInState &SignInScreen() const { return m_signIn; }
+
+    GateIdentity SharedGateIdentity() const;
+    // Null until start-up has begun to watch the folder.
+    SharedGatesWatch *SharedGates() const { return m_sharedGates; }
+
+private:
+    // Reached only by the window itself: its handlers, the steps they share and its modules.
+    const TollwardServices &Services() const { return m_services; }
+    // The event name made safe as part of a file name: separators and ".." replaced.
+    QString EventFileNamePart() const;
+    void RefreshTitle();
+    bool SettingsLoaded() const { return m_settingsLoaded; }
+    void LoadSettings();
+    void SaveSettings();
+    // Fills a fee box that does not hold an amount of zero or more with the country's default.
+    void RepairFees();
+    static bool IsValidAmount(const QString &text);
+    // The grids' column titles, in column order, and their designed widths.
+    static QStringList BookingGridFieldNames();
+    static QStringList RegistryGridFieldNames();
+    QLineEdit *edClipboardCopy = nullptr;
+    QLabel *stCasualBookingInfo = nullptr;
+    TClickLabel *stMinor = nullptr;
+    QPushButton *btnOwedCancel = nullptr;
+    QPushButton *btnBrowse = nullptr;
+    QAction *acIndemnity = nullptr;
+    // The gate module (created in main before the window, so it outlives it); grBook shows
+    // its bookings.
+    TdmGate *dmGate = nullptr;
     void btnBrowseClick();
     void grBookTitleClick(int column);
     QString BookingCountTitle() const; // "   (N bookings)" or empty
-
-    // The registry modules (created in main around the gate module); grReg shows the
-    // Australian module's members. Null detaches the grid before the modules end.
+    // The registry modules (created in main around the gate module, before the window);
+    // grReg shows the Australian module's members.
     TdmMRVNZ *dmMRVNZ = nullptr;
     TdmMRVA *dmMRVA = nullptr;
-    void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
     // The whole registry fetch; a New Zealand failure propagates. Returns the number of
     // Australian records it brought (0: none, or no fetch ran).
     int btnFetchClick();
@@ -284,7 +295,6 @@ public:
     // of REGCOPY and the export of the visible members.
     void grRegTitleClick(int column);
     void grRegDblClick();
-    void btnExportClick();
     void ExportRegistry(const QString &fileName);
     // The steward's last steps (frmTollwardMainGoLive.cpp) and the expired-membership
     // report (frmTollwardMainExpired.cpp).
@@ -294,7 +304,6 @@ public:
     // and the records of several gate computers combined, shown read only.
     void btnEditGateRecordsClick();
     void btnCombineGateRecordsClick();
-
     // Handlers, named after their control and event.
     void acHelpExecute();
     void btnEventInfoClick();
@@ -308,17 +317,12 @@ public:
     void edEventNameEnter();
     void edEventNameClick();
     void edTollwardChange();
-
-    // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
-    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
-    void FilterChange();
     // Refilters both grids for the filter box's text; an empty one ends the sign-in.
     void ChangeFilters();
     // After the unsaved-data question: empties the filter box and runs ChangeFilters.
     // False when the question was answered No (nothing changes).
     bool ClearFilter();
     void cbHideSignInsClick();
-    void grBookCellClick();
     // The bookings table's current row is the person on screen, made afresh (with KeepTyped::Yes
     // the notes and car reg typed for the same booking stay).
     void BookingSelectedRefresh(KeepTyped keepTyped = KeepTyped::No);
@@ -340,16 +344,8 @@ public:
     void acCasualExecute();
     void acAffiliateMemberExecute();
     void RenderSignIn();
-    // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
-    // the bookings calls it (Save, an updated record, a booking import, the records editor).
-    void RefreshSignInCount();
-    const SignInState &SignInScreen() const { return m_signIn; }
-
     // The shared gates folder (frmTollwardMainSharedGates.cpp).
     QString SharedGatesFolder() const;
-    GateIdentity SharedGateIdentity() const;
-    // Null until start-up has begun to watch the folder.
-    SharedGatesWatch *SharedGates() const { return m_sharedGates; }
     // Another gate's record of the bookings table's current row (none when it is signed in here).
     const PeerRecord *PeerSignInOfCurrentBooking() const;
     std::vector<DoubleSignIn> SharedDoubleSignIns() const;
@@ -414,6 +410,8 @@ private:
     void setDetailsPanelWidth(int width);
 
     TollwardServices m_services;
+    BookingRules m_bookingRules;
+    QStringList m_casualPrices; // [CasualPrices]: the walk-up dialog's prices
     QString m_executablePath;
     QStringList m_arguments;
     QString m_plainTitle;
@@ -431,7 +429,7 @@ private:
     bool m_setupVisited = false;
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
-    TEditorServices editorServices() const; // what the records editor needs of the window
+    EditorServices editorServices() const; // what the records editor needs of the window
     void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);

@@ -39,7 +39,7 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     // Replacing the model resets the header's sections: keep the widths to put back.
     const QList<int> widths = m_bookColumnWidths;
     const QStringList fields = BookingGridFieldNames();
-    QList<TGridColumn> columns;
+    QList<GridColumn> columns;
     QAbstractItemModel *titles = grBook->model();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();
@@ -92,19 +92,12 @@ bool TfmTollwardMain::LoadBookingFile(const QString &fileName)
 {
     if (!dmGate)
         return false;
-    TBookingRules rules;
-    rules.Transforms = Transforms;
-    rules.RowSelections = RowSelections;
-    rules.CasualFieldNames = CasualFieldNames;
-    rules.ReminderFields = ReminderFields;
-    rules.ActionFields = ActionFields;
-    rules.BookingGridFields = BookingGridFields;
     dmGate->SettingsFileName = SettingsFileName();
     if (dmGate->ReviewFolder.isEmpty())
         dmGate->ReviewFolder = ProgramFolder();
     // Put up only once the file's warnings have been answered, and taken down on every exit.
     std::optional<BusyCursor> busy;
-    return ::LoadBookingFile(*dmGate, fileName, rules, cbSaveTransformedSpreadsheet->isChecked(), BookingLines,
+    return ::LoadBookingFile(*dmGate, fileName, m_bookingRules, cbSaveTransformedSpreadsheet->isChecked(), BookingLines,
                              *m_services.prompter, *m_services.clock, [&busy] { busy.emplace(); });
 }
 

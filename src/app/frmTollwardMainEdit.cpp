@@ -19,9 +19,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-TEditorServices TfmTollwardMain::editorServices() const
+EditorServices TfmTollwardMain::editorServices() const
 {
-    TEditorServices services;
+    EditorServices services;
     services.prompter = m_services.prompter;
     services.shell = m_services.shell;
     services.clock = m_services.clock;

@@ -139,7 +139,7 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     // Replacing the model resets the header's sections: keep the widths to put back.
     const QList<int> widths = m_regColumnWidths;
     const QStringList fields = RegistryGridFieldNames();
-    QList<TGridColumn> columns;
+    QList<GridColumn> columns;
     QAbstractItemModel *titles = grReg->model();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();

@@ -1,5 +1,6 @@
 // The settings file: layout, persisted controls and the hand-edited rule sections.
 #include "app/frmTollwardMain.h"
+#include "gate/BookingFile.h"
 
 #include "platform/Prompter.h"
 #include "util/IniFile.h"
@@ -152,13 +153,8 @@ void TfmTollwardMain::LoadSettings()
             box->setChecked(SameTextNoCase(value, u"TRUE"));
     }
 
-    Transforms = ini.sectionLines(QStringLiteral("Transforms"));
-    CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
-    CasualPrices = ini.sectionLines(QStringLiteral("CasualPrices"));
-    BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));
-    ActionFields = ini.sectionLines(QStringLiteral("ActionFields"));
-    ReminderFields = ini.sectionLines(QStringLiteral("ReminderFields"));
-    RowSelections = ini.sectionLines(QStringLiteral("RowSelections"));
+    m_bookingRules = ReadBookingRules(ini);
+    m_casualPrices = ini.sectionLines(QStringLiteral("CasualPrices"));
 
     edSharedGatesFolder->setText(Misc.sharedGatesFolder.trimmed());
 

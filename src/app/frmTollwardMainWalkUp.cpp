@@ -69,7 +69,7 @@ void TfmTollwardMain::acCasualExecute()
 
     TfmTollwardCasual dialog(*m_services.prompter, this);
     const QDate today = m_services.clock->now().date();
-    dialog.SetUp(CasualPrices, m_signIn.WalkUpName, email, adult,
+    dialog.SetUp(m_casualPrices, m_signIn.WalkUpName, email, adult,
                  QLocale::system().dayName(today.dayOfWeek(), QLocale::ShortFormat));
     placeDialog(dialog,
                 frameGeometry().topLeft() + QPoint(btnCasualBooking->mapTo(this, QPoint()).x() + 100, 60),

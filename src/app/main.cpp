@@ -41,26 +41,23 @@ int main(int argc, char **argv)
     services.http = &http;
     app.setPrompter(&prompter);
 
+    // The data modules, in this order: TdmMRVNZ, TdmGate, TdmMRVA. They are declared before
+    // the window so that they outlive it: its grids show their tables until it ends.
+    TdmMRVNZ dmMRVNZ(prompter, clock, http);
+    TdmGate dmGate(prompter, shell);
+    TdmMRVA dmMRVA(prompter, clock, http);
+
     TfmTollwardMain window(services, executable, arguments);
     prompter.setParent(&window);
     fileDialogs.setParent(&window);
     app.closeOnTerminationSignals(&window);
-
-    // The data modules, in this order: TdmMRVNZ, TdmGate, TdmMRVA. Each is created
-    // here, after the window and before the event loop, and handed to the window.
-    TdmMRVNZ dmMRVNZ(prompter, clock, http);
-    TdmGate dmGate(prompter, shell);
     window.SetGateModule(&dmGate);
-    TdmMRVA dmMRVA(prompter, clock, http);
     window.SetRegistryModules(&dmMRVNZ, &dmMRVA);
 
     // The window reads its settings when first shown and runs its start-up sequence
     // once the event loop is running.
     window.show();
     const int exitCode = app.exec();
-    // The grids let go of the tables before the modules end.
-    window.SetGateModule(nullptr);
-    window.SetRegistryModules(nullptr, nullptr);
     SetProgramClock(nullptr);
     return exitCode;
 }

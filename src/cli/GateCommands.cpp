@@ -66,7 +66,7 @@ int bookingsCommand(const QStringList &arguments)
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     const QString dataFolder = ExtractFilePath(settingsName);
 
-    const TBookingRules rules = ReadBookingRules(ini);
+    const BookingRules rules = ReadBookingRules(ini);
 
     CliPrompter prompter;
     NoShell shell;

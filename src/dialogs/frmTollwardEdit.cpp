@@ -165,7 +165,7 @@ QStringList TfmTollwardEdit::GridFieldNames()
 }
 
 TfmTollwardEdit::TfmTollwardEdit(
-    TdmGate &gate, GateEditSession *session, const TEditorServices &services, QWidget *parent)
+    TdmGate &gate, GateEditSession *session, const EditorServices &services, QWidget *parent)
     : QDialog(parent)
     , m_gate(gate)
     , m_session(session)
@@ -384,7 +384,7 @@ void TfmTollwardEdit::FormActivate()
     m_sortState = -1;
 
     // The model listens to the table while the editor is open, and no longer.
-    QList<TGridColumn> columns;
+    QList<GridColumn> columns;
     for (qsizetype i = 0; i < qsizetype(std::size(editColumns)); ++i)
         columns.append(
             { QLatin1String(editColumns[i].field), QLatin1String(editColumns[i].title), m_widths[i] });

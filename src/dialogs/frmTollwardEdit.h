@@ -33,7 +33,7 @@ struct TEditorGate
     QStringList Dates;   // its records' "Date" texts
 };
 
-struct TEditorServices
+struct EditorServices
 {
     Prompter *prompter = nullptr;
     Shell *shell = nullptr;
@@ -57,7 +57,7 @@ public:
     // session: how Export writes pending changes; null shows the records read-only
     // (nothing can be changed and nothing is written to the gate records file).
     TfmTollwardEdit(
-        TdmGate &gate, GateEditSession *session, const TEditorServices &services, QWidget *parent = nullptr);
+        TdmGate &gate, GateEditSession *session, const EditorServices &services, QWidget *parent = nullptr);
     ~TfmTollwardEdit() override;
 
     // Set by any field change, insertion or deletion; cleared by Export.
@@ -111,7 +111,7 @@ private:
 
     TdmGate &m_gate;
     GateEditSession *m_session;
-    TEditorServices m_services;
+    EditorServices m_services;
     TGateGridModel *m_model = nullptr;
     QList<int> m_widths;
     bool m_active = false;

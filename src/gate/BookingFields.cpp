@@ -7,9 +7,9 @@
 
 namespace {
 
-const TColumnEntry *findEntry(const TColumnSection &section, const QString &name)
+const ColumnEntry *findEntry(const ColumnSection &section, const QString &name)
 {
-    for (const TColumnEntry &entry : section)
+    for (const ColumnEntry &entry : section)
         if (SameTextNoCase(entry.Key, name))
             return &entry;
     return nullptr;
@@ -19,7 +19,7 @@ const TColumnEntry *findEntry(const TColumnSection &section, const QString &name
 
 QString TdmGate::GetBookingField(const QString &name, const QStringList &currentRow) const
 {
-    const TColumnEntry *entry = findEntry(m_bookingGrid, name);
+    const ColumnEntry *entry = findEntry(m_bookingGrid, name);
     if (!entry)
         entry = findEntry(m_casuals, name);
     if (!entry)
@@ -39,7 +39,7 @@ QString TdmGate::GetBookingField(const QString &name, const QStringList &current
 void TdmGate::SetCasualField(const QString &name, const QString &value, int row, QStringList &lines,
                              QStringList &currentRow) const
 {
-    const TColumnEntry *entry = findEntry(m_casuals, name);
+    const ColumnEntry *entry = findEntry(m_casuals, name);
     if (!entry)
         throw TollwardError(QStringLiteral("SetCasualField: field \"") + name
                             + QStringLiteral("\" not found in booking records\r\n- are the CasualFieldName settings in ")
@@ -64,8 +64,8 @@ void TdmGate::SetBookingField(int column, int row, const QString &value, QString
 
 void TdmGate::PresetWalkUpRow(int row, QStringList &lines, QStringList &currentRow) const
 {
-    for (const TColumnSection *section : {&m_reminders, &m_actions}) {
-        for (const TColumnEntry &entry : *section) {
+    for (const ColumnSection *section : {&m_reminders, &m_actions}) {
+        for (const ColumnEntry &entry : *section) {
             QString reference, criterion, rest;
             if (!SplitAtText(entry.Value, QStringLiteral(","), reference, rest))
                 continue;

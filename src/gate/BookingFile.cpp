@@ -10,7 +10,7 @@
 
 #include <QFileInfo>
 
-bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
+bool LoadBookingFile(TdmGate &gate, const QString &fileName, const BookingRules &rules, bool saveCopies,
                      QStringList &bookingLines, Prompter &prompter, const Clock &clock,
                      const std::function<void()> &beforeImport)
 {
@@ -49,9 +49,9 @@ bool BookingFileFound(const QString &fileName)
            || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
 }
 
-TBookingRules ReadBookingRules(const IniFile &ini)
+BookingRules ReadBookingRules(const IniFile &ini)
 {
-    TBookingRules rules;
+    BookingRules rules;
     rules.Transforms = ini.sectionLines(QStringLiteral("Transforms"));
     rules.CasualFieldNames = ini.sectionLines(QStringLiteral("CasualFieldNames"));
     rules.BookingGridFields = ini.sectionLines(QStringLiteral("BookingGridFields"));

@@ -7,7 +7,7 @@
 
 class IniFile;
 class TdmGate;
-struct TBookingRules;
+struct BookingRules;
 class Prompter;
 class Clock;
 
@@ -16,11 +16,11 @@ class Clock;
 // "not found" warning) or when the file holds no line; the lines are then unchanged.
 // An import error propagates with bookingLines unchanged. beforeImport runs once, after
 // every warning and right before the import (the window puts up its busy pointer there).
-bool LoadBookingFile(TdmGate &gate, const QString &fileName, const TBookingRules &rules, bool saveCopies,
+bool LoadBookingFile(TdmGate &gate, const QString &fileName, const BookingRules &rules, bool saveCopies,
                      QStringList &bookingLines, Prompter &prompter, const Clock &clock,
                      const std::function<void()> &beforeImport = {});
 // Whether the file or its scrambled ".DAT" copy is there for LoadBookingFile to read; a
 // folder (what an empty booking file name resolves to) is neither.
 bool BookingFileFound(const QString &fileName);
 // The six rule sections of a settings file, as the import reads them.
-TBookingRules ReadBookingRules(const IniFile &ini);
+BookingRules ReadBookingRules(const IniFile &ini);

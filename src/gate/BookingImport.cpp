@@ -142,10 +142,10 @@ void requireBookingFieldDefinitions(const QStringList &bookingGridFields)
 }
 
 // Keeps the header and the rows that meet at least one row selection; true when a row went.
-bool pruneUnselectedRows(BookingLines &booking, const TColumnSection &selections)
+bool pruneUnselectedRows(BookingLines &booking, const ColumnSection &selections)
 {
     std::vector<Criterion> criteria;
-    for (const TColumnEntry &entry : selections)
+    for (const ColumnEntry &entry : selections)
         criteria.push_back(Criterion::of(entry.Value));
     std::vector<bool> keep(size_t(booking.size()), true);
     bool pruned = false;
@@ -176,7 +176,7 @@ struct BookingTargets {
     TField &member;
     std::vector<TField *> grid; // per grid entry; null: the table has no such field
 
-    BookingTargets(TClientDataSet &bookings, const TColumnSection &entries)
+    BookingTargets(TClientDataSet &bookings, const ColumnSection &entries)
         : name(bookings.FieldByName(QStringLiteral("Mundane Name"))),
           bookingId(bookings.FieldByName(QStringLiteral("Booking ID"))),
           counter(bookings.FieldByName(QStringLiteral("RecordCounter"))),
@@ -184,17 +184,17 @@ struct BookingTargets {
           member(bookings.FieldByName(QStringLiteral("Member Number")))
     {
         grid.reserve(entries.size());
-        for (const TColumnEntry &entry : entries)
+        for (const ColumnEntry &entry : entries)
             grid.push_back(bookings.FindField(entry.Key));
     }
 };
 
 // Sets the appended record's grid fields from a row; true when the row names a person.
-bool setGridValues(std::span<const BookingItem> row, const TColumnSection &grid, const BookingTargets &targets)
+bool setGridValues(std::span<const BookingItem> row, const ColumnSection &grid, const BookingTargets &targets)
 {
     bool isBooking = false;
     for (size_t e = 0; e < grid.size(); ++e) {
-        const TColumnEntry &entry = grid[e];
+        const ColumnEntry &entry = grid[e];
         if (entry.Column >= qsizetype(row.size()))
             continue;
         const QString value = BookingValue(row[size_t(entry.Column)]);
@@ -218,7 +218,7 @@ bool setGridValues(std::span<const BookingItem> row, const TColumnSection &grid,
 
 // Adds line n as a booking, with the Gate ID of its sign-in; a line that names no one is left out.
 void appendBooking(TClientDataSet &bookings, std::span<const BookingItem> row, qsizetype n,
-                   const TColumnSection &grid, const BookingTargets &targets, const GateSignInIndex &signIns)
+                   const ColumnSection &grid, const BookingTargets &targets, const GateSignInIndex &signIns)
 {
     bookings.Append();
     if (!setGridValues(row, grid, targets)) {
@@ -234,11 +234,11 @@ void appendBooking(TClientDataSet &bookings, std::span<const BookingItem> row, q
 
 // Fills the emptied bookings table from the lines; it ends sorted by name, at its first
 // booking, also when a line fails.
-void fillBookingsTable(TClientDataSet &bookings, BookingLines &booking, const TColumnSection &grid,
+void fillBookingsTable(TClientDataSet &bookings, BookingLines &booking, const ColumnSection &grid,
                        const GateSignInIndex &signIns)
 {
     const BookingTargets targets(bookings, grid);
-    TControlsDisabler still(bookings);
+    ControlsDisabler still(bookings);
     // Filled in natural order and sorted once: the same order as posting into the index.
     const auto sortByName = [&bookings] {
         bookings.SetIndexName(QStringLiteral("iMundane Name"));
@@ -410,12 +410,12 @@ int TdmGate::resolveColumn(const QString &reference, QStringList &header, Bookin
     return int(header.size() - 1);
 }
 
-TColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
+ColumnSection TdmGate::resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines)
 {
-    TColumnSection section;
+    ColumnSection section;
     section.reserve(entries.size());
     for (const QString &line : entries) {
-        TColumnEntry entry;
+        ColumnEntry entry;
         SplitEntry(line, entry.Key, entry.Value);
         entry.Column = resolveColumn(TextBeforeComma(entry.Value), header, lines);
         section.push_back(entry);
@@ -438,7 +438,7 @@ void TdmGate::writeReviewCopy(const QString &name, const QStringList &lines)
     OpenWithShell(m_shell, fullName);
 }
 
-void TdmGate::ImportBookings(QStringList &lines, const TBookingRules &rules, bool saveCopies, bool fromCsv)
+void TdmGate::ImportBookings(QStringList &lines, const BookingRules &rules, bool saveCopies, bool fromCsv)
 {
     ImportBookings(lines, rules.Transforms, saveCopies, fromCsv, rules.RowSelections, rules.CasualFieldNames,
                    rules.ReminderFields, rules.ActionFields, rules.BookingGridFields);
@@ -461,11 +461,11 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
 
     if (fromCsv)
         ApplyTransforms(header, booking, saveCopies, transforms);
-    TColumnSection grid = resolveSection(bookingGridFields, header, booking);
-    TColumnSection actions = resolveSection(actionFields, header, booking);
-    TColumnSection reminders = resolveSection(reminderFields, header, booking);
-    TColumnSection casuals = resolveSection(casualFieldNames, header, booking);
-    TColumnSection selections = resolveSection(rowSelections, header, booking);
+    ColumnSection grid = resolveSection(bookingGridFields, header, booking);
+    ColumnSection actions = resolveSection(actionFields, header, booking);
+    ColumnSection reminders = resolveSection(reminderFields, header, booking);
+    ColumnSection casuals = resolveSection(casualFieldNames, header, booking);
+    ColumnSection selections = resolveSection(rowSelections, header, booking);
     requireBookingFieldDefinitions(bookingGridFields);
 
     if (fromCsv && !selections.empty() && pruneUnselectedRows(booking, selections) && saveCopies)

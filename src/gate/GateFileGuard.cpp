@@ -297,7 +297,7 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
         values.front() = id;
     }
     {
-        TControlsDisabler still(cdsGate);
+        ControlsDisabler still(cdsGate);
         QList<QStringList> previous;
         cdsGate.ForEachRecord([&] {
             QStringList values;

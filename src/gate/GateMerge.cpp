@@ -205,7 +205,7 @@ void fillMerged(TdmGate &merged, const QStringList &fieldNames, const std::vecto
 {
     merged.LoadGateRecords(QString()); // no file: an empty table that saves nowhere
     TClientDataSet &table = merged.cdsGate;
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     std::vector<TField *> fields;
     for (const QString &name : fieldNames)
         fields.push_back(table.FindField(name));

@@ -175,7 +175,7 @@ void TdmGate::ExportGateRecords(const QString &fileName)
     QStringList lines;
     const QString previousIndex = cdsGate.IndexName();
     {
-        TControlsDisabler still(cdsGate);
+        ControlsDisabler still(cdsGate);
         cdsGate.SetIndexName(QStringLiteral("iGate ID"));
         auto previousOrderOnFailure = qScopeGuard([&] {
             try {
@@ -204,7 +204,7 @@ void TdmGate::DayTotals(TDateTime day, double &cash, double &eftpos)
     eftpos = 0;
     requireUsableGateRecords();
     const TDateTime wanted = DateOf(day);
-    TControlsDisabler still(cdsGate);
+    ControlsDisabler still(cdsGate);
     const TField &date = cdsGate.FieldByName(QStringLiteral("Date"));
     const TField &paid = cdsGate.FieldByName(QStringLiteral("PaidRefunded"));
     const TField &how = cdsGate.FieldByName(QStringLiteral("HowPaid"));

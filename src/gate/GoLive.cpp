@@ -131,7 +131,7 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
         // Every booking, also those the filter hides.
         gate.SetTableFilter(QString(), false, bookings);
         {
-            TControlsDisabler still(bookings);
+            ControlsDisabler still(bookings);
             TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
             for (bookings.First(); !bookings.Eof(); bookings.Next()) {
                 if (gateId.AsString().isEmpty())

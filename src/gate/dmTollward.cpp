@@ -206,7 +206,7 @@ void TdmGate::SetTableFilter(const QString &text, bool hideSignedIn, TClientData
         table.SetFiltered(false);
         return;
     }
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     table.SetFiltered(false);
     SetFilterState(text, hideSignedIn);
     refreshFilterFields();

@@ -19,15 +19,15 @@ class Shell;
 
 // One entry of a column-referring settings section (key=value), with the number of
 // its column in the booking header list once an import has resolved it.
-struct TColumnEntry {
+struct ColumnEntry {
     QString Key;
     QString Value;
     int Column = -1;
 };
-using TColumnSection = std::vector<TColumnEntry>;
+using ColumnSection = std::vector<ColumnEntry>;
 
 // The rule sections of the settings file, as the window holds them (name=value lines).
-struct TBookingRules {
+struct BookingRules {
     QStringList Transforms;
     QStringList RowSelections;
     QStringList CasualFieldNames;
@@ -122,7 +122,7 @@ public:
                         const QStringList &rowSelections, const QStringList &casualFieldNames,
                         const QStringList &reminderFields, const QStringList &actionFields,
                         const QStringList &bookingGridFields);
-    void ImportBookings(QStringList &lines, const TBookingRules &rules, bool saveCopies, bool fromCsv);
+    void ImportBookings(QStringList &lines, const BookingRules &rules, bool saveCopies, bool fromCsv);
 
     static int ColumnIndex(const QString &name, const QStringList &header);
     // second < 0: no second column.
@@ -136,11 +136,11 @@ public:
     QString FindSignInForBooking(const QString &name, const QString &bookingId);
 
     // Resolved sections of the last successful import.
-    const TColumnSection &BookingGridEntries() const { return m_bookingGrid; }
-    const TColumnSection &ActionEntries() const { return m_actions; }
-    const TColumnSection &ReminderEntries() const { return m_reminders; }
-    const TColumnSection &CasualEntries() const { return m_casuals; }
-    const TColumnSection &RowSelectionEntries() const { return m_rowSelections; }
+    const ColumnSection &BookingGridEntries() const { return m_bookingGrid; }
+    const ColumnSection &ActionEntries() const { return m_actions; }
+    const ColumnSection &ReminderEntries() const { return m_reminders; }
+    const ColumnSection &CasualEntries() const { return m_casuals; }
+    const ColumnSection &RowSelectionEntries() const { return m_rowSelections; }
     QStringList BookingHeader() const { return m_header; }
 
     // ---- Transform rules ----
@@ -205,7 +205,7 @@ private:
     GateSignInIndex buildSignInIndex(); // over the gate records, built once per import
     void publishSharedGates(const QByteArray &fileBytes, TDateTime now);
     void writeReviewCopy(const QString &name, const QStringList &lines);
-    TColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
+    ColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);
     int resolveColumn(const QString &reference, QStringList &header, BookingLines &lines);
     // The import's own forms of the rules above: each line is read once for all of them.
     static qsizetype PaddedRowSize(qsizetype items, int headerCount); // PadRowItems(items).size()
@@ -236,7 +236,7 @@ private:
     QString m_fileChangeNotice; // for the user, once the records are written
 
     QStringList m_header;
-    TColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;
+    ColumnSection m_bookingGrid, m_actions, m_reminders, m_casuals, m_rowSelections;
 
     QString m_filterText;
     QStringList m_filterWords; // of m_filterText, for the bookings

@@ -62,7 +62,7 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
     int lastFound = 0;
     {
         // However the walk ends, the grid shows the first booking again and repaints.
-        const TControlsDisabler still(bookings);
+        const ControlsDisabler still(bookings);
         const auto backToFirst = qScopeGuard([&bookings] {
             try {
                 bookings.First();

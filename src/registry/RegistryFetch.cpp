@@ -29,7 +29,7 @@ NzSnapshot takeNzSnapshot(TdmMRVA &registry)
     TClientDataSet &table = registry.cdsMembers;
     if (!table.Active())
         return snapshot;
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     registry.SetRegistryFilter(QString());
     TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
     for (table.First(); !table.Eof(); table.Next()) {
@@ -48,7 +48,7 @@ NzSnapshot takeNzSnapshot(TdmMRVA &registry)
 void restoreNzSnapshot(TdmMRVA &registry, const NzSnapshot &snapshot)
 {
     TClientDataSet &table = registry.cdsMembers;
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
     table.First();
     while (!table.Eof()) {
@@ -209,7 +209,7 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
 int RegistryFetch::ExtendRecentRenewals()
 {
     TClientDataSet &table = m_registry.cdsMembers;
-    TControlsDisabler still(table);
+    ControlsDisabler still(table);
     // Walk every record in stored order: under an index on Expiry Month an extended record
     // would move behind the cursor's path, and the records it jumped over would be missed;
     // a filter typed by the user must not keep a member from being extended.
@@ -266,7 +266,7 @@ int RegistryFetch::AppendNzMembers(bool test, int heldMembers)
     TClientDataSet &buffer = m_nzRegistry.cdsMembers;
     TClientDataSet &table = m_registry.cdsMembers;
     {
-        TControlsDisabler still(table);
+        ControlsDisabler still(table);
         TField &indemnity = table.FieldByName(QStringLiteral("Indemnity Date"));
         for (buffer.First(); !buffer.Eof(); buffer.Next()) {
             table.Append();

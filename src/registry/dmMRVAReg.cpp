@@ -408,7 +408,7 @@ void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
 
 void TdmMRVA::SetRegistryFilter(const QString &filterText)
 {
-    TControlsDisabler still(cdsMembers);
+    ControlsDisabler still(cdsMembers);
     cdsMembers.SetFiltered(false);
     m_filterText = filterText;
     m_words.clear();
@@ -562,7 +562,7 @@ int TdmMRVA::FetchRegistry(bool test)
     m_fetchFailureCause.clear();
     m_listCheck = {};
     const QString savedIndex = cdsMembers.IndexName();
-    TControlsDisabler still(cdsMembers);
+    ControlsDisabler still(cdsMembers);
     int count = 0;
     auto finish = [&]() {
         cdsMembers.SetIndexName(savedIndex);

@@ -50,7 +50,7 @@ int TdmMRVNZ::FetchNzRegistry(bool test, int heldMembers)
     ImportRunning = true;
     m_listCheck = {};
     const QString savedIndex = cdsMembers.IndexName();
-    TControlsDisabler still(cdsMembers);
+    ControlsDisabler still(cdsMembers);
     int count = 0;
     auto finish = [&]() {
         cdsMembers.SetIndexName(savedIndex);

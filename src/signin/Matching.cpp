@@ -95,7 +95,7 @@ MatchOutcome MatchBooking(SignInState &s, TClientDataSet &members, bool bookings
         return outcome;
     RegistryLookup lookup;
     {
-        TControlsDisabler still(members);
+        ControlsDisabler still(members);
         ResetMembership(s, settings);
         lookup = LocateInRegistry(members, s.Booking, bookingsGridHasFocus);
     }

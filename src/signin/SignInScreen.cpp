@@ -179,10 +179,10 @@ QString valueAt(const QStringList &row, int column)
 
 } // namespace
 
-QList<SummaryRow> SummaryRows(const TColumnSection &reminderEntries, const QStringList &row)
+QList<SummaryRow> SummaryRows(const ColumnSection &reminderEntries, const QStringList &row)
 {
     QList<SummaryRow> rows;
-    for (const TColumnEntry &entry : reminderEntries) {
+    for (const ColumnEntry &entry : reminderEntries) {
         QString value = valueAt(row, entry.Column);
         if (TdmGate::MatchesCriterion(value, entry.Value))
             rows.append({entry.Key, value});
@@ -190,10 +190,10 @@ QList<SummaryRow> SummaryRows(const TColumnSection &reminderEntries, const QStri
     return rows;
 }
 
-QList<WorkAreaText> ActionEntryTexts(const TColumnSection &actionEntries, const QStringList &row)
+QList<WorkAreaText> ActionEntryTexts(const ColumnSection &actionEntries, const QStringList &row)
 {
     QList<WorkAreaText> texts;
-    for (const TColumnEntry &entry : actionEntries) {
+    for (const ColumnEntry &entry : actionEntries) {
         QString value = valueAt(row, entry.Column);
         const bool accepted = TdmGate::MatchesCriterion(value, entry.Value);
         texts.append({entry.Key, accepted ? value : QString()});

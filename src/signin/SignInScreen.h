@@ -78,7 +78,7 @@ struct SummaryRow {
 
 // The rows of the summary: for each [ReminderFields] entry whose criterion accepts the
 // booking value at its column, the entry's name and the reformatted value.
-QList<SummaryRow> SummaryRows(const TColumnSection &reminderEntries, const QStringList &row);
+QList<SummaryRow> SummaryRows(const ColumnSection &reminderEntries, const QStringList &row);
 
 struct WorkAreaText {
     QString Name; // the entry's name
@@ -86,7 +86,7 @@ struct WorkAreaText {
 };
 
 // The texts of the [ActionFields] entries for a booking row, in entry order.
-QList<WorkAreaText> ActionEntryTexts(const TColumnSection &actionEntries, const QStringList &row);
+QList<WorkAreaText> ActionEntryTexts(const ColumnSection &actionEntries, const QStringList &row);
 
 // Applies the texts by name (blanks around it removed, case ignored): "Minor" sets or clears
 // the minor notice; "Owed" becomes the booking owed amount ("$" removed, 0 when not an amount)

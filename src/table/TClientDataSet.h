@@ -270,12 +270,12 @@ private:
 };
 
 // Keeps a table's grids still for the life of the object, on every exit.
-class TControlsDisabler {
+class ControlsDisabler {
 public:
-    explicit TControlsDisabler(TClientDataSet &table) : m_table(table) { m_table.DisableControls(); }
-    ~TControlsDisabler() { m_table.EnableControls(); }
-    TControlsDisabler(const TControlsDisabler &) = delete;
-    TControlsDisabler &operator=(const TControlsDisabler &) = delete;
+    explicit ControlsDisabler(TClientDataSet &table) : m_table(table) { m_table.DisableControls(); }
+    ~ControlsDisabler() { m_table.EnableControls(); }
+    ControlsDisabler(const ControlsDisabler &) = delete;
+    ControlsDisabler &operator=(const ControlsDisabler &) = delete;
 
 private:
     TClientDataSet &m_table;

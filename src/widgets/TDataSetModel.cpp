@@ -6,7 +6,7 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
-TDataSetModel::TDataSetModel(TClientDataSet &table, QList<TGridColumn> columns, QObject *parent)
+TDataSetModel::TDataSetModel(TClientDataSet &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_requested(std::move(columns))
 {
     resolveColumns();
@@ -33,7 +33,7 @@ void TDataSetModel::resolveColumns()
         }
         return;
     }
-    for (const TGridColumn &c : std::as_const(m_requested)) {
+    for (const GridColumn &c : std::as_const(m_requested)) {
         m_columns.append(c);
         const TField *f = m_table.FindField(c.FieldName);
         // Fields() is only bound while the table is open; a closed table shows nothing.
@@ -42,7 +42,7 @@ void TDataSetModel::resolveColumns()
     }
 }
 
-void TDataSetModel::setColumns(QList<TGridColumn> columns)
+void TDataSetModel::setColumns(QList<GridColumn> columns)
 {
     beginResetModel();
     m_requested = std::move(columns);

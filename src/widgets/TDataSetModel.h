@@ -15,7 +15,7 @@
 
 class QItemSelectionModel;
 
-struct TGridColumn {
+struct GridColumn {
     QString FieldName;
     QString Title; // empty: the field's DisplayLabel
     int Width = 64; // pixels
@@ -27,7 +27,7 @@ class TDataSetModel : public QAbstractTableModel, private TDataSetObserver {
 public:
     // An empty column list shows every field whose Visible is true. The table must
     // outlive the model.
-    TDataSetModel(TClientDataSet &table, QList<TGridColumn> columns, QObject *parent = nullptr);
+    TDataSetModel(TClientDataSet &table, QList<GridColumn> columns, QObject *parent = nullptr);
     ~TDataSetModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -43,8 +43,8 @@ public:
     std::function<void(const QString &message)> OnEditError;
 
     TClientDataSet &table() const { return m_table; }
-    const QList<TGridColumn> &columns() const { return m_columns; }
-    void setColumns(QList<TGridColumn> columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    void setColumns(QList<GridColumn> columns);
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
     TField *columnField(int column) const; // nullptr when the table has no such field
@@ -84,8 +84,8 @@ private:
     QVariant liveData(const QModelIndex &index, int role) const;
 
     TClientDataSet &m_table;
-    QList<TGridColumn> m_requested;
-    QList<TGridColumn> m_columns;
+    QList<GridColumn> m_requested;
+    QList<GridColumn> m_columns;
     std::vector<int> m_fieldIndex; // per column, into Fields()
     int m_rowCount = 0;
     int m_currentRow = -1;

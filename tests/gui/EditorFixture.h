@@ -40,9 +40,16 @@ inline QString editorGateLine(const QString &date, const QString &bookingId, con
     return values.join(u',');
 }
 
-struct EditorFixture : WindowFixture
+// The gate module comes before the window's fixture, so that it outlives the window.
+struct EditorGate
 {
-    TdmGate gate { prompter, shell };
+    WindowFakes editorFakes;
+    TdmGate gate { editorFakes.prompter, editorFakes.shell };
+};
+
+struct EditorFixture : EditorGate, WindowFixture
+{
+    EditorFixture() : WindowFixture(editorFakes) {}
 
     QString gateFile() const { return programFolder() + QStringLiteral("Tollward.dat"); }
     QString logFile() const { return programFolder() + QStringLiteral("TollwardEdits.csv"); }
@@ -67,12 +74,6 @@ struct EditorFixture : WindowFixture
             return false;
         prompter.clear();
         return true;
-    }
-
-    ~EditorFixture()
-    {
-        if (window)
-            window->SetGateModule(nullptr);
     }
 
     // The names of the stored gate records, in stored order.

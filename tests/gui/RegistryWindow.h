@@ -2,11 +2,8 @@
 // A main window over the registry modules and a fake download: the registry grid's tests
 // start it with FETCH (or without) and read the grid as the user sees it.
 #include "RegistryLines.h"
-#include "WindowFixture.h"
-#include "gate/dmTollward.h"
+#include "ModulesWindow.h"
 #include "platform/Http.h"
-#include "registry/dmMRVAReg.h"
-#include "registry/dmMRVNZREG.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -79,12 +76,7 @@ inline const QByteArray registryBookings = "Booking ID,First Name,Last Name,Soci
                             "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
                             "B3,Cy,Jones,,103,Child weekend,Child,cy@example.org\r\n";
 
-struct RegistryWindow {
-    WindowFixture f;
-    FakeHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
+struct RegistryWindow : ModulesWindow<FakeHttp> {
     bool withBookings = false;
 
     explicit RegistryWindow(bool bookingsToo = false) : withBookings(bookingsToo)
@@ -97,13 +89,9 @@ struct RegistryWindow {
         }
         f.write(QStringLiteral("Tollward.INI"), ini);
     }
-    ~RegistryWindow()
-    {
-        f.detachModules();
-    }
     bool start(const QStringList &arguments)
     {
-        return f.startWith(withBookings ? &gate : nullptr, &nzRegistry, &registry, arguments);
+        return startModules(withBookings, arguments);
     }
     QStringList column(QTableView *view, int column)
     {
@@ -136,11 +124,6 @@ struct RegistryWindow {
     int rows() { return grid()->model()->rowCount(); }
     QString registryFile() { return f.programFolder() + QStringLiteral("MembersTollward.dat"); }
     QColor caption() { return f.window->btnFetch->palette().color(QPalette::ButtonText); }
-    // As main ends: the window closes (the registry written there), then the grid lets go.
-    void close()
-    {
-        f.window->close();
-        f.window->SetRegistryModules(nullptr, nullptr);
-        f.window.reset();
-    }
+    // As main ends: the window closes (the registry written there) and ends.
+    void close() { f.close(); }
 };

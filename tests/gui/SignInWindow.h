@@ -3,11 +3,8 @@
 // Osmium, lapsed; Jane Roe, whose number is Di Quill's), the registry filled after start-up,
 // and the ways a test works it as a user would.
 #include "../SignInFixtures.h"
-#include "WindowFixture.h"
-#include "gate/dmTollward.h"
-#include "platform/Http.h"
-#include "registry/dmMRVAReg.h"
-#include "registry/dmMRVNZREG.h"
+#include "ModulesWindow.h"
+#include "platform/NullServices.h"
 #include "table/DateTime.h"
 
 #include <QAbstractButton>
@@ -15,11 +12,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const HttpWaiting &) override { return {}; }
-};
 
 inline const QByteArray signInSettingsFile = "[TfmTollwardMain]\r\n"
                             "edEventName=Midwinter\r\n"
@@ -40,12 +32,7 @@ inline const QByteArray signInBookingsFile = "Booking ID,First Name,Last Name,So
                             "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
                             "B5,Jane,Roe,,55,Day,Adult,jane@example.org\r\n";
 
-struct SignInWindow {
-    WindowFixture f;
-    NoHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
+struct SignInWindow : ModulesWindow<NoHttp> {
 
     explicit SignInWindow(const QByteArray &settings = signInSettingsFile,
                           const QByteArray &bookings = signInBookingsFile)
@@ -54,16 +41,12 @@ struct SignInWindow {
         f.write(QStringLiteral("bookings.csv"), bookings);
         f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
     }
-    ~SignInWindow()
-    {
-        f.detachModules();
-    }
     // Added after the three above.
     QList<signinfixtures::Member> extraMembers;
 
     bool start()
     {
-        if (!f.startWith(&gate, &nzRegistry, &registry))
+        if (!startModules(true))
             return false;
         // Ann is a current member with a fresh indemnity, Bob's membership has lapsed.
         const QDate today = f.clock.time.date();

@@ -24,13 +24,8 @@ inline const QByteArray stewardSettings = "[TfmTollwardMain]\r\n"
       "RegistrySiteAU=https://au.example/renew\r\n"
       "RegistrySiteNZ=https://nz.example/renew\r\n";
 
-struct StewardWindow
+struct StewardWindow : ModulesWindow<FakeHttp>
 {
-    WindowFixture f;
-    FakeHttp http;
-    TdmMRVNZ nzRegistry { f.prompter, f.clock, http };
-    TdmGate gate { f.prompter, f.shell };
-    TdmMRVA registry { f.prompter, f.clock, http };
 
     explicit StewardWindow(bool withBookings = true, const QByteArray &settings = stewardSettings)
     {
@@ -43,17 +38,7 @@ struct StewardWindow
         before.LoadGateRecords(gateFile());
         before.AppendGateRecord(QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann Smith\""));
     }
-    ~StewardWindow()
-    {
-        f.detachModules();
-    }
-    bool start()
-    {
-        if (!f.startWith(&gate, &nzRegistry, &registry, { QStringLiteral("event/Event.INI") }))
-            return false;
-        f.window->activateWindow();
-        return QTest::qWaitForWindowActive(f.window.get());
-    }
+    bool start() { return startActive({ QStringLiteral("event/Event.INI") }); }
     QString dataFolder() const { return f.programFolder() + QStringLiteral("event/"); }
     QString gateFile() const { return dataFolder() + QStringLiteral("Tollward.dat"); }
     QString csv() const { return dataFolder() + QStringLiteral("bookings.csv"); }

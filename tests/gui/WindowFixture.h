@@ -34,7 +34,10 @@ inline const QByteArray kBookingGridFields = "[BookingGridFields]\r\n"
                                              "Email=E-mail\r\n"
                                              "Booking ID=Booking ID\r\n";
 
-struct WindowFixture {
+// The fakes a window runs over, and its program folder. A rig whose data modules the window
+// shows declares its fakes and modules first and the WindowFixture after them, so that the
+// window ends before the modules.
+struct WindowFakes {
     QTemporaryDir dir;
     FakePrompter prompter;
     FakeShell shell;
@@ -42,6 +45,26 @@ struct WindowFixture {
     FakeClipboard clipboard;
     FixedClock clock;
     FakeVersionInfo versionInfo;
+};
+
+struct WindowFixture {
+private:
+    std::unique_ptr<WindowFakes> m_ownFakes; // a fixture of its own; first, so that it ends last
+
+public:
+    WindowFixture() : m_ownFakes(std::make_unique<WindowFakes>()), fakes(*m_ownFakes) {}
+    explicit WindowFixture(WindowFakes &shared) : fakes(shared) {}
+    WindowFixture(const WindowFixture &) = delete;
+    WindowFixture &operator=(const WindowFixture &) = delete;
+
+    WindowFakes &fakes;
+    QTemporaryDir &dir = fakes.dir;
+    FakePrompter &prompter = fakes.prompter;
+    FakeShell &shell = fakes.shell;
+    FakeFileDialogs &fileDialogs = fakes.fileDialogs;
+    FakeClipboard &clipboard = fakes.clipboard;
+    FixedClock &clock = fakes.clock;
+    FakeVersionInfo &versionInfo = fakes.versionInfo;
     std::unique_ptr<TfmTollwardMain> window;
 
     QString programFolder() const { return dir.path() + u'/'; }
@@ -102,15 +125,6 @@ struct WindowFixture {
             window->SetRegistryModules(nzRegistry, registry);
         window->show();
         return QTest::qWaitFor([this] { return window->Started(); }, 5000);
-    }
-
-    // Takes the data modules back from the window, before the rig that owns them lets them go.
-    void detachModules()
-    {
-        if (!window)
-            return;
-        window->SetRegistryModules(nullptr, nullptr);
-        window->SetGateModule(nullptr);
     }
 
     // Closes as the close button does: the settings file is written.

@@ -58,20 +58,13 @@ private slots:
 
 void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
 {
-    WindowFixture f;
+    WindowFakes fakes;
+    TdmGate gate(fakes.prompter, fakes.shell); // outlives the window
+    WindowFixture f(fakes);
     f.write(QStringLiteral("Tollward.INI"), settings);
     f.write(QStringLiteral("bookings.csv"), bookings);
     f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
     TfmTollwardMain &w = f.create();
-    TdmGate gate(f.prompter, f.shell);
-    struct Detach {
-        WindowFixture &f;
-        ~Detach()
-        {
-            if (f.window)
-                f.window->SetGateModule(nullptr);
-        }
-    } detach{f};
     w.SetGateModule(&gate);
     // Ann is signed in already: her row shows on silver.
     gate.LoadGateRecords(f.programFolder() + QStringLiteral("Tollward.dat"));
@@ -140,22 +133,15 @@ void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
 
 void TestBookingsGrid::browseImportsTheChosenFile()
 {
-    WindowFixture f;
+    WindowFakes fakes;
+    TdmGate gate(fakes.prompter, fakes.shell); // outlives the window
+    WindowFixture f(fakes);
     f.write(QStringLiteral("Tollward.INI"), settings);
     f.write(QStringLiteral("bookings.csv"), bookings);
     f.write(QStringLiteral("later.csv"), "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
                                          "B9,Di,Ray,,,Day,Adult,di@example.org\r\n");
     f.clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
     TfmTollwardMain &w = f.create();
-    TdmGate gate(f.prompter, f.shell);
-    struct Detach {
-        WindowFixture &f;
-        ~Detach()
-        {
-            if (f.window)
-                f.window->SetGateModule(nullptr);
-        }
-    } detach{f};
     w.SetGateModule(&gate);
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));

@@ -37,7 +37,7 @@ QStringList names(const QAbstractItemModel &m, int column)
     return out;
 }
 
-const QList<TGridColumn> kColumns = {{QStringLiteral("Name"), QStringLiteral("Who"), 120},
+const QList<GridColumn> kColumns = {{QStringLiteral("Name"), QStringLiteral("Who"), 120},
                                      {QStringLiteral("Id"), QString(), 40},
                                      {QStringLiteral("Nowhere"), QStringLiteral("Gone"), 30}};
 
@@ -174,7 +174,7 @@ void TstDataSetModel::quietWhileControlsDisabled()
     connect(&model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
     connect(&model, &QAbstractItemModel::rowsInserted, this, [&inserts] { ++inserts; });
     {
-        TControlsDisabler quiet(t);
+        ControlsDisabler quiet(t);
         for (int i = 0; i < 50; ++i)
             add(t, 10 + i, QStringLiteral("N%1").arg(i));
         QCOMPARE(model.rowCount(), 1);
@@ -382,7 +382,7 @@ void TstDataSetModel::largeTableReadsOnlyRowsInView()
     declare(t);
     t.CreateDataSet();
     {
-        TControlsDisabler quiet(t);
+        ControlsDisabler quiet(t);
         for (int i = 0; i < 100000; ++i)
             add(t, i, QStringLiteral("N%1").arg(i));
     }

@@ -44,7 +44,9 @@ private slots:
 
 void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecord()
 {
-    WindowFixture first;
+    WindowFakes firstFakes;
+    TdmGate firstGate(firstFakes.prompter, firstFakes.shell); // outlives the window
+    WindowFixture first(firstFakes);
     first.write(QStringLiteral("Tollward.INI"), kEditorSettings);
     first.write(QStringLiteral("bookings.csv"), kEditorBookings);
     first.clock.time = QDateTime::currentDateTime().addDays(1);
@@ -54,7 +56,6 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
         before.LoadGateRecords(gateFile);
         before.AppendGateRecord(editorGateLine("05/03/2025 09:15", "B12", "Ann Smith", "", "", ""));
     }
-    TdmGate firstGate(first.prompter, first.shell);
     QVERIFY(first.startWith(&firstGate, nullptr, nullptr));
     QCOMPARE(firstGate.AppendGateRecord(editorGateLine("05/03/2025 09:20", "B1", "Bob Osmium", "", "", "")),
              QStringLiteral("A002"));
@@ -63,9 +64,10 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
     QCOMPARE(backups.size(), 1);
 
     // The same event started again from the menu, an hour later.
-    WindowFixture second;
+    WindowFakes secondFakes;
+    TdmGate secondGate(secondFakes.prompter, secondFakes.shell);
+    WindowFixture second(secondFakes);
     second.clock.time = first.clock.time.addSecs(3600);
-    TdmGate secondGate(second.prompter, second.shell);
     QVERIFY(second.startWith(&secondGate, nullptr, nullptr, {first.defaultSettingsFile()}));
     QTRY_VERIFY(!second.window->isVisible());
     const QStringList told = second.prompter.texts(FakePrompter::Error);
@@ -77,7 +79,6 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
     QVERIFY2(told[0].contains(gateFile) && told[0].contains(expectedHolder), qPrintable(told[0]));
     QVERIFY2(told[0].contains(QStringLiteral("This window closes without changing anything")), qPrintable(told[0]));
     QVERIFY(secondGate.GateFileName().isEmpty()); // never read the records
-    second.detachModules();
     second.window.reset();
 
     QCOMPARE(first.read(first.defaultSettingsFile()), settings);
@@ -90,7 +91,6 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
              QStringLiteral("A003"));
     QCOMPARE(storedNames(gateFile), (QStringList{"A001 Ann Smith", "A002 Bob Osmium", "A003 Cy Ng"}));
     QCOMPARE(first.prompter.count(), 0);
-    first.detachModules();
 }
 
 void TestGateWriters::aCommandCannotAppendWhileTheEditorIsOpen()

@@ -169,10 +169,7 @@ void TestGoLiveWindow::steps()
     QVERIFY(!win.cbSaveTransformedSpreadsheet->isChecked());
 
     // The next start-up reads the scrambled copy in the CSV's place.
-    w.f.window->close();
-    w.f.window->SetRegistryModules(nullptr, nullptr);
-    w.f.window->SetGateModule(nullptr);
-    w.f.window.reset();
+    w.f.close();
     TdmGate reread(w.f.prompter, w.f.shell);
     reread.LoadGateRecords(w.gateFile());
     QCOMPARE(reread.cdsGate.RecordCount(), gateRecords);

@@ -31,9 +31,7 @@ struct InstalledWindow {
     }
     ~InstalledWindow()
     {
-        if (f.window)
-            f.window->SetRegistryModules(nullptr, nullptr);
-        f.window.reset();
+        f.window.reset(); // before the environment is put back
         if (savedDataHome.isEmpty())
             qunsetenv("XDG_DATA_HOME");
         else

@@ -2,7 +2,7 @@
 // reading order and leave every grid; the arrow keys move inside a grid. And as a
 // screen reader sees it: grids, lists and boxes by name.
 #include "RegistryLines.h"
-#include "WindowFixture.h"
+#include "ModulesWindow.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
@@ -54,12 +54,7 @@ const QByteArray bookings = "Booking ID,First Name,Last Name,Society Name,Member
                             "B3,Cy,Ng,,,Child weekend,Child,cy@example.org\r\n";
 
 // A started window over a small event: three bookings, three registry members.
-struct KeyboardWindow {
-    WindowFixture f;
-    FakeHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
+struct KeyboardWindow : ModulesWindow<FakeHttp> {
 
     KeyboardWindow()
     {
@@ -68,17 +63,7 @@ struct KeyboardWindow {
         f.write(QStringLiteral("Midwinter.rtf"), "{\\rtf1 Midwinter}");
         f.clock.time = QDateTime::currentDateTime().addDays(1);
     }
-    ~KeyboardWindow()
-    {
-        f.detachModules();
-    }
-    bool start()
-    {
-        if (!f.startWith(&gate, &nzRegistry, &registry, {QStringLiteral("FETCH")}))
-            return false;
-        f.window->activateWindow();
-        return QTest::qWaitForWindowActive(f.window.get());
-    }
+    bool start() { return startActive({QStringLiteral("FETCH")}); }
 };
 
 QString focusName()

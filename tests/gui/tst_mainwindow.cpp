@@ -206,21 +206,14 @@ void TestMainWindow::reportsFolderIsCreated()
 
 void TestMainWindow::aFailingStartupStepEndsTheSequence()
 {
-    WindowFixture f;
+    WindowFakes fakes;
+    TdmGate gate(fakes.prompter, fakes.shell); // outlives the window
+    WindowFixture f(fakes);
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\nedRawBookingsInfo=b.csv\r\n"
                                             "[BookingGridFields]\r\nEmail=No Such Column\r\n");
     f.write(QStringLiteral("b.csv"), "Booking ID,E-mail\r\nB1,ann@example.org\r\n");
     f.clock.time = QDateTime::currentDateTime().addDays(1); // the file is not from the future
     TfmTollwardMain &w = f.create();
-    TdmGate gate(f.prompter, f.shell);
-    struct Detach {
-        WindowFixture &f;
-        ~Detach()
-        {
-            if (f.window)
-                f.window->SetGateModule(nullptr);
-        }
-    } detach{f};
     w.SetGateModule(&gate);
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));

@@ -185,7 +185,6 @@ void TestRegistryGrid::closeDuringAFetchWaitsForItsEnd()
     QVERIFY(visibleDuringFetch);
     QVERIFY(QTest::qWaitFor([&w] { return !w.f.window->isVisible(); }, 2000));
     const QString file = w.registryFile();
-    w.f.window->SetRegistryModules(nullptr, nullptr);
     w.f.window.reset();
     // Written once, after the fetch: every member of it is there.
     TClientDataSet saved;

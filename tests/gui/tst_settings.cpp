@@ -123,10 +123,10 @@ void TestSettings::handEditedContentSurvivesARun()
                               "cbAustralia=TRUE\r\n";
     f.write(QStringLiteral("Tollward.INI"), rules + window);
     QVERIFY(f.start());
-    QCOMPARE(f.window->Transforms, QStringList{QStringLiteral("Split Name=Full Name, ,First Name,Last Name")});
-    QCOMPARE(f.window->ActionFields, (QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Diet: %s"),
+    QCOMPARE(f.window->Rules().Transforms, QStringList{QStringLiteral("Split Name=Full Name, ,First Name,Last Name")});
+    QCOMPARE(f.window->Rules().ActionFields, (QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Diet: %s"),
                                                   QStringLiteral("Car Reg=Rego,*,%s")}));
-    QVERIFY(f.window->RowSelections.isEmpty());
+    QVERIFY(f.window->Rules().RowSelections.isEmpty());
     QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter 2025"));
     f.close();
 
@@ -158,9 +158,9 @@ void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
     QVERIFY(f.start());
     QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter \u014Ctaki \u20ac"));
     QVERIFY(f.window->cbAustralia->isChecked());
-    QCOMPARE(f.window->Transforms, QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
-    QCOMPARE(f.window->ActionFields, QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Di\u00e4t: %s")});
-    QCOMPARE(f.window->BookingGridFields,
+    QCOMPARE(f.window->Rules().Transforms, QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
+    QCOMPARE(f.window->Rules().ActionFields, QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Di\u00e4t: %s")});
+    QCOMPARE(f.window->Rules().BookingGridFields,
              (QStringList{QStringLiteral("Mundane Name=Full Name"), QStringLiteral("MRV Name=Society Name")}));
     QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
     f.close();
@@ -204,7 +204,7 @@ void TestSettings::unreadableFileIsLeftAsItWas()
     QVERIFY(warnings.filter(QLatin1String("settings file"))[0].contains(QLatin1String("will NOT change")));
     QVERIFY(f.window->edEventName->text().isEmpty());
     QVERIFY(!f.window->cbAustralia->isChecked());
-    QVERIFY(f.window->BookingGridFields.isEmpty());
+    QVERIFY(f.window->Rules().BookingGridFields.isEmpty());
     f.prompter.clear();
     f.window->edEventName->setText(QStringLiteral("Typed during the run"));
     f.close();
@@ -235,7 +235,9 @@ void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
 
 void TestSettings::blanksAroundTheEqualsSign()
 {
-    WindowFixture f;
+    WindowFakes fakes;
+    TdmGate gate(fakes.prompter, fakes.shell); // outlives the window
+    WindowFixture f(fakes);
     const QByteArray rules = "[BookingGridFields]\r\nMundane Name = First Name[+]Last Name\r\n"
                              "MRV Name = Society Name\r\nMember Number\t=\tMember No\r\nBooking Type = Ticket \r\n"
                              "Age Category = Age\r\nEmail = E-mail\r\nBooking ID = Booking ID\r\n";
@@ -247,15 +249,6 @@ void TestSettings::blanksAroundTheEqualsSign()
             "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n");
     f.clock.time = QDateTime::currentDateTime().addDays(1); // the file is not from the future
     TfmTollwardMain &w = f.create();
-    TdmGate gate(f.prompter, f.shell);
-    struct Detach {
-        WindowFixture &f;
-        ~Detach()
-        {
-            if (f.window)
-                f.window->SetGateModule(nullptr);
-        }
-    } detach{f};
     w.SetGateModule(&gate);
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));

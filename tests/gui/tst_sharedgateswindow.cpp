@@ -330,7 +330,6 @@ private slots:
         QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         const QString settings = w.f.defaultSettingsFile();
-        w.f.detachModules();
         w.f.close();
         QVERIFY(!w.f.read(settings).contains("SharedGatesFolder"));
     }
@@ -350,7 +349,6 @@ private slots:
         w.click("btnSaveSignin");
         QVERIFY(QFile::exists(folder() + u'/' + PublishedRecordsFileName(win.SharedGateIdentity())));
         const QString settings = w.f.defaultSettingsFile();
-        w.f.detachModules();
         w.f.close();
         const IniFile ini = IniFile::load(settings);
         QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("SharedGatesFolder")),

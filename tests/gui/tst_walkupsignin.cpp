@@ -3,12 +3,12 @@
 // and the gate record as the file on disk holds it.
 #include "WhileShown.h"
 #include "../SignInFixtures.h"
-#include "WindowFixture.h"
+#include "ModulesWindow.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
 #include "dialogs/frmTollwardGoLive.h"
 #include "gate/dmTollward.h"
-#include "platform/Http.h"
+#include "platform/NullServices.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "signin/SignInMessages.h"
@@ -35,10 +35,6 @@ using signinfixtures::Member;
 
 namespace {
 
-class NoHttp : public Http {
-public:
-    HttpResponse get(const HttpRequest &, const HttpWaiting &) override { return {}; }
-};
 
 const QByteArray casualFieldNames = "[CasualFieldNames]\r\n"
                                     "Mundane Name=First Name[+]Last Name\r\n"
@@ -84,12 +80,7 @@ QDateTime aFriday()
     return at;
 }
 
-struct WalkUpWindow {
-    WindowFixture f;
-    NoHttp http;
-    TdmMRVNZ nzRegistry{f.prompter, f.clock, http};
-    TdmGate gate{f.prompter, f.shell};
-    TdmMRVA registry{f.prompter, f.clock, http};
+struct WalkUpWindow : ModulesWindow<NoHttp> {
 
     explicit WalkUpWindow(bool australia = true, bool withOwed = true)
     {
@@ -97,13 +88,9 @@ struct WalkUpWindow {
         f.write(QStringLiteral("bookings.csv"), bookings);
         f.clock.time = aFriday();
     }
-    ~WalkUpWindow()
-    {
-        f.detachModules();
-    }
     bool start()
     {
-        if (!f.startWith(&gate, &nzRegistry, &registry))
+        if (!startModules(true))
             return false;
         const QDate today = f.clock.time.date();
         const double freshIndemnity = DateTimeFromQDate(today.addDays(-30));
