@@ -247,6 +247,33 @@ private slots:
                  QStringLiteral("Booking B1 signed in at A (A002) and at B (B008) — ask the steward"));
     }
 
+    void manyDoubleSignInsNameThreeAndCountTheRest()
+    {
+        SignInWindow w(settingsWithFolder(folder()));
+        QVERIFY(w.start());
+        const QWidget &win = *w.f.window;
+        // Two other gates that signed in the same five people while apart.
+        PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
+        PeerGate c(QStringLiteral("C"), QStringLiteral("laptop3"));
+        for (int i = 1; i <= 5; ++i) {
+            const QString booking = QStringLiteral("X%1").arg(i), name = QStringLiteral("Person %1").arg(i);
+            b.add({QStringLiteral("B00%1").arg(i), at(w.f.clock.time), booking, name});
+            c.add({QStringLiteral("C00%1").arg(i), at(w.f.clock.time), booking, name});
+        }
+        b.publish(folder(), w.f.clock.time);
+        c.publish(folder(), w.f.clock.time);
+        auto *line = control<QLabel>(win, "lblSharedGatesWarning");
+        QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(QStringLiteral("more")), kArrives);
+        const QStringList lines = line->text().split(u'\n');
+        QCOMPARE(lines.size(), qsizetype(4));
+        QCOMPARE(lines[0], QStringLiteral("Booking X1 signed in at B (B001) and at C (C001) — ask the steward"));
+        QCOMPARE(lines[3], QStringLiteral("... and 2 more bookings signed in at two gates: the records editor lists "
+                                          "them all — ask the steward"));
+        // Seen covers every one of them, also those only counted.
+        w.click("btnSharedGatesSeen");
+        QVERIFY(!control<QWidget>(win, "pnlSharedGates")->isVisible());
+    }
+
     void countLineCountsEveryGate()
     {
         SignInWindow w(settingsWithFolder(folder()));
