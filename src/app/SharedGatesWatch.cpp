@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 SharedGatesWatch::SharedGatesWatch(const Clock &clock, std::function<GateIdentity()> self,
                                    std::function<QString()> heartbeat, std::function<OwnRecords()> ownRecords,
                                    QObject *parent)
@@ -107,8 +109,12 @@ void SharedGatesWatch::readDone()
     if (reading.folder == m_folder && !m_folder.isEmpty()) {
         // A folder that cannot be read keeps the last good picture: the others' sign-ins
         // do not vanish from the page because a share dropped for a moment.
-        if (reading.view)
-            m_view = reading.view;
+        if (reading.view) {
+            // The picture replaced holds every other gate's records: freeing them is left to a
+            // worker, so the window does not spend a keystroke's time on it.
+            std::shared_ptr<const SharedGatesView> old = std::exchange(m_view, reading.view);
+            (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
+        }
         m_readError = reading.error;
         emit viewChanged();
     }
