@@ -184,7 +184,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     buildSetupPage();
     PageControl->setCurrentWidget(SignIn);
     PageControl->setTabVisible(PageControl->indexOf(Setup), false);
-    connect(PageControl, &QTabWidget::currentChanged, this, &TfmTollwardMain::PageControlChange);
+    connectGuarded(PageControl, &QTabWidget::currentChanged, this, &TfmTollwardMain::PageControlChange);
 
     FetchBlinkTimer = new QTimer(this);
     FetchBlinkTimer->setObjectName(QStringLiteral("FetchBlinkTimer"));
@@ -240,7 +240,7 @@ void TfmTollwardMain::createActions()
     // F1 pressed with Ctrl and Shift held is a key sequence of its own here; it must still
     // reach the help action, which then runs the registry export instead.
     acHelp->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1)});
-    connect(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
+    connectGuarded(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
 }
 
 void TfmTollwardMain::buildSignInPage()
@@ -437,8 +437,8 @@ QWidget *TfmTollwardMain::buildTopBar()
     row->addWidget(btnHelp);
     row->addWidget(edClipboardCopy);
 
-    connect(edTollward, &QLineEdit::textChanged, this, &TfmTollwardMain::edTollwardChange);
-    connect(btnEventInfo, &QPushButton::clicked, this, &TfmTollwardMain::btnEventInfoClick);
+    connectGuarded(edTollward, &QLineEdit::textChanged, this, &TfmTollwardMain::edTollwardChange);
+    connectGuarded(btnEventInfo, &QPushButton::clicked, this, &TfmTollwardMain::btnEventInfoClick);
     return bar;
 }
 
@@ -543,8 +543,7 @@ QWidget *TfmTollwardMain::buildWorkArea()
                                   QStringLiteral("Sign this person in at this gate too (asks first); the new record's "
                                                  "gate notes name the other gate's record"));
     btnSignInHereToo->setVisible(false);
-    connect(btnSignInHereToo, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnSignInHereTooClick(); }); });
+    connectGuarded(btnSignInHereToo, &QPushButton::clicked, this, &TfmTollwardMain::btnSignInHereTooClick);
     signedIn->addWidget(btnSignInHereToo, 0, Qt::AlignLeft);
     signedIn->addStretch(1);
     pnlAlreadySignedIn->setAutoFillBackground(true);
@@ -611,7 +610,7 @@ QWidget *TfmTollwardMain::buildBottomBar()
     row->addWidget(lblSignInCount);
     row->addSpacing(20);
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
-    connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
+    connectGuarded(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
 
     rows->addWidget(sharedGatesLine);
     rows->addWidget(statusLine);

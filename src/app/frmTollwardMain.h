@@ -461,3 +461,9 @@ private:
     QDateTime m_sharedCountAt;   // when the count line was last made for a reading
     QStringList m_unseenDoubleSignIns;
 };
+
+// The prompter the window's guarded handlers report through (connectGuarded).
+inline Prompter &GuardPrompter(const TfmTollwardMain &window)
+{
+    return *window.Services().prompter;
+}

@@ -68,13 +68,13 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     if (old && old != m_bookingsModel && old->parent() == grBook)
         old->deleteLater();
     m_bookingsModel->connectSelection(grBook->selectionModel());
-    connect(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
+    connectGuarded(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
         if (!m_signInConnected)
             return;
         // A mouse press in the grid moves the row before its click arrives; the click then
         // finds the refresh done (and its name warning shown) already.
         m_rowMovedByPress = QApplication::mouseButtons() != Qt::NoButton;
-        RunGuarded(*m_services.prompter, [this] { BookingSelectedRefresh(); });
+        BookingSelectedRefresh();
     });
     for (qsizetype i = 0; i < widths.size(); ++i)
         grBook->horizontalHeader()->resizeSection(int(i), widths[i]);
@@ -83,8 +83,9 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
     if (!m_bookingsWired) {
         m_bookingsWired = true;
         grBook->horizontalHeader()->setSectionsClickable(true);
-        connect(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardMain::grBookTitleClick);
-        connect(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
+        connectGuarded(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                       &TfmTollwardMain::grBookTitleClick);
+        connectGuarded(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
     }
 }
 

@@ -210,22 +210,19 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
 
     if (!m_registryWired) {
         m_registryWired = true;
-        connect(btnFetch, &QPushButton::clicked, this,
-                [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
+        connectGuarded(btnFetch, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchClick);
         connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
         // The registry's age in the Sign-in page's line moves on by itself.
         auto *ageTimer = new QTimer(this);
         ageTimer->setObjectName(QStringLiteral("RegistryInfoTimer"));
         ageTimer->setInterval(60 * 1000);
-        connect(ageTimer, &QTimer::timeout, this, &TfmTollwardMain::RefreshRegistryInfo);
+        connectGuarded(ageTimer, &QTimer::timeout, this, &TfmTollwardMain::RefreshRegistryInfo);
         ageTimer->start();
         grReg->setItemDelegate(new RegistryCellDelegate(grReg));
-        connect(grReg, &QTableView::doubleClicked, this,
-                [this] { RunGuarded(*m_services.prompter, [this] { grRegDblClick(); }); });
+        connectGuarded(grReg, &QTableView::doubleClicked, this, &TfmTollwardMain::grRegDblClick);
         grReg->horizontalHeader()->setSectionsClickable(true);
-        connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
-        });
+        connectGuarded(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                       &TfmTollwardMain::grRegTitleClick);
     }
     if (FetchBlinking)
         FetchBlinkTimer->start();
@@ -322,7 +319,7 @@ void TfmTollwardMain::buildFetchProgress()
     sbFetch->addWidget(line, 1);
     setStatusBar(sbFetch);
     sbFetch->hide();
-    connect(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
+    connectGuarded(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
 }
 
 void TfmTollwardMain::showFetchProgress(const RegistryProgress &progress)

@@ -191,19 +191,16 @@ void TfmTollwardMain::buildSetupPage()
                    edMailUser,   edMailPassword,    edFTPHost,         edFTPUser,            edFTPPassword,
                    cbPassive};
 
-    connect(cbAustralia, &QCheckBox::toggled, this, &TfmTollwardMain::cbAustraliaClick);
-    connect(cbIDRequired, &QCheckBox::toggled, this, &TfmTollwardMain::cbIDRequiredClick);
-    connect(cbCollectCarRegistrations, &QCheckBox::toggled, this, &TfmTollwardMain::cbCollectCarRegistrationsClick);
-    connect(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
-    connect(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
-    connect(btnGoLive, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnGoLiveClick(); }); });
-    connect(btnExpired, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnExpiredClick(); }); });
-    connect(btnEditGateRecords, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnEditGateRecordsClick(); }); });
-    connect(btnCombineGateRecords, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnCombineGateRecordsClick(); }); });
+    connectGuarded(cbAustralia, &QCheckBox::toggled, this, &TfmTollwardMain::cbAustraliaClick);
+    connectGuarded(cbIDRequired, &QCheckBox::toggled, this, &TfmTollwardMain::cbIDRequiredClick);
+    connectGuarded(cbCollectCarRegistrations, &QCheckBox::toggled, this,
+                   &TfmTollwardMain::cbCollectCarRegistrationsClick);
+    connectGuarded(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
+    connectGuarded(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
+    connectGuarded(btnGoLive, &QPushButton::clicked, this, &TfmTollwardMain::btnGoLiveClick);
+    connectGuarded(btnExpired, &QPushButton::clicked, this, &TfmTollwardMain::btnExpiredClick);
+    connectGuarded(btnEditGateRecords, &QPushButton::clicked, this, &TfmTollwardMain::btnEditGateRecordsClick);
+    connectGuarded(btnCombineGateRecords, &QPushButton::clicked, this, &TfmTollwardMain::btnCombineGateRecordsClick);
     // Entering and clicking the event name and leaving the fee boxes reach eventFilter
     // through the application-wide filter.
     cbCollectCarRegistrationsClick();

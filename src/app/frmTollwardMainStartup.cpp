@@ -224,8 +224,7 @@ void TfmTollwardMain::RunStartupSequence()
     rgHowPaid->setFixedHeight(1);
 
     // 14. Connect cbHideSignIns to its click handler and run that handler once.
-    connect(cbHideSignIns, &QCheckBox::toggled, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { cbHideSignInsClick(); }); });
+    connectGuarded(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::cbHideSignInsClick);
     cbHideSignInsClick();
 
     // 15. A fetch at start-up; its error ends the sequence here. A fetch the user cancelled
