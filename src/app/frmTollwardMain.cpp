@@ -161,7 +161,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
                                  const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_executablePath(executablePath), m_arguments(arguments)
 {
-    // FormCreate. The nine lists live as members; the random generator Qt keeps
+    // The window's lists are members and need no making; the random generator Qt keeps
     // for the process is seeded already.
     setObjectName(QStringLiteral("fmTollwardMain"));
     setWindowTitle(QStringLiteral("Tollward"));

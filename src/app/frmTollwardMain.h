@@ -126,7 +126,7 @@ public:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
-    // The controls that later parts of the program wire up.
+    // The pages, the two grids, the details list and the top bar's controls.
     QTabWidget *PageControl = nullptr;
     QWidget *SignIn = nullptr;
     QWidget *Setup = nullptr;
@@ -219,7 +219,7 @@ public:
     QPushButton *btnSignInHereToo = nullptr;
 
 private:
-    // Subsystem 7 (mail and publishing): never shown, their values kept in the settings file.
+    // The mail and publishing settings: never shown, their values kept in the settings file.
     QLineEdit *FromName = nullptr;
     QLineEdit *FromAddress = nullptr;
     QLineEdit *MailServer = nullptr;
@@ -430,7 +430,8 @@ private:
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
     TEditorServices editorServices() const; // what the records editor needs of the window
-    void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
+    // At start-up: the registry modules' hosts from the settings, then the registry file read.
+    void OpenRegistryAtStartup(const QString &registryFile);
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);
     void buildFetchProgress();

@@ -426,15 +426,16 @@ int TfmTollwardMain::btnFetchClick()
 {
     if (!dmMRVA || !dmMRVNZ || m_fetching)
         return 0; // a click that the status repaint let through while a fetch runs
-    // 1. The blinking stops for good.
+    // The blinking stops for good.
     FetchBlinking = false;
     FetchBlinkTimer->stop();
     setFetchCaptionColour(QColor(Qt::black));
 
-    // 2.
+    // The filter is cleared, so the fetched registry is shown whole.
     ClearFilter();
 
-    // 3. to 9. Until the fetch ends, only its Cancel reaches the window.
+    // The fetch itself, with its progress shown; until it ends, only its Cancel reaches the
+    // window.
     m_fetching = true;
     m_fetchCancelRequested = false;
     m_fetchRefusal.clear();

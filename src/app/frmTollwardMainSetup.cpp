@@ -208,7 +208,8 @@ void TfmTollwardMain::buildSetupPage()
 
 void TfmTollwardMain::buildHiddenMailControls(QWidget *page)
 {
-    // Subsystem 7 keeps these for its own use; this program never shows them.
+    // The mail and publishing settings: this program never shows them, but keeps their
+    // values in the settings file.
     auto *hidden = new QWidget(page);
     hidden->setObjectName(QStringLiteral("pnlMailAndPublishing"));
     hidden->setVisible(false);
