@@ -461,6 +461,21 @@ private:
     QString m_sharedFingerprint; // of the reading last shown
     QDateTime m_sharedCountAt;   // when the count line was last made for a reading
     QStringList m_unseenDoubleSignIns;
+
+    // Building the pages
+    QWidget *buildEventSettings();
+    void buildSetupButtons(QWidget *event, QGridLayout *grid, int row);
+    void buildFetchColumn(QWidget *event, QGridLayout *grid, int rows);
+    QWidget *buildCountrySettings();
+    QWidget *buildMiscSettings();
+    void connectSetupPage();
+    QWidget *buildBookingPanel();
+    QWidget *buildRegistryPanel();
+    QWidget *buildDetailsPanel();
+    // Shows a table's model in a grid in place of the one before, the columns' widths kept.
+    void replaceGridModel(QTableView *grid, TDataSetModel *model, QList<int> &widths);
+    void showRegistryModel(); // of dmMRVA's members
+    void wireRegistryGrid();
 };
 
 // The prompter the window's guarded handlers report through (connectGuarded).
