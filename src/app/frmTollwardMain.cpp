@@ -4,6 +4,7 @@
 #include "widgets/DesignedSize.h"
 #include "widgets/Palette.h"
 #include "widgets/Guarded.h"
+#include "widgets/TDataSetModel.h"
 #include "widgets/TGrid.h"
 #include "widgets/FitOnScreen.h"
 #include "widgets/ControlBuilders.h"
@@ -161,7 +162,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
                                  const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_executablePath(executablePath), m_arguments(arguments)
 {
-    // FormCreate. The nine lists live as members; the random generator Qt keeps
+    // The window's lists are members and need no making; the random generator Qt keeps
     // for the process is seeded already.
     setObjectName(QStringLiteral("fmTollwardMain"));
     setWindowTitle(QStringLiteral("Tollward"));
@@ -184,7 +185,7 @@ TfmTollwardMain::TfmTollwardMain(const TollwardServices &services, const QString
     buildSetupPage();
     PageControl->setCurrentWidget(SignIn);
     PageControl->setTabVisible(PageControl->indexOf(Setup), false);
-    connect(PageControl, &QTabWidget::currentChanged, this, &TfmTollwardMain::PageControlChange);
+    connectGuarded(PageControl, &QTabWidget::currentChanged, this, &TfmTollwardMain::PageControlChange);
 
     FetchBlinkTimer = new QTimer(this);
     FetchBlinkTimer->setObjectName(QStringLiteral("FetchBlinkTimer"));
@@ -240,7 +241,7 @@ void TfmTollwardMain::createActions()
     // F1 pressed with Ctrl and Shift held is a key sequence of its own here; it must still
     // reach the help action, which then runs the registry export instead.
     acHelp->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1)});
-    connect(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
+    connectGuarded(acHelp, &QAction::triggered, this, &TfmTollwardMain::acHelpExecute);
 }
 
 void TfmTollwardMain::buildSignInPage()
@@ -269,6 +270,34 @@ void TfmTollwardMain::buildSignInPage()
     splTop->setChildrenCollapsible(false);
     top->addWidget(splTop);
 
+    splTop->addWidget(buildBookingPanel());
+    splTop->addWidget(buildRegistryPanel());
+    splTop->setStretchFactor(0, 1);
+    splTop->setStretchFactor(1, 0);
+    splTop->setSizes({DesignedSize(1066 - 398, font()), DesignedSize(398, font())});
+
+    // Lower panel: booking details beside the sign-in work area.
+    splBottom = new QSplitter(Qt::Horizontal);
+    splBottom->setObjectName(QStringLiteral("splBottom"));
+    splBottom->setChildrenCollapsible(false);
+    splBottom->addWidget(buildDetailsPanel());
+    splBottom->addWidget(buildWorkArea());
+    splBottom->setStretchFactor(0, 0);
+    splBottom->setStretchFactor(1, 1);
+    splBottom->setSizes({DesignedSize(411, font()), DesignedSize(1066 - 411, font())});
+
+    splMain->addWidget(pnlTop);
+    splMain->addWidget(splBottom);
+    splMain->setStretchFactor(0, 0);
+    splMain->setStretchFactor(1, 1);
+    splMain->setSizes({DesignedSize(140, font()), DesignedSize(300, font())});
+
+    page->addWidget(buildBottomBar());
+}
+
+// The bookings grid under its caption, the walk-up button below it.
+QWidget *TfmTollwardMain::buildBookingPanel()
+{
     pnlBooking = new QWidget;
     pnlBooking->setObjectName(QStringLiteral("pnlBooking"));
     auto *booking = new QVBoxLayout(pnlBooking);
@@ -285,7 +314,12 @@ void TfmTollwardMain::buildSignInPage()
     bookingBar->addWidget(btnCasualBooking);
     bookingBar->addWidget(stCasualBookingInfo, 1);
     booking->addLayout(bookingBar);
+    return pnlBooking;
+}
 
+// The registry grid under its caption, the membership buttons below it.
+QWidget *TfmTollwardMain::buildRegistryPanel()
+{
     pnlRegistry = new QWidget;
     pnlRegistry->setObjectName(QStringLiteral("pnlRegistry"));
     auto *registry = new QVBoxLayout(pnlRegistry);
@@ -309,17 +343,12 @@ void TfmTollwardMain::buildSignInPage()
     registryBar->addWidget(btnAffiliateMember);
     registryBar->addStretch(1);
     registry->addLayout(registryBar);
+    return pnlRegistry;
+}
 
-    splTop->addWidget(pnlBooking);
-    splTop->addWidget(pnlRegistry);
-    splTop->setStretchFactor(0, 1);
-    splTop->setStretchFactor(1, 0);
-    splTop->setSizes({DesignedSize(1066 - 398, font()), DesignedSize(398, font())});
-
-    // Lower panel: booking details beside the sign-in work area.
-    splBottom = new QSplitter(Qt::Horizontal);
-    splBottom->setObjectName(QStringLiteral("splBottom"));
-    splBottom->setChildrenCollapsible(false);
+// The booking details list under its caption, the person's name and the Full Details button.
+QWidget *TfmTollwardMain::buildDetailsPanel()
+{
     pnlDetails = new QWidget;
     pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
     auto *details = new QVBoxLayout(pnlDetails);
@@ -356,20 +385,7 @@ void TfmTollwardMain::buildSignInPage()
     detailsList->setContentsMargins(0, 0, DesignedSize(15, font()), 0);
     detailsList->addWidget(lvDetails);
     details->addLayout(detailsList, 1);
-
-    splBottom->addWidget(pnlDetails);
-    splBottom->addWidget(buildWorkArea());
-    splBottom->setStretchFactor(0, 0);
-    splBottom->setStretchFactor(1, 1);
-    splBottom->setSizes({DesignedSize(411, font()), DesignedSize(1066 - 411, font())});
-
-    splMain->addWidget(pnlTop);
-    splMain->addWidget(splBottom);
-    splMain->setStretchFactor(0, 0);
-    splMain->setStretchFactor(1, 1);
-    splMain->setSizes({DesignedSize(140, font()), DesignedSize(300, font())});
-
-    page->addWidget(buildBottomBar());
+    return pnlDetails;
 }
 
 QWidget *TfmTollwardMain::buildTopBar()
@@ -437,8 +453,8 @@ QWidget *TfmTollwardMain::buildTopBar()
     row->addWidget(btnHelp);
     row->addWidget(edClipboardCopy);
 
-    connect(edTollward, &QLineEdit::textChanged, this, &TfmTollwardMain::edTollwardChange);
-    connect(btnEventInfo, &QPushButton::clicked, this, &TfmTollwardMain::btnEventInfoClick);
+    connectGuarded(edTollward, &QLineEdit::textChanged, this, &TfmTollwardMain::edTollwardChange);
+    connectGuarded(btnEventInfo, &QPushButton::clicked, this, &TfmTollwardMain::btnEventInfoClick);
     return bar;
 }
 
@@ -543,8 +559,7 @@ QWidget *TfmTollwardMain::buildWorkArea()
                                   QStringLiteral("Sign this person in at this gate too (asks first); the new record's "
                                                  "gate notes name the other gate's record"));
     btnSignInHereToo->setVisible(false);
-    connect(btnSignInHereToo, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnSignInHereTooClick(); }); });
+    connectGuarded(btnSignInHereToo, &QPushButton::clicked, this, &TfmTollwardMain::btnSignInHereTooClick);
     signedIn->addWidget(btnSignInHereToo, 0, Qt::AlignLeft);
     signedIn->addStretch(1);
     pnlAlreadySignedIn->setAutoFillBackground(true);
@@ -611,12 +626,27 @@ QWidget *TfmTollwardMain::buildBottomBar()
     row->addWidget(lblSignInCount);
     row->addSpacing(20);
     row->addWidget(PrivacyURL, 1, Qt::AlignCenter);
-    connect(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
+    connectGuarded(PrivacyURL, &TClickLabel::clicked, this, &TfmTollwardMain::PrivacyURLClick);
 
     rows->addWidget(sharedGatesLine);
     rows->addWidget(statusLine);
     rows->addWidget(buttons);
     return bar;
+}
+
+void TfmTollwardMain::replaceGridModel(QTableView *grid, TDataSetModel *model, QList<int> &widths)
+{
+    // Replacing the model resets the header's sections: keep the widths to put back.
+    const QList<int> kept = widths;
+    QAbstractItemModel *old = grid->model();
+    grid->setModel(model);
+    // The column titles the grid was made with go; a model of a table belongs to the window.
+    if (old && old != model && old->parent() == grid)
+        old->deleteLater();
+    model->connectSelection(grid->selectionModel());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        grid->horizontalHeader()->resizeSection(int(i), kept[i]);
+    widths = kept;
 }
 
 void TfmTollwardMain::applyCountryVisibility()

@@ -54,6 +54,8 @@ class TfmTollwardMain : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The registry grid's fields in their order (its model colours the titles by them).
+    static QStringList RegistryGridFieldNames();
     // executablePath stands for the running program: its folder is the program folder.
     // arguments are the command-line arguments after the program name.
     TfmTollwardMain(const TollwardServices &services, const QString &executablePath, const QStringList &arguments,
@@ -106,7 +108,7 @@ public:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
-    // The controls that later parts of the program wire up.
+    // The pages, the two grids, the details list and the top bar's controls.
     QTabWidget *PageControl = nullptr;
     QWidget *SignIn = nullptr;
     QWidget *Setup = nullptr;
@@ -194,7 +196,7 @@ public:
     QPushButton *btnSignInHereToo = nullptr;
 
 private:
-    // Subsystem 7 (mail and publishing): never shown, their values kept in the settings file.
+    // The mail and publishing settings: never shown, their values kept in the settings file.
     QLineEdit *FromName = nullptr;
     QLineEdit *FromAddress = nullptr;
     QLineEdit *MailServer = nullptr;
@@ -267,7 +269,6 @@ private:
     static bool IsValidAmount(const QString &text);
     // The grids' column titles, in column order, and their designed widths.
     static QStringList BookingGridFieldNames();
-    static QStringList RegistryGridFieldNames();
     QLineEdit *edClipboardCopy = nullptr;
     QLabel *stCasualBookingInfo = nullptr;
     TClickLabel *stMinor = nullptr;
@@ -430,7 +431,8 @@ private:
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
     EditorServices editorServices() const; // what the records editor needs of the window
-    void OpenRegistryAtStartup(const QString &registryFile); // start-up steps 6 and 7
+    // At start-up: the registry modules' hosts from the settings, then the registry file read.
+    void OpenRegistryAtStartup(const QString &registryFile);
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);
     void buildFetchProgress();
@@ -462,4 +464,23 @@ private:
     QString m_sharedFingerprint; // of the reading last shown
     QDateTime m_sharedCountAt;   // when the count line was last made for a reading
     QStringList m_unseenDoubleSignIns;
+
+    // Building the pages
+    QWidget *buildEventSettings();
+    void buildSetupButtons(QWidget *event, QGridLayout *grid, int row);
+    void buildFetchColumn(QWidget *event, QGridLayout *grid, int rows);
+    QWidget *buildCountrySettings();
+    QWidget *buildMiscSettings();
+    void connectSetupPage();
+    QWidget *buildBookingPanel();
+    QWidget *buildRegistryPanel();
+    QWidget *buildDetailsPanel();
+    // Shows a table's model in a grid in place of the one before, the columns' widths kept.
+    void replaceGridModel(QTableView *grid, TDataSetModel *model, QList<int> &widths);
+    void showRegistryModel(); // of dmMRVA's members
+    void wireRegistryGrid();
+
+    // The prompter the window's guarded handlers report through (connectGuarded).
+    friend Prompter &GuardPrompter(const TfmTollwardMain &window) { return *window.m_services.prompter; }
 };
+

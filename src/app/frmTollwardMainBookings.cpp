@@ -36,14 +36,12 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
         return;
     gate->UniquePrefix = UniquePrefix();
 
-    // Replacing the model resets the header's sections: keep the widths to put back.
-    const QList<int> widths = m_bookColumnWidths;
     const QStringList fields = BookingGridFieldNames();
     QList<GridColumn> columns;
     QAbstractItemModel *titles = grBook->model();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();
-        columns.append({fields[i], title, int(i) < widths.size() ? widths[i] : 64});
+        columns.append({fields[i], title, int(i) < m_bookColumnWidths.size() ? m_bookColumnWidths[i] : 64});
     }
     m_bookingsModel = new TDataSetModel(gate->cdsBookings, columns, grBook);
     m_bookingsModel->RowBackground = [this](int) -> QColor {
@@ -63,28 +61,22 @@ void TfmTollwardMain::SetGateModule(TdmGate *gate)
             return Palette::TitleColour(TitleSort::OtherColumn);
         return Palette::TitleColour(m_bookSortState == 1 ? TitleSort::Ascending : TitleSort::Descending);
     };
-    QAbstractItemModel *old = grBook->model();
-    grBook->setModel(m_bookingsModel);
-    if (old && old != m_bookingsModel && old->parent() == grBook)
-        old->deleteLater();
-    m_bookingsModel->connectSelection(grBook->selectionModel());
-    connect(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
+    replaceGridModel(grBook, m_bookingsModel, m_bookColumnWidths);
+    connectGuarded(m_bookingsModel, &TDataSetModel::currentRowChanged, this, [this] {
         if (!m_signInConnected)
             return;
         // A mouse press in the grid moves the row before its click arrives; the click then
         // finds the refresh done (and its name warning shown) already.
         m_rowMovedByPress = QApplication::mouseButtons() != Qt::NoButton;
-        RunGuarded(*m_services.prompter, [this] { BookingSelectedRefresh(); });
+        BookingSelectedRefresh();
     });
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        grBook->horizontalHeader()->resizeSection(int(i), widths[i]);
-    m_bookColumnWidths = widths;
 
     if (!m_bookingsWired) {
         m_bookingsWired = true;
         grBook->horizontalHeader()->setSectionsClickable(true);
-        connect(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardMain::grBookTitleClick);
-        connect(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
+        connectGuarded(grBook->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                       &TfmTollwardMain::grBookTitleClick);
+        connectGuarded(btnBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnBrowseClick);
     }
 }
 

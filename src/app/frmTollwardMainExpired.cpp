@@ -15,21 +15,23 @@ void TfmTollwardMain::btnExpiredClick()
 {
     if (!dmGate || !dmMRVA)
         return;
-    // 1. An error that ends the fetch ends the report: nothing is examined or written.
+    // A fetch first, if the user wants one; an error that ends the fetch ends the report:
+    // nothing is examined or written.
     if (m_services.prompter->question(
             QStringLiteral("It's desirable to do a Fetch to update the Registry records "
                            "before using this feature.\r\n\r\nDo a Fetch now?")))
         btnFetchClick();
 
-    // 2. to 4.
+    // The booked attendees whose membership has expired, as report lines.
     const QStringList lines = ExpiredMemberLines(
         dmGate->cdsBookings, dmMRVA->cdsMembers, DateTimeFromQDateTime(m_services.clock->now()));
-    // 5.
+    // Nobody expired: said so, and no report.
     if (lines.isEmpty()) {
         m_services.prompter->information(QStringLiteral("No attendees with expired memberships!"));
         return;
     }
-    // 6. and 7. In the data folder, with the event's other files, and opened by that name.
+    // The report is written in the data folder, with the event's other files, and opened
+    // by that name.
     const QString fileName = DataFolder() + QLatin1String(ExpiredReportFileName);
     WriteTextFileLines(
         fileName, ExpiredReportLines(lines, edEventName->text(), Misc.registrySiteAU, Misc.registrySiteNZ));

@@ -18,10 +18,11 @@ void TfmTollwardMain::btnGoLiveClick()
 {
     if (!dmGate)
         return;
-    // 1. Declining to lose an unsaved sign-in keeps the filter; Go Live goes on.
+    // The filter is cleared first; declining to lose an unsaved sign-in keeps it, and Go
+    // Live goes on.
     ClearFilter();
 
-    // 2.
+    // Without bookings there is nothing to go live with.
     if (!dmGate->cdsBookings.Active() || dmGate->cdsBookings.RecordCount() == 0) {
         m_services.prompter->information(
             QStringLiteral("Tollward currently has no booking records loaded - please "
@@ -29,7 +30,7 @@ void TfmTollwardMain::btnGoLiveClick()
         return;
     }
 
-    // 3.
+    // The dialog chooses the steps.
     TfmTollwardGoLive dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -44,7 +45,7 @@ void TfmTollwardMain::btnGoLiveClick()
         allDone = allDone && result.Done && result.Note.isEmpty();
     };
 
-    // 4.
+    // Clearing the sign-in records, after a question.
     if (clear
         && m_services.prompter->question(
             QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
@@ -62,9 +63,9 @@ void TfmTollwardMain::btnGoLiveClick()
             m_sharedGates->RequestRead();
     }
 
-    // 5.
+    // Removing the unencrypted bookings CSV.
     if (remove) {
-        // A walk-up being signed in (the user kept it at step 1) is no booking: its line
+        // A walk-up being signed in (kept when the filter was cleared) is no booking: its line
         // reaches no file but as a gate record.
         const GoLiveResult result = RemoveBookingsCsv(BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine),
             ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
@@ -76,8 +77,8 @@ void TfmTollwardMain::btnGoLiveClick()
         add(GoLiveStep::Remove, result);
     }
 
-    // 6. A failed New Zealand download ends Go Live here, shown as the fetch's error; a
-    //    cancelled fetch has said so, and the summary tells what is left to do.
+    // Fetching the registry. A failed New Zealand download ends Go Live here, shown as the
+    // fetch's error; a cancelled fetch has said so, and the summary tells what is left to do.
     if (fetch) {
         int australian = 0;
         bool cancelled = false;
@@ -96,7 +97,7 @@ void TfmTollwardMain::btnGoLiveClick()
             add(GoLiveStep::Fetch, FetchResult(australian, cancelled));
     }
 
-    // 7. A step left undone is a warning, so it is not read past as a success.
+    // The summary: a step left undone makes it a warning, so it is not read past as a success.
     if (allDone)
         m_services.prompter->information(GoLiveSummaryText(summary));
     else

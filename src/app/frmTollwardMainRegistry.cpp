@@ -110,6 +110,79 @@ protected:
     }
 };
 
+// The registry grid's model: the order in the column titles, the warnings and the sign-in
+// in the cells' colours, and the same in words.
+class TRegistryGridModel : public TDataSetModel {
+public:
+    // sorted: a title click (or the start-up sort) has ordered the registry.
+    TRegistryGridModel(TClientDataSet &members, QList<GridColumn> columns, QObject *parent,
+                       const SignInState &signIn, const Clock &clock, const bool &sorted)
+        : TDataSetModel(members, std::move(columns), parent), m_signIn(signIn), m_clock(clock), m_sorted(sorted)
+    {
+        // The title of the column that orders the registry shows the order, whoever set it: a
+        // title click, or the match, which orders by last name for itself.
+        HeaderForeground = [this](int column) { return titleColour(column); };
+        // Every cell of the accepted row and of the cursor's row has colours of its own, so the
+        // selection's white on blue never shows a warning colour it cannot carry.
+        CellForeground = [this](int row, int column) -> QColor {
+            const RegistryCellMarks marks = marksOf(row, column);
+            if (marks.expired || marks.minor || marks.signingIn)
+                return Palette::ToDo;
+            if (marks.accepted)
+                return Palette::AcceptedText;
+            return marks.cursor ? QColor(Qt::black) : QColor();
+        };
+        CellBackground = [this](int row, int column) -> QColor {
+            const RegistryCellMarks marks = marksOf(row, column);
+            if (marks.accepted)
+                return Palette::Silver;
+            return marks.cursor ? Palette::Cursor : QColor();
+        };
+        CellDescription = [this](int row, int column) { return description(marksOf(row, column)); };
+    }
+
+private:
+    RegistryCellMarks marksOf(int row, int column) const
+    {
+        return registryCellMarks(*this, row, column, m_signIn, DateTimeFromQDateTime(m_clock.now()));
+    }
+
+    QColor titleColour(int column) const
+    {
+        using Palette::TitleSort;
+        if (!m_sorted)
+            return Palette::TitleColour(TitleSort::NeverSorted); // until the registry is first sorted
+        const QStringList fields = TfmTollwardMain::RegistryGridFieldNames();
+        const QString index = table().IndexName();
+        if (column < 0 || column >= fields.size())
+            return Palette::TitleColour(TitleSort::OtherColumn);
+        const QString ascending = QStringLiteral("i") + fields[column];
+        if (index == ascending)
+            return Palette::TitleColour(TitleSort::Ascending);
+        if (index == ascending + QStringLiteral("Descending"))
+            return Palette::TitleColour(TitleSort::Descending);
+        return Palette::TitleColour(TitleSort::OtherColumn);
+    }
+
+    static QString description(const RegistryCellMarks &marks)
+    {
+        QStringList words;
+        if (marks.expired)
+            words << QStringLiteral("expired");
+        if (marks.minor)
+            words << QStringLiteral("minor");
+        if (marks.accepted)
+            words << QStringLiteral("accepted for this sign-in");
+        else if (marks.signingIn)
+            words << QStringLiteral("not accepted for this sign-in: Enter or Space accepts it");
+        return words.join(QStringLiteral(", "));
+    }
+
+    const SignInState &m_signIn;
+    const Clock &m_clock;
+    const bool &m_sorted;
+};
+
 } // namespace
 
 void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry)
@@ -136,99 +209,45 @@ void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry
     registry->WhileWaiting = whileWaiting;
     nzRegistry->WhileWaiting = whileWaiting;
 
-    // Replacing the model resets the header's sections: keep the widths to put back.
-    const QList<int> widths = m_regColumnWidths;
+    showRegistryModel();
+    if (!m_registryWired) {
+        m_registryWired = true;
+        wireRegistryGrid();
+    }
+    if (FetchBlinking)
+        FetchBlinkTimer->start();
+}
+
+void TfmTollwardMain::showRegistryModel()
+{
     const QStringList fields = RegistryGridFieldNames();
     QList<GridColumn> columns;
     QAbstractItemModel *titles = grReg->model();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();
-        columns.append({fields[i], title, int(i) < widths.size() ? widths[i] : 64});
+        columns.append({fields[i], title, int(i) < m_regColumnWidths.size() ? m_regColumnWidths[i] : 64});
     }
-    m_registryModel = new TDataSetModel(registry->cdsMembers, columns, grReg);
-    // The title of the column that orders the registry shows the order, whoever set it: a
-    // title click, or the match, which orders by last name for itself.
-    m_registryModel->HeaderForeground = [this](int column) -> QColor {
-        using Palette::TitleSort;
-        if (!m_regSorted)
-            return Palette::TitleColour(TitleSort::NeverSorted); // until the registry is first sorted
-        const QStringList fields = RegistryGridFieldNames();
-        const QString index = dmMRVA ? dmMRVA->cdsMembers.IndexName() : QString();
-        if (column < 0 || column >= fields.size())
-            return Palette::TitleColour(TitleSort::OtherColumn);
-        const QString ascending = QStringLiteral("i") + fields[column];
-        if (index == ascending)
-            return Palette::TitleColour(TitleSort::Ascending);
-        if (index == ascending + QStringLiteral("Descending"))
-            return Palette::TitleColour(TitleSort::Descending);
-        return Palette::TitleColour(TitleSort::OtherColumn);
-    };
-    const auto marksOf = [this](int row, int column) {
-        return registryCellMarks(*m_registryModel, row, column, m_signIn,
-                                 DateTimeFromQDateTime(m_services.clock->now()));
-    };
-    // Every cell of the accepted row and of the cursor's row has colours of its own, so the
-    // selection's white on blue never shows a warning colour it cannot carry.
-    m_registryModel->CellForeground = [marksOf](int row, int column) -> QColor {
-        const RegistryCellMarks marks = marksOf(row, column);
-        if (marks.expired || marks.minor || marks.signingIn)
-            return Palette::ToDo;
-        if (marks.accepted)
-            return Palette::AcceptedText;
-        return marks.cursor ? QColor(Qt::black) : QColor();
-    };
-    m_registryModel->CellBackground = [marksOf](int row, int column) -> QColor {
-        const RegistryCellMarks marks = marksOf(row, column);
-        if (marks.accepted)
-            return Palette::Silver;
-        return marks.cursor ? Palette::Cursor : QColor();
-    };
-    m_registryModel->CellDescription = [marksOf](int row, int column) {
-        const RegistryCellMarks marks = marksOf(row, column);
-        QStringList words;
-        if (marks.expired)
-            words << QStringLiteral("expired");
-        if (marks.minor)
-            words << QStringLiteral("minor");
-        if (marks.accepted)
-            words << QStringLiteral("accepted for this sign-in");
-        else if (marks.signingIn)
-            words << QStringLiteral("not accepted for this sign-in: Enter or Space accepts it");
-        return words.join(QStringLiteral(", "));
-    };
-    QAbstractItemModel *old = grReg->model();
-    grReg->setModel(m_registryModel);
-    if (old && old != m_registryModel && old->parent() == grReg)
-        old->deleteLater();
-    m_registryModel->connectSelection(grReg->selectionModel());
+    m_registryModel = new TRegistryGridModel(dmMRVA->cdsMembers, columns, grReg, m_signIn, *m_services.clock, m_regSorted);
+    replaceGridModel(grReg, m_registryModel, m_regColumnWidths);
     // Moving the cursor accepts nothing: only the colours of the rows it leaves and reaches change.
     connect(m_registryModel, &TDataSetModel::currentRowChanged, this, [this] { m_registryModel->refreshColours(); });
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        grReg->horizontalHeader()->resizeSection(int(i), widths[i]);
-    m_regColumnWidths = widths;
     applyCountryVisibility();
+}
 
-    if (!m_registryWired) {
-        m_registryWired = true;
-        connect(btnFetch, &QPushButton::clicked, this,
-                [this]() { RunGuarded(*m_services.prompter, [this] { btnFetchClick(); }); });
-        connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
-        // The registry's age in the Sign-in page's line moves on by itself.
-        auto *ageTimer = new QTimer(this);
-        ageTimer->setObjectName(QStringLiteral("RegistryInfoTimer"));
-        ageTimer->setInterval(60 * 1000);
-        connect(ageTimer, &QTimer::timeout, this, &TfmTollwardMain::RefreshRegistryInfo);
-        ageTimer->start();
-        grReg->setItemDelegate(new RegistryCellDelegate(grReg));
-        connect(grReg, &QTableView::doubleClicked, this,
-                [this] { RunGuarded(*m_services.prompter, [this] { grRegDblClick(); }); });
-        grReg->horizontalHeader()->setSectionsClickable(true);
-        connect(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            RunGuarded(*m_services.prompter, [this, column] { grRegTitleClick(column); });
-        });
-    }
-    if (FetchBlinking)
-        FetchBlinkTimer->start();
+void TfmTollwardMain::wireRegistryGrid()
+{
+    connectGuarded(btnFetch, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchClick);
+    connect(FetchBlinkTimer, &QTimer::timeout, this, &TfmTollwardMain::FetchBlinkTimerTimer);
+    // The registry's age in the Sign-in page's line moves on by itself.
+    auto *ageTimer = new QTimer(this);
+    ageTimer->setObjectName(QStringLiteral("RegistryInfoTimer"));
+    ageTimer->setInterval(60 * 1000);
+    connectGuarded(ageTimer, &QTimer::timeout, this, &TfmTollwardMain::RefreshRegistryInfo);
+    ageTimer->start();
+    grReg->setItemDelegate(new RegistryCellDelegate(grReg));
+    connectGuarded(grReg, &QTableView::doubleClicked, this, &TfmTollwardMain::grRegDblClick);
+    grReg->horizontalHeader()->setSectionsClickable(true);
+    connectGuarded(grReg->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardMain::grRegTitleClick);
 }
 
 void TfmTollwardMain::grRegTitleClick(int column)
@@ -322,7 +341,7 @@ void TfmTollwardMain::buildFetchProgress()
     sbFetch->addWidget(line, 1);
     setStatusBar(sbFetch);
     sbFetch->hide();
-    connect(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
+    connectGuarded(btnFetchCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnFetchCancelClick);
 }
 
 void TfmTollwardMain::showFetchProgress(const RegistryProgress &progress)
@@ -429,15 +448,16 @@ int TfmTollwardMain::btnFetchClick()
 {
     if (!dmMRVA || !dmMRVNZ || m_fetching)
         return 0; // a click that the status repaint let through while a fetch runs
-    // 1. The blinking stops for good.
+    // The blinking stops for good.
     FetchBlinking = false;
     FetchBlinkTimer->stop();
     setFetchCaptionColour(QColor(Qt::black));
 
-    // 2.
+    // The filter is cleared, so the fetched registry is shown whole.
     ClearFilter();
 
-    // 3. to 9. Until the fetch ends, only its Cancel reaches the window.
+    // The fetch itself, with its progress shown; until it ends, only its Cancel reaches the
+    // window.
     m_fetching = true;
     m_fetchCancelRequested = false;
     m_fetchRefusal.clear();

@@ -53,7 +53,26 @@ void TfmTollwardMain::buildSetupPage()
     PageControl->addTab(Setup, QStringLiteral("Setup"));
     auto *page = new QVBoxLayout(Setup);
     page->setContentsMargins(6, 6, 6, 6);
+    page->addWidget(buildEventSettings());
+    page->addWidget(buildCountrySettings());
+    page->addWidget(buildMiscSettings());
+    page->addStretch(1);
 
+    buildHiddenMailControls(Setup);
+
+    // The persisted controls, in the window's component order.
+    m_persisted = {edTollward,   cbHideSignIns,     edEventName,          edRawBookingsInfo,
+                   cbCollectCarRegistrations,       cbEFTPOSTransactionRequired,
+                   cbIDRequired, ledAdultEventMembershipFee, cbAustralia, ledChildEventMembershipFee,
+                   cbSaveTransformedSpreadsheet,    FromName,          FromAddress,          MailServer,
+                   edMailUser,   edMailPassword,    edFTPHost,         edFTPUser,            edFTPPassword,
+                   cbPassive};
+
+    connectSetupPage();
+}
+
+QWidget *TfmTollwardMain::buildEventSettings()
+{
     // Event-specific settings. Each area is as high as its content needs: the designed
     // heights (194 and 79) held the same content in the design font, and a floor made of
     // them would only keep the window from fitting a small screen.
@@ -98,6 +117,16 @@ void TfmTollwardMain::buildSetupPage()
                   QStringLiteral("Turn on if an EFTPOS transaction number must be collected for each transaction"));
     eg->addWidget(cbEFTPOSTransactionRequired, 5, 0, 1, 3);
 
+    buildSetupButtons(event, eg, 6);
+    buildFetchColumn(event, eg, 7);
+    eg->setColumnStretch(2, 1);
+    eg->setColumnStretch(4, 1);
+    return event;
+}
+
+// The steward's large buttons, in one row of the event panel's grid.
+void TfmTollwardMain::buildSetupButtons(QWidget *event, QGridLayout *grid, int row)
+{
     auto *buttons = new QHBoxLayout;
     btnEditGateRecords = largeButton(event, "btnEditGateRecords", QStringLiteral("Gate records"),
                                      QStringLiteral("Edit Tollward records manually - maximum care required! \r\n"
@@ -119,8 +148,12 @@ void TfmTollwardMain::buildSetupPage()
     buttons->addWidget(btnExpired);
     buttons->addWidget(btnGoLive);
     buttons->addStretch(1);
-    eg->addLayout(buttons, 6, 0, 1, 4);
+    grid->addLayout(buttons, row, 0, 1, 4);
+}
 
+// The fetch status and the Fetch button, in the column beside the grid's first rows.
+void TfmTollwardMain::buildFetchColumn(QWidget *event, QGridLayout *grid, int rows)
+{
     auto *fetchColumn = new QVBoxLayout;
     Status = makeLabel(event, "Status",
                        QStringLiteral("If you have a GOOD internet connection, start with a Fetch to update membership "
@@ -133,11 +166,11 @@ void TfmTollwardMain::buildSetupPage()
                            QStringLiteral("Fetch latest membership database from Registry Web site"));
     fetchColumn->addWidget(Status, 1);
     fetchColumn->addWidget(btnFetch, 0, Qt::AlignRight);
-    eg->addLayout(fetchColumn, 0, 4, 7, 1);
-    eg->setColumnStretch(2, 1);
-    eg->setColumnStretch(4, 1);
-    page->addWidget(event);
+    grid->addLayout(fetchColumn, 0, 4, rows, 1);
+}
 
+QWidget *TfmTollwardMain::buildCountrySettings()
+{
     // Country-specific rules.
     auto *country = makePanel(Setup, "pnlCountrySettings");
     auto *cg = new QGridLayout(country);
@@ -160,8 +193,11 @@ void TfmTollwardMain::buildSetupPage()
                              QStringLiteral("Turn on if formal ID must be presented or vouched for each attendee"));
     cg->addWidget(cbIDRequired, 4, 0, 1, 2);
     cg->setColumnStretch(1, 1);
-    page->addWidget(country);
+    return country;
+}
 
+QWidget *TfmTollwardMain::buildMiscSettings()
+{
     // Miscellaneous.
     auto *misc = makePanel(Setup, "pnlMiscSettings");
     auto *mg = new QGridLayout(misc);
@@ -178,32 +214,21 @@ void TfmTollwardMain::buildSetupPage()
     // The notes on the shared gates folder: shown only when there is something to say.
     mg->addWidget(lblSharedGatesNotes, 3, 0, 1, 2);
     mg->setColumnStretch(1, 1);
-    page->addWidget(misc);
-    page->addStretch(1);
+    return misc;
+}
 
-    buildHiddenMailControls(Setup);
-
-    // The persisted controls, in the window's component order.
-    m_persisted = {edTollward,   cbHideSignIns,     edEventName,          edRawBookingsInfo,
-                   cbCollectCarRegistrations,       cbEFTPOSTransactionRequired,
-                   cbIDRequired, ledAdultEventMembershipFee, cbAustralia, ledChildEventMembershipFee,
-                   cbSaveTransformedSpreadsheet,    FromName,          FromAddress,          MailServer,
-                   edMailUser,   edMailPassword,    edFTPHost,         edFTPUser,            edFTPPassword,
-                   cbPassive};
-
-    connect(cbAustralia, &QCheckBox::toggled, this, &TfmTollwardMain::cbAustraliaClick);
-    connect(cbIDRequired, &QCheckBox::toggled, this, &TfmTollwardMain::cbIDRequiredClick);
-    connect(cbCollectCarRegistrations, &QCheckBox::toggled, this, &TfmTollwardMain::cbCollectCarRegistrationsClick);
-    connect(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
-    connect(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
-    connect(btnGoLive, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnGoLiveClick(); }); });
-    connect(btnExpired, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnExpiredClick(); }); });
-    connect(btnEditGateRecords, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnEditGateRecordsClick(); }); });
-    connect(btnCombineGateRecords, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnCombineGateRecordsClick(); }); });
+void TfmTollwardMain::connectSetupPage()
+{
+    connectGuarded(cbAustralia, &QCheckBox::toggled, this, &TfmTollwardMain::cbAustraliaClick);
+    connectGuarded(cbIDRequired, &QCheckBox::toggled, this, &TfmTollwardMain::cbIDRequiredClick);
+    connectGuarded(cbCollectCarRegistrations, &QCheckBox::toggled, this,
+                   &TfmTollwardMain::cbCollectCarRegistrationsClick);
+    connectGuarded(cbxPrefix, &QComboBox::currentIndexChanged, this, &TfmTollwardMain::cbxPrefixChange);
+    connectGuarded(edEventName, &QLineEdit::textChanged, this, &TfmTollwardMain::edEventNameChange);
+    connectGuarded(btnGoLive, &QPushButton::clicked, this, &TfmTollwardMain::btnGoLiveClick);
+    connectGuarded(btnExpired, &QPushButton::clicked, this, &TfmTollwardMain::btnExpiredClick);
+    connectGuarded(btnEditGateRecords, &QPushButton::clicked, this, &TfmTollwardMain::btnEditGateRecordsClick);
+    connectGuarded(btnCombineGateRecords, &QPushButton::clicked, this, &TfmTollwardMain::btnCombineGateRecordsClick);
     // Entering and clicking the event name and leaving the fee boxes reach eventFilter
     // through the application-wide filter.
     cbCollectCarRegistrationsClick();
@@ -211,7 +236,8 @@ void TfmTollwardMain::buildSetupPage()
 
 void TfmTollwardMain::buildHiddenMailControls(QWidget *page)
 {
-    // Subsystem 7 keeps these for its own use; this program never shows them.
+    // The mail and publishing settings: this program never shows them, but keeps their
+    // values in the settings file.
     auto *hidden = new QWidget(page);
     hidden->setObjectName(QStringLiteral("pnlMailAndPublishing"));
     hidden->setVisible(false);

@@ -86,10 +86,8 @@ void TfmTollwardMain::buildSharedGatesSetup(QWidget *panel, QGridLayout *grid, i
     lblSharedGatesNotes->setWordWrap(true);
     lblSharedGatesNotes->setTextFormat(Qt::PlainText); // file names come from outside
     lblSharedGatesNotes->setVisible(false);
-    connect(edSharedGatesFolder, &QLineEdit::editingFinished, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { edSharedGatesFolderChange(); }); });
-    connect(btnSharedGatesBrowse, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnSharedGatesBrowseClick(); }); });
+    connectGuarded(edSharedGatesFolder, &QLineEdit::editingFinished, this, &TfmTollwardMain::edSharedGatesFolderChange);
+    connectGuarded(btnSharedGatesBrowse, &QPushButton::clicked, this, &TfmTollwardMain::btnSharedGatesBrowseClick);
 }
 
 QWidget *TfmTollwardMain::buildSharedGatesLine(QWidget *parent)
@@ -111,8 +109,7 @@ QWidget *TfmTollwardMain::buildSharedGatesLine(QWidget *parent)
     line->addWidget(lblSharedGatesWarning, 1);
     line->addWidget(btnSharedGatesSeen, 0, Qt::AlignTop);
     pnlSharedGates->setVisible(false);
-    connect(btnSharedGatesSeen, &QPushButton::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { btnSharedGatesSeenClick(); }); });
+    connectGuarded(btnSharedGatesSeen, &QPushButton::clicked, this, &TfmTollwardMain::btnSharedGatesSeenClick);
     return pnlSharedGates;
 }
 
@@ -142,8 +139,7 @@ void TfmTollwardMain::StartSharedGates()
                 return dmGate->LastPublishError();
             },
             [this] { return OwnRecordsForReading(); }, this);
-        connect(m_sharedGates, &SharedGatesWatch::viewChanged, this,
-                [this] { RunGuarded(*m_services.prompter, [this] { SharedGatesViewChanged(); }); });
+        connectGuarded(m_sharedGates, &SharedGatesWatch::viewChanged, this, &TfmTollwardMain::SharedGatesViewChanged);
         // The other gates' sign-ins are the overlay of this grid; so is hiding them.
         if (dmGate) {
             auto inner = dmGate->cdsBookings.OnFilterRecord;

@@ -164,42 +164,36 @@ void sizeDetailsColumns(QTreeWidget *list, int captionMargin)
 
 void TfmTollwardMain::wireSignInPage()
 {
-    const auto guarded = [this](auto handler) {
-        return [this, handler]() { RunGuarded(*m_services.prompter, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Filter, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::FilterChange));
-    connect(acCancel, &QAction::triggered, this, [this] { RunGuarded(*m_services.prompter, [this] { ClearFilter(); }); });
-    connect(grBook, &QTableView::clicked, this, guarded(&TfmTollwardMain::grBookCellClick));
-    connect(acEventMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acEventMemberExecute));
-    connect(acIndemnity, &QAction::triggered, this, guarded(&TfmTollwardMain::acIndemnityExecute));
-    connect(acSave, &QAction::triggered, this, guarded(&TfmTollwardMain::acSaveExecute));
-    connect(acCasual, &QAction::triggered, this, guarded(&TfmTollwardMain::acCasualExecute));
-    connect(acAffiliateMember, &QAction::triggered, this, guarded(&TfmTollwardMain::acAffiliateMemberExecute));
-    connect(grReg, &QTableView::clicked, this, guarded(&TfmTollwardMain::grRegCellClick));
-    connect(btnViewFullDetails, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnViewFullDetailsClick));
-    connect(btnOwedOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedOKClick));
-    connect(btnOwedCancel, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnOwedCancelClick));
-    connect(btnTransactionOK, &QPushButton::clicked, this, guarded(&TfmTollwardMain::btnTransactionOKClick));
+    connectGuarded(Filter, &QLineEdit::textChanged, this, &TfmTollwardMain::FilterChange);
+    connectGuarded(acCancel, &QAction::triggered, this, [this] { ClearFilter(); });
+    connectGuarded(grBook, &QTableView::clicked, this, &TfmTollwardMain::grBookCellClick);
+    connectGuarded(acEventMember, &QAction::triggered, this, &TfmTollwardMain::acEventMemberExecute);
+    connectGuarded(acIndemnity, &QAction::triggered, this, &TfmTollwardMain::acIndemnityExecute);
+    connectGuarded(acSave, &QAction::triggered, this, &TfmTollwardMain::acSaveExecute);
+    connectGuarded(acCasual, &QAction::triggered, this, &TfmTollwardMain::acCasualExecute);
+    connectGuarded(acAffiliateMember, &QAction::triggered, this, &TfmTollwardMain::acAffiliateMemberExecute);
+    connectGuarded(grReg, &QTableView::clicked, this, &TfmTollwardMain::grRegCellClick);
+    connectGuarded(btnViewFullDetails, &QPushButton::clicked, this, &TfmTollwardMain::btnViewFullDetailsClick);
+    connectGuarded(btnOwedOK, &QPushButton::clicked, this, &TfmTollwardMain::btnOwedOKClick);
+    connectGuarded(btnOwedCancel, &QPushButton::clicked, this, &TfmTollwardMain::btnOwedCancelClick);
+    connectGuarded(btnTransactionOK, &QPushButton::clicked, this, &TfmTollwardMain::btnTransactionOKClick);
+    // Typing an amount or a number only offers its OK button.
     connect(ledOwedAmount, &QLineEdit::textEdited, btnOwedOK, [this] { btnOwedOK->setEnabled(true); });
     connect(ledTransactionNumber, &QLineEdit::textEdited, btnTransactionOK,
             [this] { btnTransactionOK->setEnabled(true); });
-    connect(ledEditCarReg, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
-    connect(ledEditGateNotes, &QLineEdit::textChanged, this, guarded(&TfmTollwardMain::SignedInEditChange));
-    connect(acUpdateGateRecord, &QAction::triggered, this, guarded(&TfmTollwardMain::acUpdateGateRecordExecute));
+    connectGuarded(ledEditCarReg, &QLineEdit::textChanged, this, &TfmTollwardMain::SignedInEditChange);
+    connectGuarded(ledEditGateNotes, &QLineEdit::textChanged, this, &TfmTollwardMain::SignedInEditChange);
+    connectGuarded(acUpdateGateRecord, &QAction::triggered, this, &TfmTollwardMain::acUpdateGateRecordExecute);
     // The two small panels float over the payment box rather than taking room below it.
     pnlSpecial->layout()->removeWidget(pnlOwedAmount);
     pnlSpecial->layout()->removeWidget(pnlEFTPOSTransaction);
-    connect(lblFilter, &TClickLabel::clicked, this, [this] { RunGuarded(*m_services.prompter, [this] { ClearFilter(); }); });
-    connect(lblGroupSum, &TClickLabel::clicked, this, guarded(&TfmTollwardMain::lblGroupSumClick));
-    connect(stMinor, &TClickLabel::clicked, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { ReminderClick(-1); }); });
+    connectGuarded(lblFilter, &TClickLabel::clicked, this, [this] { ClearFilter(); });
+    connectGuarded(lblGroupSum, &TClickLabel::clicked, this, &TfmTollwardMain::lblGroupSumClick);
+    connectGuarded(stMinor, &TClickLabel::clicked, this, [this] { ReminderClick(-1); });
     for (int i = 0; i < 6; ++i)
-        connect(Action[i], &TClickLabel::clicked, this,
-                [this, i] { RunGuarded(*m_services.prompter, [this, i] { ReminderClick(i); }); });
-    connect(rgIDMethodItems, &QButtonGroup::idClicked, this,
-            [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgIDMethodClick(id); }); });
-    connect(rgHowPaidItems, &QButtonGroup::idClicked, this,
-            [this](int id) { RunGuarded(*m_services.prompter, [this, id] { rgHowPaidClick(id); }); });
+        connectGuarded(Action[i], &TClickLabel::clicked, this, [this, i] { ReminderClick(i); });
+    connectGuarded(rgIDMethodItems, &QButtonGroup::idClicked, this, &TfmTollwardMain::rgIDMethodClick);
+    connectGuarded(rgHowPaidItems, &QButtonGroup::idClicked, this, &TfmTollwardMain::rgHowPaidClick);
     // A click in ledGateNotes arrives through the window's event filter, which sees every
     // event of the application.
     ResetScreen(m_signIn, signInSettings());

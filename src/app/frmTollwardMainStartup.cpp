@@ -171,13 +171,13 @@ void TfmTollwardMain::FormActivate()
 
 void TfmTollwardMain::RunStartupSequence()
 {
-    // 1. Once only; the switches.
+    // Once only; then the command-line switches.
     m_started = true;
     TEST = hasSwitch(QStringLiteral("TEST"));
     REGCOPY = hasSwitch(QStringLiteral("REGCOPY"));
     FETCH = hasSwitch(QStringLiteral("FETCH"));
 
-    // 2. The registry file (program folder) and the gate records file (data folder).
+    // The registry file (program folder) and the gate records file (data folder).
     const QString registryFile = RegistryFileName();
     const QString gateRecordsFile = GateRecordsFileName();
 
@@ -186,50 +186,50 @@ void TfmTollwardMain::RunStartupSequence()
     if (!TakeGateRecordsLock(gateRecordsFile))
         return;
 
-    // 3. The plain title.
+    // The plain title, kept to put back after each loading note.
     RefreshTitle();
     m_plainTitle = windowTitle();
 
-    // 4.
+    // A note in the title while the registry loads.
     setWindowTitle(m_plainTitle + QStringLiteral(" -- loading registry data..."));
 
-    // 5. Back up the gate records before anything may change them; without a backup the
-    //    event still opens, the user warned.
+    // Back up the gate records before anything may change them; without a backup the
+    // event still opens, the user warned.
     BackupFile(gateRecordsFile, QStringLiteral("Tollward goes on without a new backup of the gate records."));
     setWindowTitle(windowTitle() + u'.');
 
-    // 6. and 7. SetRegistryFile and OpenRegistry of the Australian registry module.
+    // The registry modules take their hosts from the settings; the Australian one reads
+    // the registry file.
     OpenRegistryAtStartup(registryFile);
 
-    // 8. The gate records.
+    // The gate records.
     if (dmGate)
         dmGate->LoadGateRecords(gateRecordsFile);
 
-    // 9.
+    // A note in the title while the bookings load.
     setWindowTitle(m_plainTitle + QStringLiteral(" -- loading and converting booking data..."));
 
-    // 10. The booking records CSV, by a name relative to the data folder.
+    // The booking records CSV, by a name relative to the data folder.
     LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text()));
     setWindowTitle(windowTitle() + u'.');
 
-    // 11.
+    // The Sign-in page, under the plain title.
     PageControl->setCurrentWidget(SignIn);
     setWindowTitle(m_plainTitle);
 
-    // 12. Connect the sign-in screen: booking-selected refresh, registry-record refresh
-    //     (wired with the grids' models, they run from now on).
+    // Connect the sign-in screen: booking-selected refresh, registry-record refresh
+    // (wired with the grids' models, they run from now on).
     m_signInConnected = true;
 
-    // 13. Collapse the payment box.
+    // Collapse the payment box.
     rgHowPaid->setFixedHeight(1);
 
-    // 14. Connect cbHideSignIns to its click handler and run that handler once.
-    connect(cbHideSignIns, &QCheckBox::toggled, this,
-            [this] { RunGuarded(*m_services.prompter, [this] { cbHideSignInsClick(); }); });
+    // Connect cbHideSignIns to its click handler and run that handler once.
+    connectGuarded(cbHideSignIns, &QCheckBox::toggled, this, &TfmTollwardMain::cbHideSignInsClick);
     cbHideSignInsClick();
 
-    // 15. A fetch at start-up; its error ends the sequence here. A fetch the user cancelled
-    //     has said so, and the start-up goes on without it.
+    // The FETCH switch fetches at start-up; its error ends the sequence here. A fetch the
+    // user cancelled has said so, and the start-up goes on without it.
     if (FETCH) {
         try {
             btnFetchClick();
@@ -237,15 +237,15 @@ void TfmTollwardMain::RunStartupSequence()
         }
     }
 
-    // 16. Sort the registry grid by its first column, as a click on its title would.
+    // Sort the registry grid by its first column, as a click on its title would.
     grRegTitleClick(0);
 
-    // 17. The already-signed-in panel: hidden, over the whole work area.
+    // The already-signed-in panel: hidden, over the whole work area.
     pnlAlreadySignedIn->hide();
     acUpdateGateRecord->setEnabled(false);
     pnlAlreadySignedIn->setGeometry(0, 0, pnlSpecial->width(), pnlSpecial->height());
 
-    // 18. The title, now with the booking count.
+    // The title, now with the booking count.
     RefreshTitle();
     RefreshSignInCount();
 

@@ -3,6 +3,7 @@
 #include "dialogs/frmTollwardCasual.h"
 
 #include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
 #include "widgets/Palette.h"
 #include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
@@ -232,11 +233,11 @@ void TfmTollwardCasual::connectEvents()
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(rgAttendanceItems, &QButtonGroup::idClicked, this, &TfmTollwardCasual::rgAttendanceClick);
-    connect(lbBookingType, &QListWidget::itemSelectionChanged, this, &TfmTollwardCasual::lbBookingTypeClick);
-    connect(lbDays, &QListWidget::itemSelectionChanged, this, &TfmTollwardCasual::lbDaysClick);
+    connectGuarded(rgAttendanceItems, &QButtonGroup::idClicked, this, &TfmTollwardCasual::rgAttendanceClick);
+    connectGuarded(lbBookingType, &QListWidget::itemSelectionChanged, this, &TfmTollwardCasual::lbBookingTypeClick);
+    connectGuarded(lbDays, &QListWidget::itemSelectionChanged, this, &TfmTollwardCasual::lbDaysClick);
     for (QLineEdit *edit : {ledName, ledEmail, edType, edInfo, edOwed})
-        connect(edit, &QLineEdit::textChanged, this, &TfmTollwardCasual::editChange);
+        connectGuarded(edit, &QLineEdit::textChanged, this, &TfmTollwardCasual::editChange);
 }
 
 void TfmTollwardCasual::SetUp(const QStringList &priceList, const QString &name, const QString &email, bool adult,

@@ -66,6 +66,9 @@ private:
     void render();
     void sizeList(QListWidget *list);
 
+    // The prompter the dialog's guarded handlers report through (connectGuarded).
+    friend Prompter &GuardPrompter(const TfmTollwardCasual &dialog) { return dialog.m_prompter; }
+
     Prompter &m_prompter;
     CasualDialogState m_state;
     bool m_rendering = false;

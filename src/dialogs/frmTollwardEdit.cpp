@@ -239,12 +239,11 @@ void TfmTollwardEdit::buildTopPanel()
     row->addWidget(btnArrivals);
     static_cast<QVBoxLayout *>(this->layout())->addWidget(panel);
 
-    connect(lblFilter, &TClickLabel::clicked, this, [this] { guarded([this] { lblFilterClick(); }); });
-    connect(Filter, &QLineEdit::textChanged, this, [this] { guarded([this] { FilterChange(); }); });
-    connect(btnCalcDayTotals, &QPushButton::clicked, this,
-        [this] { guarded([this] { btnCalcDayTotalsClick(); }); });
-    connect(btnExport, &QPushButton::clicked, this, [this] { guarded([this] { btnExportClick(); }); });
-    connect(btnArrivals, &QPushButton::clicked, this, [this] { guarded([this] { btnArrivalsClick(); }); });
+    connectGuarded(lblFilter, &TClickLabel::clicked, this, &TfmTollwardEdit::lblFilterClick);
+    connectGuarded(Filter, &QLineEdit::textChanged, this, &TfmTollwardEdit::FilterChange);
+    connectGuarded(btnCalcDayTotals, &QPushButton::clicked, this, &TfmTollwardEdit::btnCalcDayTotalsClick);
+    connectGuarded(btnExport, &QPushButton::clicked, this, &TfmTollwardEdit::btnExportClick);
+    connectGuarded(btnArrivals, &QPushButton::clicked, this, &TfmTollwardEdit::btnArrivalsClick);
 }
 
 void TfmTollwardEdit::buildGrid()
@@ -293,8 +292,7 @@ void TfmTollwardEdit::buildGrid()
             if (m_model && size > 0 && logical < m_widths.size())
                 m_widths[logical] = size;
         });
-    connect(grGate->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { guarded([this, column] { grGateTitleClick(column); }); });
+    connectGuarded(grGate->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardEdit::grGateTitleClick);
 
     acInsertRecord = new QAction(QStringLiteral("Insert record"), grGate);
     acInsertRecord->setObjectName(QStringLiteral("acInsertRecord"));
@@ -309,10 +307,8 @@ void TfmTollwardEdit::buildGrid()
         grGate->addAction(acDeleteRecord);
         grGate->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    connect(
-        acInsertRecord, &QAction::triggered, this, [this] { guarded([this] { acInsertRecordExecute(); }); });
-    connect(
-        acDeleteRecord, &QAction::triggered, this, [this] { guarded([this] { acDeleteRecordExecute(); }); });
+    connectGuarded(acInsertRecord, &QAction::triggered, this, &TfmTollwardEdit::acInsertRecordExecute);
+    connectGuarded(acDeleteRecord, &QAction::triggered, this, &TfmTollwardEdit::acDeleteRecordExecute);
 }
 
 void TfmTollwardEdit::buildBottomPanel()
@@ -350,15 +346,10 @@ void TfmTollwardEdit::buildBottomPanel()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfmTollwardEdit::guarded(const std::function<void()> &handler)
-{
-    RunGuarded(*m_services.prompter, handler);
-}
-
 void TfmTollwardEdit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    guarded([this] { FormActivate(); });
+    RunGuarded(*m_services.prompter, [this] { FormActivate(); });
 }
 
 void TfmTollwardEdit::done(int result)

@@ -107,7 +107,8 @@ private:
     void buildGatesPanel();
     void setModified();
     void showCount();
-    void guarded(const std::function<void()> &handler);
+    // The prompter the editor's guarded handlers report through (connectGuarded).
+    friend Prompter &GuardPrompter(const TfmTollwardEdit &editor) { return *editor.m_services.prompter; }
 
     TdmGate &m_gate;
     GateEditSession *m_session;
