@@ -15,6 +15,7 @@
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -504,12 +505,9 @@ void TfmTollwardEdit::btnExportClick()
         = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
     {
         BusyCursor busy;
-        try {
-            m_gate.ExportGateRecords(fileName);
-        } catch (...) {
-            QFile::remove(fileName); // the empty file that held the name
-            throw;
-        }
+        auto removeOnFailure = qScopeGuard([&fileName] { QFile::remove(fileName); }); // the empty file that held the name
+        m_gate.ExportGateRecords(fileName);
+        removeOnFailure.dismiss();
     }
     m_services.prompter->information(GateEditor::ExportMessage(fileName));
     m_modified = false;
@@ -543,18 +541,17 @@ void TfmTollwardEdit::acInsertRecordExecute()
     TClientDataSet &table = m_gate.cdsGate;
     TField &date = table.FieldByName(dateField);
     table.Append();
-    try {
-        // Read-only for people; a record without a date would stop every day total.
-        date.ReadOnly = false;
-        date.SetAsString(FormatDateTime(
-            QStringLiteral("dd/mm/yyyy hh:nn"), DateTimeFromQDateTime(m_services.clock->now())));
-        date.ReadOnly = true;
-        table.Post(); // the before-post rule gives the Gate ID
-    } catch (...) {
+    auto cancelOnFailure = qScopeGuard([&] {
         date.ReadOnly = true;
         table.Cancel();
-        throw;
-    }
+    });
+    // Read-only for people; a record without a date would stop every day total.
+    date.ReadOnly = false;
+    date.SetAsString(
+        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), DateTimeFromQDateTime(m_services.clock->now())));
+    date.ReadOnly = true;
+    table.Post(); // the before-post rule gives the Gate ID
+    cancelOnFailure.dismiss();
     ++m_count;
     showCount();
     setModified();

@@ -5,6 +5,7 @@
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
 
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -176,12 +177,10 @@ void LoadTableFileBytesOrThrow(TClientDataSet &table, QByteArray fileBytes)
     scrambleInPlace(fileBytes);
     QBuffer buffer(&fileBytes);
     buffer.open(QIODevice::ReadOnly);
-    try {
-        table.LoadFromStream(buffer);
-    } catch (...) {
-        table.Close();
-        throw;
-    }
+    // A half-loaded table is never left open.
+    auto closeOnFailure = qScopeGuard([&table] { table.Close(); });
+    table.LoadFromStream(buffer);
+    closeOnFailure.dismiss();
 }
 
 void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter)
