@@ -106,7 +106,7 @@ public:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
-    // The controls that later parts of the program wire up.
+private: // the controls; tests find them by their object names
     QTabWidget *PageControl = nullptr;
     QWidget *SignIn = nullptr;
     QWidget *Setup = nullptr;
@@ -135,7 +135,6 @@ private: // the layout's panels and the page's status lines; tests find them by 
     QWidget *pnlDetails = nullptr;
     QWidget *pnlSpecial = nullptr;
 
-public:
     QPushButton *btnCasualBooking = nullptr;
     QPushButton *btnEventMember = nullptr;
     QPushButton *btnIndemnity = nullptr;
@@ -208,7 +207,7 @@ private:
     QPushButton *btnPublish = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
 
-public:
+private:
     QAction *acSave = nullptr;
     QAction *acCancel = nullptr;
     QAction *acEventMember = nullptr;
@@ -230,6 +229,8 @@ public:
     // The Sign-in page's line on the registry: "Registry: 3,012 AU, 1,988 NZ, fetched 2 days
     // ago", a warning when a country has no members or the registry is older than a week.
     QLabel *lblRegistryInfo = nullptr;
+
+public:
     void RefreshRegistryInfo();
 
     // The data modules, created in main before the window so that they outlive it: grBook

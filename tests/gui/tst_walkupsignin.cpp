@@ -324,13 +324,13 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
     w.f.prompter.clear();
     w.f.prompter.answers = { false };
-    win.PageControl->setCurrentWidget(win.Setup);
-    QVERIFY(whileShown<TfmTollwardGoLive>([&] { win.btnGoLive->click(); },
-        [](TfmTollwardGoLive &dialog) {
-            dialog.cbClearTollwardRecords->setChecked(false);
-            dialog.cbFetchData->setChecked(false);
-            dialog.btnOK->click();
-        }));
+    control<QTabWidget>(win, "PageControl")->setCurrentWidget(control<QWidget>(win, "Setup"));
+    QVERIFY(whileShown<TfmTollwardGoLive>([&] { control<QPushButton>(win, "btnGoLive")->click(); },
+                                          [](TfmTollwardGoLive &dialog) {
+                                              dialog.cbClearTollwardRecords->setChecked(false);
+                                              dialog.cbFetchData->setChecked(false);
+                                              dialog.btnOK->click();
+                                          }));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Question).size(), 1); // the unsaved-data question
     const QStringList copy = LoadLinesFile(w.f.programFolder() + QStringLiteral("bookings.DAT"));
     QCOMPARE(copy, bookingLines);
