@@ -243,7 +243,7 @@ void BM_BookingSelected(benchmark::State &state)
         state.ResumeTiming();
         window.grBookCellClick();
         QCoreApplication::processEvents();
-        if (window.SignInScreen().NoSelection) {
+        if (window.SignInStateOnScreen().NoSelection) {
             state.SkipWithError("no booking was picked");
             break;
         }

@@ -60,8 +60,7 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The lists the window owns: the current booking row and the booking line list.
-    QStringList CurrentBookingRow;
+    // The booking line list the window owns.
     QStringList BookingLines;
     // The booking rule sections of the settings file, as read with it; no control shows them.
     const BookingRules &Rules() const { return m_bookingRules; }
@@ -239,16 +238,17 @@ public:
     // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
     bool LoadBookingFile(const QString &fileName);
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
-    void btnExportClick();
 
     // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
-    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
-    void FilterChange();
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state. The booking
+    // benchmark times this handler alone, without the mouse events around it.
     void grBookCellClick();
     // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
     // the bookings calls it (Save, an updated record, a booking import, the records editor).
     void RefreshSignInCount();
-    const SignInState &SignInScreen() const { return m_signIn; }
+    // Read only, for the tests and benchmarks: the sign-in state behind the page, as some of
+    // it (no selection, the person's flags) shows on no control.
+    const SignInState &SignInStateOnScreen() const { return m_signIn; }
 
     GateIdentity SharedGateIdentity() const;
     // Null until start-up has begun to watch the folder.
@@ -257,6 +257,10 @@ public:
 private:
     // Reached only by the window itself: its handlers, the steps they share and its modules.
     const TollwardServices &Services() const { return m_services; }
+    // The current booking row, as the sign-in state last left it.
+    QStringList CurrentBookingRow;
+    void btnExportClick();
+    void FilterChange();
     // The event name made safe as part of a file name: separators and ".." replaced.
     QString EventFileNamePart() const;
     void RefreshTitle();

@@ -69,7 +69,7 @@ struct DemoGate : RegistryWindow {
         return QTest::qWaitForWindowActive(f.window.get());
     }
     TfmTollwardMain &win() { return *f.window; }
-    const SignInState &state() { return f.window->SignInScreen(); }
+    const SignInState &state() { return f.window->SignInStateOnScreen(); }
 
     // The filter box from anywhere (Esc empties it), the text, Enter on the first booking.
     void find(const QString &text, int down = 0)

@@ -74,7 +74,7 @@ struct Gate : SignInWindow {
         }
         clickRow(bookings(), bookingRow(name));
     }
-    const SignInState &state() { return win().SignInScreen(); }
+    const SignInState &state() { return win().SignInStateOnScreen(); }
     QString saveNeeds() { return find<QLabel>("lblSaveNeeds")->text(); }
     QString openTasks() { return find<QLabel>("stOpenTasks")->text(); }
     QList<QStringList> stored() { return storedRecords(recordFields); }

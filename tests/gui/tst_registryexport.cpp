@@ -251,7 +251,7 @@ void TestRegistryExport::signInKeepsItsRecord()
                 int(w.column(control<QTableView>(window, "grBook"), 0).indexOf(QStringLiteral("Ann Smith"))));
     const auto current = [&w] { return w.grid()->currentIndex().siblingAtColumn(3).data().toString(); };
     QCOMPARE(current(), QStringLiteral("101"));
-    QVERIFY(window.SignInScreen().RegistryMatch);
+    QVERIFY(window.SignInStateOnScreen().RegistryMatch);
     const QString fileName = w.reports() + QStringLiteral("all.csv");
     w.f.fileDialogs.answers = QStringList{fileName};
     w.pressExportKeys();
@@ -259,7 +259,7 @@ void TestRegistryExport::signInKeepsItsRecord()
     // The person is still matched to their own record, not to the first one exported.
     QCOMPARE(current(), QStringLiteral("101"));
     QCOMPARE(w.registry.cdsMembers.FieldByName(QStringLiteral("Member Number")).AsInteger(), 101);
-    QVERIFY(window.SignInScreen().RegistryMatch);
+    QVERIFY(window.SignInStateOnScreen().RegistryMatch);
     w.close();
 }
 

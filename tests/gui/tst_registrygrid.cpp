@@ -522,7 +522,7 @@ void TestRegistryGrid::currentRowShowsTheSignIn()
     const int row = grid->currentIndex().row();
     if (!current.isEmpty())
         QCOMPARE(grid->model()->index(row, 3).data().toString(), current);
-    QCOMPARE(window.SignInScreen().NoSelection, emptyFilter);
+    QCOMPARE(window.SignInStateOnScreen().NoSelection, emptyFilter);
     const QModelIndex lastName = grid->model()->index(row, 0);
     QCOMPARE(lastName.data(Qt::ForegroundRole).value<QBrush>().color(), text.isValid() ? text : QColor(Qt::black));
     QCOMPARE(lastName.data(Qt::BackgroundRole).isValid(), background.isValid());

@@ -103,7 +103,7 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
              QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
     // Idle again, ready for the next person.
     QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
     QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString());
     QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 0);
     QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
@@ -198,12 +198,12 @@ void TestSignInPage::enterInTheBookingsGridPicksTheBooking()
     QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Return);
     QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(),
              w.gate.cdsBookings.FieldByName(QStringLiteral("Mundane Name")).AsString());
-    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
     // Esc abandons the sign-in.
     QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Escape);
     QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
     QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
 }
 
 void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
@@ -312,8 +312,8 @@ void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
                       control<QTableView>(win, "grReg")
                           ->visualRect(control<QTableView>(win, "grReg")->model()->index(0, 0))
                           .center());
-    QVERIFY(!win.SignInScreen().NoSelection);
-    QVERIFY(win.SignInScreen().RegistryMatch);
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().RegistryMatch);
     QCOMPARE(control<QPushButton>(win, "btnCasualBooking")->accessibleDescription(), QStringLiteral("to do"));
     w.click("rgIDMethod_0");
     QVERIFY(!control<QAction>(win, "acSave")->isEnabled()); // a person without a booking is recorded as a walk-up
@@ -328,8 +328,8 @@ void TestSignInPage::enterInTheRegistryGridPicksTheRow()
     control<QTableView>(win, "grReg")->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), control<QTableView>(win, "grReg"));
     QTest::keyClick(control<QTableView>(win, "grReg"), Qt::Key_Return);
-    QVERIFY(!win.SignInScreen().NoSelection);
-    QVERIFY(win.SignInScreen().RegistryMatch);
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().RegistryMatch);
     QCOMPARE(control<QPushButton>(win, "btnCasualBooking")->accessibleDescription(), QStringLiteral("to do"));
 }
 
@@ -508,7 +508,7 @@ void TestSignInPage::unsavedNoteSurvivesAnswerNo()
     QTest::keyClick(control<QLineEdit>(win, "Filter"), Qt::Key_Escape);
     QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
     QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
 }
 
 void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
@@ -620,7 +620,7 @@ void TestSignInPage::upDownAndEnterInTheFilterWorkTheBookingsGrid()
     QCOMPARE(control<QTableView>(win, "grBook")->currentIndex().row(), first + 1);
     press(Qt::Key_Enter);
     QCOMPARE(focusName(), QStringLiteral("grBook"));
-    QVERIFY(!win.SignInScreen().NoSelection);
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
     QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(),
              control<QTableView>(win, "grBook")->currentIndex().siblingAtColumn(0).data().toString());
 }

@@ -233,7 +233,7 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
                                              "Adult (18+)", "50.00", "Cash"}));
     // The walk-up leaves only its gate record behind.
     QCOMPARE(win.BookingLines.size(), linesBefore);
-    QVERIFY(win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
     QCOMPARE(w.complaints(), QStringList());
 }
 
@@ -338,7 +338,7 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
 
     // The walk-up is still on screen, its line where the sign-in state says.
     QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
-    QCOMPARE(win.SignInScreen().WalkUpLine, int(bookingLines.size()));
+    QCOMPARE(win.SignInStateOnScreen().WalkUpLine, int(bookingLines.size()));
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
     QCOMPARE(w.complaints(), QStringList());
 }
