@@ -96,7 +96,6 @@ public:
     // When no backup can be made the user is told why, and what follows (consequence);
     // false then. No file to back up is no failure.
     bool BackupFile(const QString &fileName, const QString &consequence = QString());
-    void SetStatusText(const QString &text);
     // The prefix letter chosen in cbxPrefix ("A" to "D").
     QString UniquePrefix() const;
 
@@ -235,8 +234,6 @@ public:
     // The data modules, created in main before the window so that they outlive it: grBook
     // shows the gate module's bookings, grReg the Australian registry module's members.
     void SetGateModule(TdmGate *gate);
-    // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
-    bool LoadBookingFile(const QString &fileName);
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
 
     // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
@@ -257,6 +254,9 @@ public:
 private:
     // Reached only by the window itself: its handlers, the steps they share and its modules.
     const TollwardServices &Services() const { return m_services; }
+    // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
+    bool LoadBookingFile(const QString &fileName);
+    void SetStatusText(const QString &text);
     // The current booking row, as the sign-in state last left it.
     QStringList CurrentBookingRow;
     void btnExportClick();
