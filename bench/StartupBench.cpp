@@ -4,6 +4,7 @@
 // paint. The event's files are written once, before the first run.
 #include "BenchData.h"
 #include "GateRecordsData.h"
+#include "WindowControl.h"
 #include "app/TollwardServices.h"
 #include "app/frmTollwardMain.h"
 #include "gate/dmTollward.h"
@@ -223,8 +224,9 @@ struct Program {
         while (!window->Started() && waited.elapsed() < 30000)
             QCoreApplication::processEvents();
         window->repaint();
-        return window->Started() && prompter.errors == 0 && window->grBook->model()->rowCount() > 0
-               && window->grReg->model()->rowCount() == kMembers;
+        return window->Started() && prompter.errors == 0
+               && control<QTableView>(*window, "grBook")->model()->rowCount() > 0
+               && control<QTableView>(*window, "grReg")->model()->rowCount() == kMembers;
     }
 };
 

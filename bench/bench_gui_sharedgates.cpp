@@ -2,6 +2,7 @@
 // three other gates of 5,000 records each in the shared gates folder; one of them publishes
 // again before every keystroke in the filter box. The folder is read off the window's thread,
 // so a keystroke should cost what it costs without a folder; the slowest one is printed too.
+#include "WindowControl.h"
 #include "app/SharedGatesWatch.h"
 #include "app/TollwardServices.h"
 #include "app/frmTollwardMain.h"
@@ -187,7 +188,7 @@ void BM_KeystrokeWhilePeerArrives(benchmark::State &state)
         state.SkipWithError("the window did not start on the event's data and the other gates");
         return;
     }
-    QLineEdit *filter = rig.window->Filter;
+    QLineEdit *filter = control<QLineEdit>(*rig.window, "Filter");
     const QString texts[] = {QStringLiteral("first12"), QStringLiteral("last3")};
     filter->setText(texts[1]);
     QCoreApplication::processEvents();

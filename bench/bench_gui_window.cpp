@@ -3,6 +3,7 @@
 // keystroke in the filter box, which runs ChangeFilters, refilters both tables and has
 // both grids show the result.
 #include "BenchData.h"
+#include "WindowControl.h"
 #include "app/TollwardServices.h"
 #include "app/frmTollwardMain.h"
 #include "gate/dmTollward.h"
@@ -192,7 +193,7 @@ void typeInTurn(benchmark::State &state, const QString &first, const QString &se
         state.SkipWithError("the window did not start on the event's data");
         return;
     }
-    QLineEdit *filter = rig.window->Filter;
+    QLineEdit *filter = control<QLineEdit>(*rig.window, "Filter");
     const QString texts[] = {first, second};
     // Each keystroke measured follows the other text, the first one too.
     filter->setText(texts[1]);
@@ -231,22 +232,23 @@ void BM_BookingSelected(benchmark::State &state)
         return;
     }
     TfmTollwardMain &window = *rig.window;
+    QLineEdit *filter = control<QLineEdit>(window, "Filter");
     const QString typed[] = {QStringLiteral("bel"), QStringLiteral("mor")};
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.Filter->clear(); // idle again, the registry filtered anew by the next text
-        window.Filter->setText(typed[n++ % 2]);
+        filter->clear(); // idle again, the registry filtered anew by the next text
+        filter->setText(typed[n++ % 2]);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         window.grBookCellClick();
         QCoreApplication::processEvents();
-        if (window.SignInScreen().NoSelection) {
+        if (window.SignInStateOnScreen().NoSelection) {
             state.SkipWithError("no booking was picked");
             break;
         }
     }
-    window.Filter->clear(); // after the timed loop
+    filter->clear(); // after the timed loop
     state.counters["items"] = 1;
 }
 BENCHMARK(BM_BookingSelected)->Unit(benchmark::kMillisecond);

@@ -62,8 +62,7 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The lists the window owns: the current booking row and the booking line list.
-    QStringList CurrentBookingRow;
+    // The booking line list the window owns.
     QStringList BookingLines;
     // The booking rule sections of the settings file, as read with it; no control shows them.
     const BookingRules &Rules() const { return m_bookingRules; }
@@ -99,7 +98,6 @@ public:
     // When no backup can be made the user is told why, and what follows (consequence);
     // false then. No file to back up is no failure.
     bool BackupFile(const QString &fileName, const QString &consequence = QString());
-    void SetStatusText(const QString &text);
     // The prefix letter chosen in cbxPrefix ("A" to "D").
     QString UniquePrefix() const;
 
@@ -108,6 +106,7 @@ public:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
+private: // the controls; tests find them by their object names
     // The pages, the two grids, the details list and the top bar's controls.
     QTabWidget *PageControl = nullptr;
     QWidget *SignIn = nullptr;
@@ -137,7 +136,6 @@ private: // the layout's panels and the page's status lines; tests find them by 
     QWidget *pnlDetails = nullptr;
     QWidget *pnlSpecial = nullptr;
 
-public:
     QPushButton *btnCasualBooking = nullptr;
     QPushButton *btnEventMember = nullptr;
     QPushButton *btnIndemnity = nullptr;
@@ -210,7 +208,7 @@ private:
     QPushButton *btnPublish = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
 
-public:
+private:
     QAction *acSave = nullptr;
     QAction *acCancel = nullptr;
     QAction *acEventMember = nullptr;
@@ -232,24 +230,25 @@ public:
     // The Sign-in page's line on the registry: "Registry: 3,012 AU, 1,988 NZ, fetched 2 days
     // ago", a warning when a country has no members or the registry is older than a week.
     QLabel *lblRegistryInfo = nullptr;
+
+public:
     void RefreshRegistryInfo();
 
     // The data modules, created in main before the window so that they outlive it: grBook
     // shows the gate module's bookings, grReg the Australian registry module's members.
     void SetGateModule(TdmGate *gate);
-    // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
-    bool LoadBookingFile(const QString &fileName);
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
-    void btnExportClick();
 
     // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
-    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
-    void FilterChange();
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state. The booking
+    // benchmark times this handler alone, without the mouse events around it.
     void grBookCellClick();
     // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
     // the bookings calls it (Save, an updated record, a booking import, the records editor).
     void RefreshSignInCount();
-    const SignInState &SignInScreen() const { return m_signIn; }
+    // Read only, for the tests and benchmarks: the sign-in state behind the page, as some of
+    // it (no selection, the person's flags) shows on no control.
+    const SignInState &SignInStateOnScreen() const { return m_signIn; }
 
     GateIdentity SharedGateIdentity() const;
     // Null until start-up has begun to watch the folder.
@@ -258,6 +257,13 @@ public:
 private:
     // Reached only by the window itself: its handlers, the steps they share and its modules.
     const TollwardServices &Services() const { return m_services; }
+    // Reads the booking records CSV (or its .DAT copy) into BookingLines and the bookings table.
+    bool LoadBookingFile(const QString &fileName);
+    void SetStatusText(const QString &text);
+    // The current booking row, as the sign-in state last left it.
+    QStringList CurrentBookingRow;
+    void btnExportClick();
+    void FilterChange();
     // The event name made safe as part of a file name: separators and ".." replaced.
     QString EventFileNamePart() const;
     void RefreshTitle();

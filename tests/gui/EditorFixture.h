@@ -91,7 +91,7 @@ struct EditorFixture : EditorGate, WindowFixture
     // shows it again when the question is answered No. Returns the number of showings.
     int runEditor(QList<std::function<void(TfmTollwardEdit &)>> steps)
     {
-        return runEditorFrom(window->btnEditGateRecords, steps);
+        return runEditorFrom(control<QPushButton>(*window, "btnEditGateRecords"), steps);
     }
 
     int runEditorFrom(QPushButton *button, QList<std::function<void(TfmTollwardEdit &)>> steps)

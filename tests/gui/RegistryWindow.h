@@ -123,7 +123,7 @@ struct RegistryWindow : ModulesWindow<FakeHttp> {
     }
     int rows() { return grid()->model()->rowCount(); }
     QString registryFile() { return f.programFolder() + QStringLiteral("MembersTollward.dat"); }
-    QColor caption() { return f.window->btnFetch->palette().color(QPalette::ButtonText); }
+    QColor caption() { return control<QPushButton>(*f.window, "btnFetch")->palette().color(QPalette::ButtonText); }
     // As main ends: the window closes (the registry written there) and ends.
     void close() { f.close(); }
 };

@@ -57,7 +57,7 @@ struct StewardWindow : ModulesWindow<FakeHttp>
     void press(QPushButton *button)
     {
         QTest::keyClick(f.window.get(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
-        f.window->PageControl->setCurrentWidget(f.window->Setup);
+        control<QTabWidget>(*f.window, "PageControl")->setCurrentWidget(control<QWidget>(*f.window, "Setup"));
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Space);
     }

@@ -215,7 +215,7 @@ void TestControls::hiddenMailControls()
     QVERIFY(f.start());
     auto *widget = f.window->findChild<QWidget *>(name);
     QVERIFY2(widget, qPrintable(name));
-    f.window->PageControl->setCurrentWidget(f.window->Setup);
+    control<QTabWidget>(*f.window, "PageControl")->setCurrentWidget(control<QWidget>(*f.window, "Setup"));
     QVERIFY(!widget->isVisibleTo(f.window.get()));
 }
 

@@ -69,13 +69,13 @@ struct DemoGate : RegistryWindow {
         return QTest::qWaitForWindowActive(f.window.get());
     }
     TfmTollwardMain &win() { return *f.window; }
-    const SignInState &state() { return f.window->SignInScreen(); }
+    const SignInState &state() { return f.window->SignInStateOnScreen(); }
 
     // The filter box from anywhere (Esc empties it), the text, Enter on the first booking.
     void find(const QString &text, int down = 0)
     {
-        win().Filter->setFocus();
-        QTest::keyClicks(win().Filter, text);
+        control<QLineEdit>(win(), "Filter")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(win(), "Filter"), text);
         for (int i = 0; i < down; ++i)
             press(Qt::Key_Down);
         press(Qt::Key_Return);
@@ -83,7 +83,7 @@ struct DemoGate : RegistryWindow {
     // Tab through the page; Space on every task still to do, until Save is enabled.
     bool workTasks()
     {
-        for (int i = 0; i < 60 && !win().acSave->isEnabled(); ++i) {
+        for (int i = 0; i < 60 && !control<QAction>(win(), "acSave")->isEnabled(); ++i) {
             press(Qt::Key_Tab);
             const QString name = focusName();
             const SignInState &s = state();
@@ -97,9 +97,9 @@ struct DemoGate : RegistryWindow {
                 press(Qt::Key_Space);
             }
         }
-        if (!win().acSave->isEnabled())
+        if (!control<QAction>(win(), "acSave")->isEnabled())
             qWarning("%s", qPrintable(win().findChild<QLabel *>(QStringLiteral("lblSaveNeeds"))->text()));
-        return win().acSave->isEnabled();
+        return control<QAction>(win(), "acSave")->isEnabled();
     }
     // In the registry grid: the cursor to a member number with the arrow keys, then Space.
     bool acceptRegistryRow(const QString &memberNumber)
@@ -142,7 +142,7 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
 
     // A current member: nothing to pay.
     g.find(QStringLiteral("thornworth"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Cara Thornworth"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Cara Thornworth"));
     QVERIFY(g.workTasks());
     g.save();
     QCOMPARE(g.lastStored(), (QStringList{"4563", "Cara Thornworth", "34789", "Current", "", "", "", "Card or other ID"}));
@@ -178,7 +178,7 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     // Found by the society name under another name: staff confirm the row.
     g.find(QStringLiteral("ivelby"));
     QVERIFY(!g.state().RegistryMatch);
-    QVERIFY(!win.acSave->isEnabled());
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
     QCOMPARE(g.grid()->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Dunwell"));
     QVERIFY(g.acceptRegistryRow(QStringLiteral("80140")));
     QVERIFY(g.workTasks());
@@ -187,13 +187,13 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
 
     // A family: the refund for the mother, the children minors from the registry.
     g.find(QStringLiteral("maeve.wexford"));
-    QVERIFY(win.rgHowPaid->title().contains(QStringLiteral("REFUND DUE: $5.00")));
+    QVERIFY(control<QGroupBox>(win, "rgHowPaid")->title().contains(QStringLiteral("REFUND DUE: $5.00")));
     QVERIFY(g.workTasks());
     g.save();
     QCOMPARE(g.lastStored(),
              (QStringList{"5631", "Maeve Wexford", "79138", "Current", "", "-5.00", "Cash", "Card or other ID"}));
     g.find(QStringLiteral("family.wexford"), 1); // Alys first, then Jonah
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Jonah Wexford"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Jonah Wexford"));
     QCOMPARE(g.state().Minor.Text, QStringLiteral("TO DO - Minor (from Registry record) - with parent or guardian?"));
     QCOMPARE(g.state().IDMethod, IDMinorNoNeed);
     QVERIFY(g.workTasks());
@@ -202,7 +202,7 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
 
     // A walk-up who is a member: no booking, his registry row accepted, the walk-up dialog from it.
     g.find(QStringLiteral("wiremu ashby"));
-    QCOMPARE(win.grBook->model()->rowCount(), 0);
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 0);
     QCOMPARE(g.rows(), 1);
     QVERIFY(g.acceptRegistryRow(QStringLiteral("23785")));
     QCOMPARE(g.state().WalkUpMark, TaskMark::ToDo);
@@ -241,15 +241,16 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
 
     // Already signed in: the panel says who and when; only the car reg and notes change.
     g.find(QStringLiteral("thornworth"));
-    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    QVERIFY(control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
     QVERIFY(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))
                 ->text()
                 .startsWith(QStringLiteral("Signed in as A001 at 10:31 by JB")));
-    QVERIFY(!win.acSave->isEnabled());
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
     press(Qt::Key_Escape);
     QVERIFY(g.state().NoSelection);
 
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 8 of 276 bookings (8 today), 1 walk-ups"));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 8 of 276 bookings (8 today), 1 walk-ups"));
 }
 
 QTEST_MAIN(TestDemoGate)

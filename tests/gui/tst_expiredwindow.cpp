@@ -53,7 +53,7 @@ void TestExpiredWindow::reportIsWrittenBesideTheEventAndOpened()
     addMembers(w);
     w.f.prompter.clear();
     w.f.prompter.answers = { false };
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
 
     QCOMPARE(w.told(FakePrompter::Question), QStringList { kFetchQuestion });
     QCOMPARE(w.f.prompter.count(), 1);
@@ -97,7 +97,7 @@ void TestExpiredWindow::withoutExpiredMembersNoFile()
         w.registry.cdsMembers.Post();
     }
     w.f.prompter.clear();
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
     QCOMPARE(w.told(FakePrompter::Information), QStringList { "No attendees with expired memberships!" });
     QVERIFY(!QFileInfo::exists(reportFile(w)));
     QCOMPARE(w.f.shell.opened.size(), 0);
@@ -109,7 +109,7 @@ void TestExpiredWindow::fetchFirstWhenAsked()
     QVERIFY(w.start());
     w.f.prompter.clear();
     w.f.prompter.answers = { true };
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
     // The download's members carry no expiry date: all of them count as lapsed.
     QCOMPARE(w.http.requests.size(), 2);
     QCOMPARE(w.told(FakePrompter::Information), QStringList {});
@@ -127,7 +127,7 @@ void TestExpiredWindow::failedFetchEndsTheReport()
     w.http.failNz = true;
     w.f.prompter.clear();
     w.f.prompter.answers = { true };
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
     QCOMPARE(w.told(FakePrompter::Error).size(), 1);
     QCOMPARE(w.told(FakePrompter::Information), QStringList {});
     QVERIFY(!QFileInfo::exists(reportFile(w)));
@@ -143,9 +143,9 @@ void TestExpiredWindow::filterBoxNarrowsTheBookingsExamined()
         Member { 77, QStringLiteral("Osmium"), QStringLiteral("Bob"), {}, false,
             w.f.clock.time.date().addDays(-10), {} });
     // Bob's booking and member are visible; Ann's are hidden.
-    QTest::keyClicks(w.window().Filter, QStringLiteral("osmium"));
+    QTest::keyClicks(control<QLineEdit>(w.window(), "Filter"), QStringLiteral("osmium"));
     w.f.prompter.clear();
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
     const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
     QVERIFY2(
         text.contains(QLatin1String("\r\n\r\n\r\nbob@example.org,77\r\n\r\n== Suggested")), qPrintable(text));
@@ -158,7 +158,7 @@ void TestExpiredWindow::fileThatCannotBeWrittenGivesTheGridBack()
     addMembers(w);
     QVERIFY(QDir().mkpath(reportFile(w))); // a folder where the report belongs
     w.f.prompter.clear();
-    w.press(w.window().btnExpired);
+    w.press(control<QPushButton>(w.window(), "btnExpired"));
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QLatin1String("Cannot write file")), qPrintable(errors[0]));

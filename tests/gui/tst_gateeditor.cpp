@@ -592,21 +592,21 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
     }
     const QByteArray own = f.read(f.gateFile());
     f.fileDialogs.answers = { other };
-    const int shown = f.runEditorFrom(f.window->btnCombineGateRecords, { [&](TfmTollwardEdit &viewer) {
-        QCOMPARE(viewer.windowTitle(), QStringLiteral("Combined Tollward records (read only)"));
-        QVERIFY(viewer.ReadOnlyView());
-        QCOMPARE(editorNames(viewer),
-            (QStringList { "Ann Smith", "Ann Smith", "Bob Osmium", "Cy Ng", "Di Ames" }));
-        QCOMPARE(viewer.lblSignedIn->text(), QStringLiteral("5"));
-        QAbstractItemModel *model = viewer.grGate->model();
-        QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
-        QVERIFY(!viewer.btnSave->isVisible());
-        viewer.grGate->setFocus();
-        QTest::keyClick(viewer.grGate, Qt::Key_Insert);
-        QTest::keyClick(viewer.grGate, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(model->rowCount(), 5);
-        viewer.btnExport->click();
-    } });
+    const int shown = f.runEditorFrom(
+        control<QPushButton>(*f.window, "btnCombineGateRecords"), {[&](TfmTollwardEdit &viewer) {
+            QCOMPARE(viewer.windowTitle(), QStringLiteral("Combined Tollward records (read only)"));
+            QVERIFY(viewer.ReadOnlyView());
+            QCOMPARE(editorNames(viewer), (QStringList{"Ann Smith", "Ann Smith", "Bob Osmium", "Cy Ng", "Di Ames"}));
+            QCOMPARE(viewer.lblSignedIn->text(), QStringLiteral("5"));
+            QAbstractItemModel *model = viewer.grGate->model();
+            QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+            QVERIFY(!viewer.btnSave->isVisible());
+            viewer.grGate->setFocus();
+            QTest::keyClick(viewer.grGate, Qt::Key_Insert);
+            QTest::keyClick(viewer.grGate, Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(model->rowCount(), 5);
+            viewer.btnExport->click();
+        }});
     QCOMPARE(shown, 1);
     QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
     QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
@@ -641,7 +641,7 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
         b.AppendGateRecord(editorGateLine("05/03/2025 09:40", "B12", "Ann Smith", "25.00", "Cash", ""));
     }
     f.fileDialogs.answers = { other };
-    QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
+    QCOMPARE(f.runEditorFrom(control<QPushButton>(*f.window, "btnCombineGateRecords"), {}), 0);
     const QStringList errors = f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith("Gate ID A001 is held by two different records"), qPrintable(errors[0]));
@@ -649,7 +649,7 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
 
     // Cancelling the file dialog does nothing.
     f.prompter.clear();
-    QCOMPARE(f.runEditorFrom(f.window->btnCombineGateRecords, {}), 0);
+    QCOMPARE(f.runEditorFrom(control<QPushButton>(*f.window, "btnCombineGateRecords"), {}), 0);
     QCOMPARE(f.prompter.count(), 0);
 }
 

@@ -138,7 +138,7 @@ void TestGoLiveWindow::steps()
     w.f.prompter.answers = { true };
 
     GoLiveDialogDriver driver(left);
-    w.press(win.btnGoLive);
+    w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
 
     const bool cleared = !left.contains(QStringLiteral("cbClearTollwardRecords"));
@@ -156,8 +156,8 @@ void TestGoLiveWindow::steps()
     QCOMPARE(w.gate.cdsGate.RecordCount(), gateRecords);
     QCOMPARE(w.gateIds(), cleared ? (QStringList { "", "", "" }) : (QStringList { "A001", "", "" }));
     QCOMPARE(QFileInfo::exists(backup), cleared);
-    QCOMPARE(win.lblSignInCount->text(),
-        QStringLiteral("Signed in: %1 of 3 bookings (0 today), 0 walk-ups").arg(cleared ? 0 : 1));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: %1 of 3 bookings (0 today), 0 walk-ups").arg(cleared ? 0 : 1));
     QCOMPARE(QFileInfo::exists(w.csv()), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.scrambledCopy()), csvRemoved);
@@ -165,8 +165,8 @@ void TestGoLiveWindow::steps()
         QCOMPARE(LoadLinesFile(w.scrambledCopy()), win.BookingLines);
     QCOMPARE(w.http.requests.size(), downloads);
     if (downloads)
-        QCOMPARE(win.Status->text(), QStringLiteral("Fetched 5 records (done!)"));
-    QVERIFY(!win.cbSaveTransformedSpreadsheet->isChecked());
+        QCOMPARE(control<QLabel>(win, "Status")->text(), QStringLiteral("Fetched 5 records (done!)"));
+    QVERIFY(!control<QCheckBox>(win, "cbSaveTransformedSpreadsheet")->isChecked());
 
     // The next start-up reads the scrambled copy in the CSV's place.
     w.f.close();
@@ -183,7 +183,7 @@ void TestGoLiveWindow::declinedClearingAddsNoLine()
     w.f.prompter.answers = { false };
     GoLiveDialogDriver driver(
         { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Question), QStringList { kClearQuestion });
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading });
@@ -198,10 +198,10 @@ void TestGoLiveWindow::cancelChangesNothing()
     QVERIFY(w.start());
     w.f.prompter.clear();
     GoLiveDialogDriver driver({}, false);
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.f.prompter.count(), 0);
-    QVERIFY(w.window().cbSaveTransformedSpreadsheet->isChecked());
+    QVERIFY(control<QCheckBox>(w.window(), "cbSaveTransformedSpreadsheet")->isChecked());
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QVERIFY(QFileInfo::exists(w.csv()));
     QVERIFY(!QFileInfo::exists(w.scrambledCopy()));
@@ -223,21 +223,21 @@ void TestGoLiveWindow::withoutBookingsNoDialog()
     TfmTollwardMain &win = w.window();
     if (bookings) {
         // A sign-in under way with a note typed: the user keeps it, and so the filter.
-        QTest::keyClicks(win.Filter, QStringLiteral("zzz"));
-        win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
-        QCOMPARE(win.grBook->model()->rowCount(), 0);
+        QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("zzz"));
+        control<QLineEdit>(win, "ledGateNotes")->setText(QStringLiteral("Tent at the gate"));
+        QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 0);
     }
     w.f.prompter.clear();
     w.f.prompter.answers = { false };
     GoLiveDialogDriver driver({});
-    w.press(win.btnGoLive);
+    w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(!driver.seen);
     QCOMPARE(w.told(FakePrompter::Information),
         QStringList {
             "Tollward currently has no booking records loaded - please provide a valid Booking records "
             "CSV name!" });
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
-    QVERIFY(win.cbSaveTransformedSpreadsheet->isChecked());
+    QVERIFY(control<QCheckBox>(win, "cbSaveTransformedSpreadsheet")->isChecked());
 }
 
 void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
@@ -247,7 +247,7 @@ void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
     QVERIFY(QFile::remove(w.csv()));
     w.f.prompter.clear();
     GoLiveDialogDriver driver({ QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kRemoveDone });
     QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLines);
@@ -265,7 +265,7 @@ void TestGoLiveWindow::aCopyThatCannotBeDeletedIsNamed()
             QSKIP("no way to keep a file from being deleted here");
         GoLiveDialogDriver driver(
             { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
-        w.press(w.window().btnGoLive);
+        w.press(control<QPushButton>(w.window(), "btnGoLive"));
         QVERIFY(driver.seen);
     }
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem });
@@ -291,7 +291,7 @@ void TestGoLiveWindow::australianDownloadWithoutRecordsIsNotDone()
     w.f.prompter.clear();
     GoLiveDialogDriver driver(
         { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
@@ -312,7 +312,7 @@ void TestGoLiveWindow::newZealandFailureEndsGoLive()
     w.f.prompter.clear();
     w.f.prompter.answers = { true };
     GoLiveDialogDriver driver({});
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem }); // no summary
     const QStringList errors = w.told(FakePrompter::Error);
@@ -327,11 +327,11 @@ void TestGoLiveWindow::cancelledFetchIsNotDone()
 {
     StewardWindow w;
     QVERIFY(w.start());
-    w.http.duringGet = [&w] { w.window().btnFetchCancel->click(); };
+    w.http.duringGet = [&w] { control<QPushButton>(w.window(), "btnFetchCancel")->click(); };
     w.f.prompter.clear();
     w.f.prompter.answers = { true };
     GoLiveDialogDriver driver({ QStringLiteral("cbRemoveUnencryptedBookings") });
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     // The fetch says it was cancelled; the summary still tells what was done.
     QCOMPARE(w.told(FakePrompter::Information),
@@ -347,21 +347,22 @@ void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
     StewardWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.window();
-    win.cbHideSignIns->setChecked(true);
-    QCOMPARE(win.grBook->model()->rowCount(), 2);
+    control<QCheckBox>(win, "cbHideSignIns")->setChecked(true);
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 2);
     const QString before = win.windowTitle();
     QVERIFY2(before.endsWith(QLatin1String("(2 bookings)")), qPrintable(before));
     w.f.prompter.clear();
     w.f.prompter.answers = { true };
     GoLiveDialogDriver driver(
         { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
-    w.press(win.btnGoLive);
+    w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
-    QCOMPARE(win.grBook->model()->rowCount(), 3);
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 3);
     QVERIFY(win.windowTitle().endsWith(QLatin1String("(3 bookings)")));
-    QCOMPARE(win.grBook->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 void TestGoLiveWindow::withoutABackupNothingIsCleared()
@@ -377,7 +378,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     w.f.prompter.answers = { true };
     GoLiveDialogDriver driver(
         { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
-    w.press(win.btnGoLive);
+    w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList {});
     QCOMPARE(w.told(FakePrompter::Warning),
@@ -389,7 +390,8 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
     QCOMPARE(w.f.read(w.gateFile()), records);
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
@@ -404,7 +406,7 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
     w.f.prompter.answers = { true };
     GoLiveDialogDriver driver(
         { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
-    w.press(win.btnGoLive);
+    w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
     // The records editor opened, or the program started again, in the same second.

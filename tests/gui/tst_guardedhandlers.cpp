@@ -5,7 +5,9 @@
 #include "util/mrvnzUtils.h"
 #include "widgets/Guarded.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <new>
 #include <stdexcept>
@@ -43,9 +45,9 @@ void TestGuardedHandlers::aThrowingHandlerIsToldAndTheWindowGoesOn()
     StewardWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.window();
-    QCOMPARE(win.grBook->model()->rowCount(), 3);
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 3);
 
-    auto *button = new QPushButton(QStringLiteral("Throw"), win.SignIn);
+    auto *button = new QPushButton(QStringLiteral("Throw"), control<QWidget>(win, "SignIn"));
     int runs = 0;
     connectGuarded(button, &QPushButton::clicked, &win, [&] {
         ++runs;
@@ -63,10 +65,10 @@ void TestGuardedHandlers::aThrowingHandlerIsToldAndTheWindowGoesOn()
     QCOMPARE(w.f.prompter.count(), int(errors.size()));
 
     // The window's own handlers still run, and so does this one, each time.
-    QTest::keyClicks(win.Filter, QStringLiteral("zzz"));
-    QCOMPARE(win.grBook->model()->rowCount(), 0);
-    win.Filter->clear();
-    QCOMPARE(win.grBook->model()->rowCount(), 3);
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("zzz"));
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 0);
+    control<QLineEdit>(win, "Filter")->clear();
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 3);
     button->click();
     QCOMPARE(runs, 2);
     QCOMPARE(w.told(FakePrompter::Error), errors + errors);
@@ -77,7 +79,7 @@ void TestGuardedHandlers::theSignalsArgumentsReachTheHandler()
     StewardWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.window();
-    auto *box = new QLineEdit(win.SignIn);
+    auto *box = new QLineEdit(control<QWidget>(win, "SignIn"));
     QStringList seen;
     connectGuarded(box, &QLineEdit::textEdited, &win, [&](const QString &text) {
         seen << text;

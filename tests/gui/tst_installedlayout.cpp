@@ -104,7 +104,7 @@ void TestInstalledLayout::startUpAndCloseWriteOnlyTheUsersFolder()
     w.f.write(QStringLiteral("home/.local/share/tollward/Tollward.INI"), registrySettings);
     w.f.write(QStringLiteral("home/.local/share/tollward/groups.csv"), "Southmere,Barony of Thornwick,101,Barony\r\n");
     QVERIFY(w.start({QStringLiteral("FETCH")}, true));
-    QCOMPARE(w.f.window->edEventName->text(), QStringLiteral("Midwinter"));
+    QCOMPARE(control<QLineEdit>(*w.f.window, "edEventName")->text(), QStringLiteral("Midwinter"));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Information),
              QStringList{QStringLiteral("The data file ") + w.user()
                          + QStringLiteral("MembersTollward.dat does not exist.\r\nCreating and using an empty copy.")});
@@ -134,7 +134,7 @@ void TestInstalledLayout::helpComesFromTheInstalledFiles()
     InstalledWindow w;
     QVERIFY(w.start({}, false));
     w.f.shell.result = answer;
-    QTest::keyClick(w.f.window->Filter, Qt::Key_F1);
+    QTest::keyClick(control<QLineEdit>(*w.f.window, "Filter"), Qt::Key_F1);
     QCOMPARE(w.f.shell.opened.size(), 1);
     QCOMPARE(w.f.shell.opened[0].first, QStringLiteral("Tollward.rtf"));
     QCOMPARE(w.f.shell.opened[0].second, w.shared());

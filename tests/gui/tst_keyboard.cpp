@@ -141,11 +141,11 @@ void TestKeyboard::tabWalksTheSignInPageInReadingOrder()
     QVERIFY(k.start());
     TfmTollwardMain &w = *k.f.window;
     QCOMPARE(k.f.prompter.texts(FakePrompter::Error), QStringList{});
-    QCOMPARE(w.grBook->model()->rowCount(), 3);
-    QCOMPARE(w.grReg->model()->rowCount(), 3);
+    QCOMPARE(control<QTableView>(w, "grBook")->model()->rowCount(), 3);
+    QCOMPARE(control<QTableView>(w, "grReg")->model()->rowCount(), 3);
     const int booking = k.gate.cdsBookings.RecNo();
     const int member = k.registry.cdsMembers.RecNo();
-    w.Filter->setFocus();
+    control<QLineEdit>(w, "Filter")->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
     QCOMPARE(walk(Qt::Key(key)), expected);
     // Passing through a grid chooses nothing.
@@ -194,13 +194,14 @@ void TestKeyboard::theCollapsedPaymentBoxIsLeftOutUntilItOpens()
     KeyboardWindow k;
     QVERIFY(k.start());
     TfmTollwardMain &w = *k.f.window;
-    QCOMPARE(w.rgHowPaid->height(), 1);
-    w.Filter->setFocus();
+    QCOMPARE(control<QGroupBox>(w, "rgHowPaid")->height(), 1);
+    control<QLineEdit>(w, "Filter")->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
     QVERIFY(!walk(Qt::Key_Tab).contains(QStringLiteral("rgHowPaid_0")));
-    w.rgHowPaid->setMinimumHeight(0);
-    w.rgHowPaid->setMaximumHeight(QWIDGETSIZE_MAX);
-    QTRY_VERIFY(w.rgHowPaid->height() >= w.rgHowPaid->minimumSizeHint().height());
+    control<QGroupBox>(w, "rgHowPaid")->setMinimumHeight(0);
+    control<QGroupBox>(w, "rgHowPaid")->setMaximumHeight(QWIDGETSIZE_MAX);
+    QTRY_VERIFY(control<QGroupBox>(w, "rgHowPaid")->height()
+                >= control<QGroupBox>(w, "rgHowPaid")->minimumSizeHint().height());
     const QStringList order = walk(Qt::Key_Tab);
     QCOMPARE(order.indexOf(QStringLiteral("rgHowPaid_0")), order.indexOf(QStringLiteral("rgIDMethod_0")) + 1);
 }
@@ -218,9 +219,9 @@ void TestKeyboard::enterOrSpaceOnThePrivacyLinkFollowsIt()
     KeyboardWindow k;
     QVERIFY(k.start());
     TfmTollwardMain &w = *k.f.window;
-    w.PrivacyURL->setFocus();
+    control<TClickLabel>(w, "PrivacyURL")->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("PrivacyURL"));
-    QTest::keyClick(w.PrivacyURL, Qt::Key(key));
+    QTest::keyClick(control<TClickLabel>(w, "PrivacyURL"), Qt::Key(key));
     QCOMPARE(k.f.shell.opened.size(), 1);
     QCOMPARE(k.f.shell.opened[0].first, QStringLiteral("https://www.oaic.gov.au/privacy/the-privacy-act"));
 }
@@ -276,14 +277,14 @@ void TestKeyboard::aMissingGatePersonIsSaidInWords()
     KeyboardWindow k;
     QVERIFY(k.start());
     TfmTollwardMain &w = *k.f.window;
-    QCOMPARE(w.edTollward->accessibleDescription(), QString());
-    w.edTollward->setText(QStringLiteral("  "));
-    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
-    w.edTollward->clear();
-    QCOMPARE(w.edTollward->placeholderText(), QStringLiteral("required"));
-    QCOMPARE(w.edTollward->accessibleDescription(), QStringLiteral("to do"));
-    w.edTollward->setText(QStringLiteral("JB"));
-    QCOMPARE(w.edTollward->accessibleDescription(), QString());
+    QCOMPARE(control<QLineEdit>(w, "edTollward")->accessibleDescription(), QString());
+    control<QLineEdit>(w, "edTollward")->setText(QStringLiteral("  "));
+    QCOMPARE(control<QLineEdit>(w, "edTollward")->accessibleDescription(), QStringLiteral("to do"));
+    control<QLineEdit>(w, "edTollward")->clear();
+    QCOMPARE(control<QLineEdit>(w, "edTollward")->placeholderText(), QStringLiteral("required"));
+    QCOMPARE(control<QLineEdit>(w, "edTollward")->accessibleDescription(), QStringLiteral("to do"));
+    control<QLineEdit>(w, "edTollward")->setText(QStringLiteral("JB"));
+    QCOMPARE(control<QLineEdit>(w, "edTollward")->accessibleDescription(), QString());
 }
 
 void TestKeyboard::clickableCaptionsAreControls_data()
@@ -321,13 +322,13 @@ void TestKeyboard::enterOnTheFilterLabelClearsTheFilterAndTheFocusIsFramed()
     KeyboardWindow k;
     QVERIFY(k.start());
     TfmTollwardMain &w = *k.f.window;
-    QTest::keyClicks(w.Filter, QStringLiteral("smith"));
-    const QImage unfocused = w.lblFilter->grab().toImage();
-    QTest::keyClick(w.Filter, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(control<QLineEdit>(w, "Filter"), QStringLiteral("smith"));
+    const QImage unfocused = control<TClickLabel>(w, "lblFilter")->grab().toImage();
+    QTest::keyClick(control<QLineEdit>(w, "Filter"), Qt::Key_Backtab, Qt::ShiftModifier);
     QTRY_COMPARE(focusName(), QStringLiteral("lblFilter"));
-    QVERIFY(w.lblFilter->grab().toImage() != unfocused);
-    QTest::keyClick(w.lblFilter, Qt::Key_Return);
-    QCOMPARE(w.Filter->text(), QString());
+    QVERIFY(control<TClickLabel>(w, "lblFilter")->grab().toImage() != unfocused);
+    QTest::keyClick(control<TClickLabel>(w, "lblFilter"), Qt::Key_Return);
+    QCOMPARE(control<QLineEdit>(w, "Filter")->text(), QString());
     QCOMPARE(focusName(), QStringLiteral("Filter"));
 }
 

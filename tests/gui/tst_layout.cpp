@@ -78,13 +78,13 @@ void TestLayout::defaultLayoutShowsWholeTexts()
     };
     // Typical texts of the demo event: names of the usual length, five-digit member numbers.
     const QList<Cell> cells{
-        {w.grReg, 4, date},                               // Expiry
-        {w.grReg, 8, QStringLiteral("10/01/2026")},       // Paid
-        {w.grReg, 3, QStringLiteral("47012")},            // Mem #
-        {w.grReg, 0, QStringLiteral("Thornfield")},       // Last Name
-        {w.grReg, 1, QStringLiteral("Tamsin")},           // First
-        {w.grBook, 0, QStringLiteral("Zane Quillhurst")}, // Name
-        {w.grBook, 2, QStringLiteral("29786")},           // Mem #
+        {control<QTableView>(w, "grReg"), 4, date},                               // Expiry
+        {control<QTableView>(w, "grReg"), 8, QStringLiteral("10/01/2026")},       // Paid
+        {control<QTableView>(w, "grReg"), 3, QStringLiteral("47012")},            // Mem #
+        {control<QTableView>(w, "grReg"), 0, QStringLiteral("Thornfield")},       // Last Name
+        {control<QTableView>(w, "grReg"), 1, QStringLiteral("Tamsin")},           // First
+        {control<QTableView>(w, "grBook"), 0, QStringLiteral("Zane Quillhurst")}, // Name
+        {control<QTableView>(w, "grBook"), 2, QStringLiteral("29786")},           // Mem #
     };
     for (const Cell &cell : cells) {
         // Measured as the cell does, to the fraction of a pixel: a text a fraction too wide is cut.
@@ -97,7 +97,7 @@ void TestLayout::defaultLayoutShowsWholeTexts()
                                 .arg(needed)
                                 .arg(textRoom(cell.grid, cell.column))));
     }
-    for (QTableView *grid : {w.grBook, w.grReg}) {
+    for (QTableView *grid : {control<QTableView>(w, "grBook"), control<QTableView>(w, "grReg")}) {
         const QFontMetricsF titles(grid->horizontalHeader()->font(), grid->horizontalHeader());
         for (int c = 0; c < grid->model()->columnCount(); ++c) {
             const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
@@ -113,7 +113,7 @@ void TestLayout::defaultLayoutShowsWholeTexts()
     QCOMPARE(control(w, "pnlDetails")->width(), DesignedSize(411, w.font()));
     QCOMPARE(w.size(), QSize(DesignedSize(1066, w.font()), DesignedSize(577, w.font())));
     // The bookings grid fits its panel without a horizontal scroll bar.
-    QVERIFY(!w.grBook->horizontalScrollBar()->isVisible());
+    QVERIFY(!control<QTableView>(w, "grBook")->horizontalScrollBar()->isVisible());
 }
 
 void TestLayout::storedSizesAreUsedAsStored()
@@ -125,8 +125,8 @@ void TestLayout::storedSizesAreUsedAsStored()
             "[TfmTollwardMain]\r\nWindowPos=10,20,500,900\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QCOMPARE(w.grBook->columnWidth(0), 50);
-    QCOMPARE(w.grReg->columnWidth(4), 40);
+    QCOMPARE(control<QTableView>(w, "grBook")->columnWidth(0), 50);
+    QCOMPARE(control<QTableView>(w, "grReg")->columnWidth(4), 40);
     QCOMPARE(control(w, "pnlTop")->height(), 150);
     QCOMPARE(control(w, "pnlRegistry")->width(), 300);
     QCOMPARE(control(w, "pnlDetails")->width(), 250);

@@ -225,7 +225,7 @@ void TestMainWindow::aFailingStartupStepEndsTheSequence()
     QVERIFY2(errors[0].startsWith(QLatin1String("Unable to find a column named \"No Such Column\"")),
              qPrintable(errors[0]));
     QCOMPARE(w.windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - Midwinter -- loading and converting booking data..."));
-    QVERIFY(w.rgHowPaid->height() != 1);
+    QVERIFY(control<QGroupBox>(w, "rgHowPaid")->height() != 1);
     // The sequence is not tried again on a later activation.
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&w, &activate);
@@ -254,7 +254,7 @@ void TestMainWindow::title()
     QVERIFY(f.start());
     QCOMPARE(f.window->windowTitle(), title);
     // Typing a new name refreshes the title at once.
-    f.window->edEventName->setText(QStringLiteral("Spring"));
+    control<QLineEdit>(*f.window, "edEventName")->setText(QStringLiteral("Spring"));
     QCOMPARE(f.window->windowTitle(), title.left(title.indexOf(QLatin1String(" - ")) + 3) + QStringLiteral("Spring"));
 }
 
@@ -263,31 +263,31 @@ void TestMainWindow::ctrlShiftShowsTheSetupTab()
     WindowFixture f;
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    const int setup = w.PageControl->indexOf(w.Setup);
-    QVERIFY(!w.PageControl->isTabVisible(setup));
-    QCOMPARE(w.PageControl->currentWidget(), w.SignIn);
+    const int setup = control<QTabWidget>(w, "PageControl")->indexOf(control<QWidget>(w, "Setup"));
+    QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
+    QCOMPARE(control<QTabWidget>(w, "PageControl")->currentWidget(), control<QWidget>(w, "SignIn"));
     // Ctrl+Tab alone does not lead to the hidden page.
-    QTest::keyClick(w.Filter, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(w.PageControl->currentWidget(), w.SignIn);
-    QVERIFY(!w.PageControl->isTabVisible(setup));
+    QTest::keyClick(control<QLineEdit>(w, "Filter"), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(control<QTabWidget>(w, "PageControl")->currentWidget(), control<QWidget>(w, "SignIn"));
+    QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
 
-    QTest::keyPress(w.Filter, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(w.ShiftDown);
     QVERIFY(!w.CtrlDown);
-    QVERIFY(!w.PageControl->isTabVisible(setup));
-    QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+    QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
+    QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
     QVERIFY(w.ShiftDown && w.CtrlDown);
-    QVERIFY(w.PageControl->isTabVisible(setup));
-    QTest::keyRelease(w.Filter, Qt::Key_Control, Qt::ShiftModifier);
+    QVERIFY(control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
+    QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier);
     QVERIFY(!w.CtrlDown);
-    QTest::keyRelease(w.Filter, Qt::Key_Shift, Qt::NoModifier);
+    QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::NoModifier);
     QVERIFY(!w.ShiftDown);
 
-    QVERIFY(w.lblINIFileName->text().isEmpty());
-    w.PageControl->setCurrentIndex(setup);
-    QCOMPARE(w.lblINIFileName->text(), f.defaultSettingsFile());
-    w.PageControl->setCurrentWidget(w.SignIn);
-    QVERIFY(!w.PageControl->isTabVisible(setup));
+    QVERIFY(control<QLabel>(w, "lblINIFileName")->text().isEmpty());
+    control<QTabWidget>(w, "PageControl")->setCurrentIndex(setup);
+    QCOMPARE(control<QLabel>(w, "lblINIFileName")->text(), f.defaultSettingsFile());
+    control<QTabWidget>(w, "PageControl")->setCurrentWidget(control<QWidget>(w, "SignIn"));
+    QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
 }
 
 void TestMainWindow::helpOpensTheHelpDocument_data()
@@ -315,7 +315,7 @@ void TestMainWindow::helpOpensTheHelpDocument()
     WindowFixture f;
     QVERIFY(f.start());
     f.shell.result = answer;
-    QTest::keyClick(f.window->Filter, Qt::Key_F1);
+    QTest::keyClick(control<QLineEdit>(*f.window, "Filter"), Qt::Key_F1);
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened[0].first, QStringLiteral("Tollward.rtf"));
     QCOMPARE(f.shell.opened[0].second, f.programFolder());
@@ -323,7 +323,7 @@ void TestMainWindow::helpOpensTheHelpDocument()
     QCOMPARE(f.prompter.texts(FakePrompter::Warning), warning.isEmpty() ? QStringList() : QStringList{warning});
     QCOMPARE(f.prompter.count(), warning.isEmpty() ? 0 : 1);
     // btnHelp does the same.
-    f.window->btnHelp->click();
+    control<QPushButton>(*f.window, "btnHelp")->click();
     QCOMPARE(f.shell.opened.size(), 2);
 }
 
@@ -369,14 +369,14 @@ void TestMainWindow::helpKeys()
     TfmTollwardMain &w = *f.window;
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QSignalSpy help(w.acHelp, &QAction::triggered);
+    QSignalSpy help(control<QAction>(w, "acHelp"), &QAction::triggered);
     Qt::KeyboardModifiers held;
     if (ctrlShift) {
         held = Qt::ControlModifier | Qt::ShiftModifier;
-        QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ControlModifier);
-        QTest::keyPress(w.Filter, Qt::Key_Shift, held);
+        QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, held);
     }
-    QTest::keyClick(w.Filter, Qt::Key_F1, held);
+    QTest::keyClick(control<QLineEdit>(w, "Filter"), Qt::Key_F1, held);
     QCOMPARE(help.count(), 1);
     QCOMPARE(f.shell.opened.size(), ctrlShift ? 0 : 1);
 }
@@ -396,12 +396,12 @@ void TestMainWindow::altEChoosesBetweenEventMemberAndEventInfo()
     f.write(QStringLiteral("Midwinter.rtf"), "{\\rtf1 Midwinter}");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QVERIFY(!w.btnEventInfo->isHidden());
+    QVERIFY(!control<QPushButton>(w, "btnEventInfo")->isHidden());
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.acEventMember->setEnabled(eventMemberEnabled);
-    QSignalSpy eventMember(w.acEventMember, &QAction::triggered);
-    QTest::keyClick(w.Filter, Qt::Key_E, Qt::AltModifier);
+    control<QAction>(w, "acEventMember")->setEnabled(eventMemberEnabled);
+    QSignalSpy eventMember(control<QAction>(w, "acEventMember"), &QAction::triggered);
+    QTest::keyClick(control<QLineEdit>(w, "Filter"), Qt::Key_E, Qt::AltModifier);
     if (eventMemberEnabled) {
         QCOMPARE(eventMember.count(), 1);
         QTest::qWait(200); // a button's mnemonic clicks after a short delay
@@ -441,12 +441,12 @@ void TestMainWindow::eventDocument()
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
     QCOMPARE(w.EventDocumentName(), f.programFolder() + QStringLiteral("Midwinter.rtf"));
-    QVERIFY(w.btnEventInfo->isHidden());
-    w.edEventName->setText(QStringLiteral("Spring"));
-    QVERIFY(!w.btnEventInfo->isHidden());
+    QVERIFY(control<QPushButton>(w, "btnEventInfo")->isHidden());
+    control<QLineEdit>(w, "edEventName")->setText(QStringLiteral("Spring"));
+    QVERIFY(!control<QPushButton>(w, "btnEventInfo")->isHidden());
 
     f.shell.result = answer;
-    w.btnEventInfo->click();
+    control<QPushButton>(w, "btnEventInfo")->click();
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened[0], qMakePair(QStringLiteral("Spring.rtf"), f.programFolder()));
     warning.replace(QStringLiteral("<folder>"), f.programFolder());
@@ -459,30 +459,30 @@ void TestMainWindow::eventNameProposesTheBookingFile()
     WindowFixture f;
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    w.PageControl->setTabVisible(1, true);
-    w.PageControl->setCurrentWidget(w.Setup);
+    control<QTabWidget>(w, "PageControl")->setTabVisible(1, true);
+    control<QTabWidget>(w, "PageControl")->setCurrentWidget(control<QWidget>(w, "Setup"));
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.edEventName->setFocus();
-    QTRY_VERIFY(w.edEventName->hasFocus());
-    QTest::keyClicks(w.edEventName, "Autumn");
-    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumn.csv"));
+    control<QLineEdit>(w, "edEventName")->setFocus();
+    QTRY_VERIFY(control<QLineEdit>(w, "edEventName")->hasFocus());
+    QTest::keyClicks(control<QLineEdit>(w, "edEventName"), "Autumn");
+    QCOMPARE(control<QLineEdit>(w, "edRawBookingsInfo")->text(), QStringLiteral("Autumn.csv"));
     // Coming back from another program is not entering the box again: the proposal goes on.
     QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(w.edEventName, &back);
-    QTest::keyClicks(w.edEventName, "s");
-    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumns.csv"));
-    QTest::keyClick(w.edEventName, Qt::Key_Backspace);
-    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("Autumn.csv"));
+    QApplication::sendEvent(control<QLineEdit>(w, "edEventName"), &back);
+    QTest::keyClicks(control<QLineEdit>(w, "edEventName"), "s");
+    QCOMPARE(control<QLineEdit>(w, "edRawBookingsInfo")->text(), QStringLiteral("Autumns.csv"));
+    QTest::keyClick(control<QLineEdit>(w, "edEventName"), Qt::Key_Backspace);
+    QCOMPARE(control<QLineEdit>(w, "edRawBookingsInfo")->text(), QStringLiteral("Autumn.csv"));
 
     // Entered again with a booking file named, the name is left alone.
-    w.edRawBookingsInfo->setFocus();
-    w.edRawBookingsInfo->setText(QStringLiteral("bookings.csv"));
-    w.edEventName->setFocus();
-    QTRY_VERIFY(w.edEventName->hasFocus());
-    QTest::keyClicks(w.edEventName, " Feast");
-    QCOMPARE(w.edEventName->text(), QStringLiteral("Autumn Feast"));
-    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("bookings.csv"));
+    control<QLineEdit>(w, "edRawBookingsInfo")->setFocus();
+    control<QLineEdit>(w, "edRawBookingsInfo")->setText(QStringLiteral("bookings.csv"));
+    control<QLineEdit>(w, "edEventName")->setFocus();
+    QTRY_VERIFY(control<QLineEdit>(w, "edEventName")->hasFocus());
+    QTest::keyClicks(control<QLineEdit>(w, "edEventName"), " Feast");
+    QCOMPARE(control<QLineEdit>(w, "edEventName")->text(), QStringLiteral("Autumn Feast"));
+    QCOMPARE(control<QLineEdit>(w, "edRawBookingsInfo")->text(), QStringLiteral("bookings.csv"));
 }
 
 void TestMainWindow::ctrlShiftClickScramblesTheEventName()
@@ -490,12 +490,13 @@ void TestMainWindow::ctrlShiftClickScramblesTheEventName()
     WindowFixture f;
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    w.edEventName->setText(QStringLiteral("Secret 42"));
-    QTest::mouseClick(w.edEventName, Qt::LeftButton);
-    QCOMPARE(w.edEventName->text(), QStringLiteral("Secret 42"));
-    QTest::keyPress(w.Filter, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
-    QTest::mouseClick(w.edEventName, Qt::LeftButton);
-    QCOMPARE(w.edEventName->text(), RotateChars(QStringLiteral("Secret 42"), PasswordRotationOffset));
+    control<QLineEdit>(w, "edEventName")->setText(QStringLiteral("Secret 42"));
+    QTest::mouseClick(control<QLineEdit>(w, "edEventName"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>(w, "edEventName")->text(), QStringLiteral("Secret 42"));
+    QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::mouseClick(control<QLineEdit>(w, "edEventName"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>(w, "edEventName")->text(),
+             RotateChars(QStringLiteral("Secret 42"), PasswordRotationOffset));
 }
 
 void TestMainWindow::privacyLinkFollowsTheCountry_data()
@@ -514,9 +515,9 @@ void TestMainWindow::privacyLinkFollowsTheCountry()
     QFETCH(QString, address);
     WindowFixture f;
     QVERIFY(f.start());
-    f.window->cbAustralia->setChecked(australia);
-    QCOMPARE(f.window->PrivacyURL->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(f.window->PrivacyURL, Qt::LeftButton);
+    control<QCheckBox>(*f.window, "cbAustralia")->setChecked(australia);
+    QCOMPARE(control<TClickLabel>(*f.window, "PrivacyURL")->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(control<TClickLabel>(*f.window, "PrivacyURL"), Qt::LeftButton);
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened[0].first, address);
 }
@@ -527,16 +528,17 @@ void TestMainWindow::fixedWidgetRules()
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
     // Start-up leaves the work area idle.
-    QVERIFY(w.pnlAlreadySignedIn->isHidden());
-    QCOMPARE(w.pnlAlreadySignedIn->geometry(), control(w, "pnlSpecial")->rect());
-    QVERIFY(!w.acUpdateGateRecord->isEnabled());
-    QVERIFY(!w.acSave->isEnabled());
-    QVERIFY(w.acCasual->isEnabled());
-    QVERIFY(!w.btnSaveSignin->isEnabled());
-    QCOMPARE(w.btnSaveSignin->text(), QStringLiteral("Save Gate Record")); // the Save check ran at start-up
-    QCOMPARE(w.acSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(w.rgHowPaid->height(), 1);
-    QCOMPARE(w.lvDetails->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(control<QFrame>(w, "pnlAlreadySignedIn")->isHidden());
+    QCOMPARE(control<QFrame>(w, "pnlAlreadySignedIn")->geometry(), control(w, "pnlSpecial")->rect());
+    QVERIFY(!control<QAction>(w, "acUpdateGateRecord")->isEnabled());
+    QVERIFY(!control<QAction>(w, "acSave")->isEnabled());
+    QVERIFY(control<QAction>(w, "acCasual")->isEnabled());
+    QVERIFY(!control<QPushButton>(w, "btnSaveSignin")->isEnabled());
+    QCOMPARE(control<QPushButton>(w, "btnSaveSignin")->text(),
+             QStringLiteral("Save Gate Record")); // the Save check ran at start-up
+    QCOMPARE(control<QAction>(w, "acSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(control<QGroupBox>(w, "rgHowPaid")->height(), 1);
+    QCOMPARE(control<QTreeWidget>(w, "lvDetails")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // Every control named by the layout can be found by its name.
     for (const char *name : {"grBook", "grReg", "lvDetails", "pnlEFTPOSTransaction", "rgIDMethod", "rgHowPaid",
                              "stMinor", "Action1", "Action6", "ledNumberplate", "ledGateNotes", "pnlOwedAmount",

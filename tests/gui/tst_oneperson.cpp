@@ -68,13 +68,13 @@ struct Gate : SignInWindow {
     // A filter that shows every booking, then a click on one of them.
     void choose(const QString &name)
     {
-        if (win().Filter->text().isEmpty()) {
-            win().Filter->setFocus();
-            QTest::keyClicks(win().Filter, QStringLiteral("example"));
+        if (control<QLineEdit>(win(), "Filter")->text().isEmpty()) {
+            control<QLineEdit>(win(), "Filter")->setFocus();
+            QTest::keyClicks(control<QLineEdit>(win(), "Filter"), QStringLiteral("example"));
         }
         clickRow(bookings(), bookingRow(name));
     }
-    const SignInState &state() { return win().SignInScreen(); }
+    const SignInState &state() { return win().SignInStateOnScreen(); }
     QString saveNeeds() { return find<QLabel>("lblSaveNeeds")->text(); }
     QString openTasks() { return find<QLabel>("stOpenTasks")->text(); }
     QList<QStringList> stored() { return storedRecords(recordFields); }
@@ -126,8 +126,8 @@ void TestOnePerson::registryKeysMoveTheCursorOnly()
 
     QCOMPARE(g.state().Registry.MemberNumber, QStringLiteral("77"));
     QCOMPARE(g.state().EventMemberMark, TaskMark::ToDo);
-    QVERIFY(g.win().acEventMember->isEnabled());
-    QVERIFY(!g.win().acSave->isEnabled());
+    QVERIFY(control<QAction>(g.win(), "acEventMember")->isEnabled());
+    QVERIFY(!control<QAction>(g.win(), "acSave")->isEnabled());
     QCOMPARE(g.saveNeeds(), QStringLiteral("Save needs: Event member or Affiliate member, how paid"));
     // The accepted record keeps its mark away from the cursor; the cursor's row says it is not accepted.
     const QModelIndex bob = g.registry()->model()->index(bobRow, 0);
@@ -190,14 +190,15 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
     const auto correctAmount = [&] {
         win.ShiftDown = true;
         g.click("rgHowPaid_0");
-        win.ledOwedAmount->selectAll();
-        QTest::keyClicks(win.ledOwedAmount, QStringLiteral("5"));
+        control<QLineEdit>(win, "ledOwedAmount")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(win, "ledOwedAmount"), QStringLiteral("5"));
         g.click("btnOwedOK");
     };
     if (left == u"event fee") {
         g.f.prompter.answers = {true};
         g.click("btnEventMember");
-        QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $30.00 - how paid?"));
+        QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->title(),
+                 QStringLiteral("TO DO - Funds owed: $30.00 - how paid?"));
     } else if (left == u"cash") {
         g.click("rgHowPaid_0");
     } else if (left == u"corrected") {
@@ -209,11 +210,11 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
     } else if (left == u"owed panel") {
         win.ShiftDown = true;
         g.click("rgHowPaid_0");
-        QVERIFY(win.pnlOwedAmount->isVisible());
+        QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
     } else if (left == u"eftpos panel") {
-        win.cbEFTPOSTransactionRequired->setChecked(true);
+        control<QCheckBox>(win, "cbEFTPOSTransactionRequired")->setChecked(true);
         g.click("rgHowPaid_1");
-        QVERIFY(win.pnlEFTPOSTransaction->isVisible());
+        QVERIFY(control<QFrame>(win, "pnlEFTPOSTransaction")->isVisible());
     }
     win.ShiftDown = false;
     if (move == u"up") {
@@ -222,13 +223,13 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
     } else {
         g.clickRow(g.bookings(), g.bookingRow(QStringLiteral("Ann Smith")));
     }
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
     QCOMPARE(g.state().Amount, Cents(0));
-    QCOMPARE(win.rgHowPaid->height(), 1);
-    QVERIFY(!win.pnlOwedAmount->isVisible());
-    QVERIFY(!win.pnlEFTPOSTransaction->isVisible());
-    QCOMPARE(win.rgHowPaidItems->checkedId(), -1);
-    QVERIFY(win.acSave->isEnabled());
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->height(), 1);
+    QVERIFY(!control<QFrame>(win, "pnlOwedAmount")->isVisible());
+    QVERIFY(!control<QFrame>(win, "pnlEFTPOSTransaction")->isVisible());
+    QCOMPARE(control<QButtonGroup>(win, "rgHowPaidItems")->checkedId(), -1);
+    QVERIFY(control<QAction>(win, "acSave")->isEnabled());
     g.click("btnSaveSignin");
     QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", ""}}));
 }
@@ -250,8 +251,8 @@ void TestOnePerson::noToTheUnsavedQuestionKeepsThePerson()
     TfmTollwardMain &win = g.win();
     g.choose(QStringLiteral("Ann Smith"));
     const int annRow = g.bookings()->currentIndex().row();
-    win.ledGateNotes->setFocus();
-    QTest::keyClicks(win.ledGateNotes, QStringLiteral("Tent 7"));
+    control<QLineEdit>(win, "ledGateNotes")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(win, "ledGateNotes"), QStringLiteral("Tent 7"));
     const auto doMove = [&] {
         if (move == u"click") {
             g.clickRow(g.bookings(), g.bookingRow(QStringLiteral("Bob Osmium")));
@@ -259,8 +260,8 @@ void TestOnePerson::noToTheUnsavedQuestionKeepsThePerson()
             g.bookings()->setFocus();
             QTest::keyClick(g.bookings(), Qt::Key_Down);
         } else if (move == u"filter down") {
-            win.Filter->setFocus();
-            QTest::keyClick(win.Filter, Qt::Key_Down);
+            control<QLineEdit>(win, "Filter")->setFocus();
+            QTest::keyClick(control<QLineEdit>(win, "Filter"), Qt::Key_Down);
         } else {
             g.bookings()->setFocus();
             QTest::keyClick(g.bookings(), Qt::Key_J); // Jane Roe
@@ -270,20 +271,20 @@ void TestOnePerson::noToTheUnsavedQuestionKeepsThePerson()
     doMove();
     QCOMPARE(g.f.prompter.texts(FakePrompter::Question), QStringList{SignInMessages::unsavedDataQuestion()});
     QCOMPARE(g.bookings()->currentIndex().row(), annRow);
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
-    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent 7"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QStringLiteral("Tent 7"));
 
     // Yes: the next person, without Ann's note.
     g.f.prompter.clear();
     g.f.prompter.answers = {true};
     doMove();
     QCOMPARE(g.f.prompter.texts(FakePrompter::Question).size(), 1);
-    QVERIFY(win.lblMundaneName->text() != QStringLiteral("Ann Smith"));
-    QCOMPARE(win.ledGateNotes->text(), QString());
+    QVERIFY(control<QLabel>(win, "lblMundaneName")->text() != QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QString());
 
     // Back to Ann, the note typed again, saved with her.
     g.clickRow(g.bookings(), annRow);
-    win.ledGateNotes->setText(QStringLiteral("Tent 7"));
+    control<QLineEdit>(win, "ledGateNotes")->setText(QStringLiteral("Tent 7"));
     g.click("btnSaveSignin");
     QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", "Tent 7"}}));
 }
@@ -296,9 +297,11 @@ void TestOnePerson::filterChangeOnTheSamePersonKeepsTheirRecord()
     QVERIFY(g.start());
     g.choose(QStringLiteral("Ann Smith"));
     QCOMPARE(g.bookings()->currentIndex().row(), 0);
-    g.win().Filter->setFocus();
-    QTest::keyClicks(g.win().Filter, QStringLiteral(".org"));
-    QCOMPARE(g.win().lblMundaneName->text().isEmpty() ? g.state().Booking.MundaneName : g.win().lblMundaneName->text(),
+    control<QLineEdit>(g.win(), "Filter")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(g.win(), "Filter"), QStringLiteral(".org"));
+    QCOMPARE(control<QLabel>(g.win(), "lblMundaneName")->text().isEmpty()
+                 ? g.state().Booking.MundaneName
+                 : control<QLabel>(g.win(), "lblMundaneName")->text(),
              QStringLiteral("Ann Smith"));
     QVERIFY(g.state().RegistryMatch);
     QCOMPARE(g.state().Registry.MemberNumber, QStringLiteral("4123"));
@@ -314,11 +317,11 @@ void TestOnePerson::updateGateRecordReplacesDoubleQuotes()
     g.choose(QStringLiteral("Ann Smith"));
     g.click("btnSaveSignin");
     g.choose(QStringLiteral("Ann Smith"));
-    QVERIFY(win.pnlAlreadySignedIn->isVisible());
-    win.ledEditGateNotes->setText(QStringLiteral("tent \"7\""));
+    QVERIFY(control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
+    control<QLineEdit>(win, "ledEditGateNotes")->setText(QStringLiteral("tent \"7\""));
     g.click("btnUpdateGateRecord");
     QCOMPARE(g.stored(), (QList<QStringList>{{"B12", "4123", "Current", "", "", "", "tent '7'"}}));
-    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
 
     // Bob, lapsed, signed in as an event member and chosen again: nothing is left to do for him,
     // so no membership task asks for anything.
@@ -328,11 +331,13 @@ void TestOnePerson::updateGateRecordReplacesDoubleQuotes()
     g.click("rgHowPaid_0");
     g.click("btnSaveSignin");
     g.choose(QStringLiteral("Bob Osmium"));
-    QVERIFY(win.pnlAlreadySignedIn->isVisible());
-    for (QPushButton *button : {win.btnEventMember, win.btnAffiliateMember, win.btnIndemnity, win.btnCasualBooking})
+    QVERIFY(control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
+    for (QPushButton *button :
+         {control<QPushButton>(win, "btnEventMember"), control<QPushButton>(win, "btnAffiliateMember"),
+          control<QPushButton>(win, "btnIndemnity"), control<QPushButton>(win, "btnCasualBooking")})
         QCOMPARE(button->accessibleDescription(), QString());
-    QVERIFY(!win.acEventMember->isEnabled());
-    QVERIFY(!win.acAffiliateMember->isEnabled());
+    QVERIFY(!control<QAction>(win, "acEventMember")->isEnabled());
+    QVERIFY(!control<QAction>(win, "acAffiliateMember")->isEnabled());
 }
 
 void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed_data()
@@ -362,13 +367,13 @@ void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed()
     QCOMPARE(g.registry()->currentIndex().siblingAtColumn(3).data().toString(), QStringLiteral("3001"));
     QVERIFY(g.f.prompter.texts(FakePrompter::Warning).isEmpty());
     QCOMPARE(g.state().RegistryMatch, accepted);
-    QCOMPARE(g.win().acSave->isEnabled(), accepted);
+    QCOMPARE(control<QAction>(g.win(), "acSave")->isEnabled(), accepted);
     if (!accepted) {
         QVERIFY2(g.openTasks().startsWith(QStringLiteral("TO DO - Confirm registry record")), qPrintable(g.openTasks()));
         QVERIFY(g.saveNeeds().startsWith(QStringLiteral("Save needs: Confirm registry record")));
         g.registry()->setFocus();
         QTest::keyClick(g.registry(), Qt::Key_Space);
-        QVERIFY(g.win().acSave->isEnabled());
+        QVERIFY(control<QAction>(g.win(), "acSave")->isEnabled());
         QVERIFY(!g.find<QLabel>("stOpenTasks")->isVisible());
     }
     g.click("btnSaveSignin");
@@ -384,12 +389,12 @@ void TestOnePerson::pageSaysWhatSaveNeedsAndWhatWasSaved()
     auto *needs = g.find<QLabel>("lblSaveNeeds");
     QVERIFY(!needs->isVisible());
     g.choose(QStringLiteral("Bob Osmium"));
-    win.edTollward->clear();
+    control<QLineEdit>(win, "edTollward")->clear();
     QCOMPARE(g.saveNeeds(),
              QStringLiteral("Save needs: Event member or Affiliate member, identification, how paid, gate person's name"));
-    QCOMPARE(win.btnSaveSignin->accessibleDescription(), g.saveNeeds());
+    QCOMPARE(control<QPushButton>(win, "btnSaveSignin")->accessibleDescription(), g.saveNeeds());
     QCOMPARE(g.openTasks(), QStringLiteral("TO DO - Membership not current: Event member or Affiliate member"));
-    QTest::keyClicks(win.edTollward, QStringLiteral("Jo"));
+    QTest::keyClicks(control<QLineEdit>(win, "edTollward"), QStringLiteral("Jo"));
     g.f.prompter.answers = {true};
     g.click("btnEventMember");
     g.click("rgIDMethod_0");

@@ -69,11 +69,11 @@ struct ExportWindow : RegistryWindow {
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier;
-        QTest::keyPress(window.Filter, Qt::Key_Control, Qt::ControlModifier);
-        QTest::keyPress(window.Filter, Qt::Key_Shift, held);
-        QTest::keyClick(window.Filter, Qt::Key_F1, held);
-        QTest::keyRelease(window.Filter, Qt::Key_Shift, Qt::ControlModifier);
-        QTest::keyRelease(window.Filter, Qt::Key_Control, Qt::NoModifier);
+        QTest::keyPress(control<QLineEdit>(window, "Filter"), Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(control<QLineEdit>(window, "Filter"), Qt::Key_Shift, held);
+        QTest::keyClick(control<QLineEdit>(window, "Filter"), Qt::Key_F1, held);
+        QTest::keyRelease(control<QLineEdit>(window, "Filter"), Qt::Key_Shift, Qt::ControlModifier);
+        QTest::keyRelease(control<QLineEdit>(window, "Filter"), Qt::Key_Control, Qt::NoModifier);
     }
     QList<QStringList> exported(const QString &fileName)
     {
@@ -106,7 +106,7 @@ void TestRegistryExport::exportsTheVisibleMembers()
     ExportWindow w;
     QVERIFY(w.start({"FETCH"}));
     TfmTollwardMain &window = *w.f.window;
-    QTest::keyClicks(window.Filter, "smith");
+    QTest::keyClicks(control<QLineEdit>(window, "Filter"), "smith");
     QCOMPARE(w.rows(), 3);
     w.clickTitle(0); // Last Name descending
     const QString fileName = w.reports() + QStringLiteral("members.csv");
@@ -136,7 +136,7 @@ void TestRegistryExport::exportsTheVisibleMembers()
     QCOMPARE(ann[header.indexOf(QStringLiteral("Under 18"))], QStringLiteral("True"));
     QCOMPARE(ann[header.indexOf(QStringLiteral("Address 1"))], QString());
     QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
-    QCOMPARE(window.Status->text(), QStringLiteral("Exported 3 records to ") + fileName);
+    QCOMPARE(control<QLabel>(window, "Status")->text(), QStringLiteral("Exported 3 records to ") + fileName);
     QCOMPARE(w.f.shell.opened.size(), 1);
     QCOMPARE(w.f.shell.opened[0].second + w.f.shell.opened[0].first, fileName); // in its folder
     // Members' addresses and telephone numbers: for the owner's eyes only.
@@ -159,7 +159,7 @@ void TestRegistryExport::noVisibleMembersAsksNothing()
     QFETCH(QString, filter);
     ExportWindow w;
     QVERIFY(w.start(arguments));
-    QTest::keyClicks(w.f.window->Filter, filter);
+    QTest::keyClicks(control<QLineEdit>(*w.f.window, "Filter"), filter);
     QCOMPARE(w.rows(), 0);
     w.f.prompter.clear();
     w.pressExportKeys();
@@ -194,7 +194,7 @@ void TestRegistryExport::valuesReadBackAsWritten()
     members.Edit();
     members.FieldByName(field).SetAsString(value);
     members.Post();
-    QTest::keyClicks(w.f.window->Filter, "jones");
+    QTest::keyClicks(control<QLineEdit>(*w.f.window, "Filter"), "jones");
     QCOMPARE(w.rows(), 1);
     const QString fileName = w.reports() + QStringLiteral("jones.csv");
     w.f.fileDialogs.answers = QStringList{fileName};
@@ -205,7 +205,7 @@ void TestRegistryExport::valuesReadBackAsWritten()
     QCOMPARE(records[1][0], QStringLiteral("104"));
     QCOMPARE(records[1][records[0].indexOf(field)], value);
     QVERIFY(QString::fromUtf8(w.f.read(fileName)).contains(written));
-    QCOMPARE(w.f.window->Status->text(), QStringLiteral("Exported 1 records to ") + fileName);
+    QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), QStringLiteral("Exported 1 records to ") + fileName);
     w.close();
 }
 
@@ -221,7 +221,7 @@ void TestRegistryExport::failureOrCancelPutsEverythingBack()
     QFETCH(bool, cancel);
     ExportWindow w;
     QVERIFY(w.start({"FETCH"}));
-    const QString status = w.f.window->Status->text();
+    const QString status = control<QLabel>(*w.f.window, "Status")->text();
     const QString fileName = w.f.programFolder() + QStringLiteral("missing/folder/members.csv");
     if (!cancel)
         w.f.fileDialogs.answers = QStringList{fileName};
@@ -234,7 +234,7 @@ void TestRegistryExport::failureOrCancelPutsEverythingBack()
         QVERIFY2(errors[0].contains(fileName), qPrintable(errors[0]));
     QVERIFY(!QFile::exists(fileName));
     QVERIFY(w.f.shell.opened.isEmpty());
-    QCOMPARE(w.f.window->Status->text(), status);
+    QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), status);
     QVERIFY(!w.registry.cdsMembers.ControlsDisabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
@@ -247,10 +247,11 @@ void TestRegistryExport::signInKeepsItsRecord()
     ExportWindow w(true);
     QVERIFY(w.start({"FETCH"}));
     TfmTollwardMain &window = *w.f.window;
-    w.clickCell(window.grBook, int(w.column(window.grBook, 0).indexOf(QStringLiteral("Ann Smith"))));
+    w.clickCell(control<QTableView>(window, "grBook"),
+                int(w.column(control<QTableView>(window, "grBook"), 0).indexOf(QStringLiteral("Ann Smith"))));
     const auto current = [&w] { return w.grid()->currentIndex().siblingAtColumn(3).data().toString(); };
     QCOMPARE(current(), QStringLiteral("101"));
-    QVERIFY(window.SignInScreen().RegistryMatch);
+    QVERIFY(window.SignInStateOnScreen().RegistryMatch);
     const QString fileName = w.reports() + QStringLiteral("all.csv");
     w.f.fileDialogs.answers = QStringList{fileName};
     w.pressExportKeys();
@@ -258,7 +259,7 @@ void TestRegistryExport::signInKeepsItsRecord()
     // The person is still matched to their own record, not to the first one exported.
     QCOMPARE(current(), QStringLiteral("101"));
     QCOMPARE(w.registry.cdsMembers.FieldByName(QStringLiteral("Member Number")).AsInteger(), 101);
-    QVERIFY(window.SignInScreen().RegistryMatch);
+    QVERIFY(window.SignInStateOnScreen().RegistryMatch);
     w.close();
 }
 

@@ -79,29 +79,30 @@ void TestRegistryFetchWindow::progressPerCountry()
     int auValue = -1, auMaximum = -1, nzMaximum = -1;
     w.http.duringGet = [&]() {
         ++calls;
-        QVERIFY(window.sbFetch->isVisible());
-        QVERIFY(window.pbFetchAU->isVisible() && window.pbFetchNZ->isVisible());
-        QVERIFY(window.btnFetchCancel->isVisible());
+        QVERIFY(control<QStatusBar>(window, "sbFetch")->isVisible());
+        QVERIFY(control<QProgressBar>(window, "pbFetchAU")->isVisible()
+                && control<QProgressBar>(window, "pbFetchNZ")->isVisible());
+        QVERIFY(control<QPushButton>(window, "btnFetchCancel")->isVisible());
         if (calls == 1) {
-            australian = window.stFetchAU->text();
-            auMaximum = window.pbFetchAU->maximum();
-            newZealand = window.stFetchNZ->text();
+            australian = control<QLabel>(window, "stFetchAU")->text();
+            auMaximum = control<QProgressBar>(window, "pbFetchAU")->maximum();
+            newZealand = control<QLabel>(window, "stFetchNZ")->text();
         } else {
             // The Australian part is done: its records stored, its bar full.
-            australianDuringNz = window.stFetchAU->text();
-            auValue = window.pbFetchAU->value();
-            auMaximum = window.pbFetchAU->maximum();
-            nzMaximum = window.pbFetchNZ->maximum();
+            australianDuringNz = control<QLabel>(window, "stFetchAU")->text();
+            auValue = control<QProgressBar>(window, "pbFetchAU")->value();
+            auMaximum = control<QProgressBar>(window, "pbFetchAU")->maximum();
+            nzMaximum = control<QProgressBar>(window, "pbFetchNZ")->maximum();
         }
     };
-    window.btnFetch->click();
+    control<QPushButton>(window, "btnFetch")->click();
     QCOMPARE(calls, 2);
     QCOMPARE(australian, australianAtStart);
     QCOMPARE(newZealand, QStringLiteral("NZ: waiting"));
     QCOMPARE(australianDuringNz, QStringLiteral("AU: storing 2 of 2 lines"));
     QCOMPARE(auValue, auMaximum);
     QCOMPARE(nzMaximum, announced ? 1000 : 0); // 0: the moving bar
-    QVERIFY(!window.sbFetch->isVisible());
+    QVERIFY(!control<QStatusBar>(window, "sbFetch")->isVisible());
     w.close();
 }
 
@@ -115,7 +116,7 @@ void TestRegistryFetchWindow::statusSaysWhatWasNotUpdated()
     // An Australian answer without records: the New Zealand members still come.
     w.http.auBody = QStringLiteral("<html><body>Maintenance</body></html>");
     w.f.prompter.clear();
-    w.f.window->btnFetch->click();
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
     QCOMPARE(w.f.prompter.texts(FakePrompter::Error).size(), 1);
     QCOMPARE(status(w)->text(),
         QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated "
@@ -133,13 +134,13 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
     {
         RegistryWindow w;
         QVERIFY(w.start({}));
-        QLabel *line = w.f.window->lblRegistryInfo;
+        QLabel *line = control<QLabel>(*w.f.window, "lblRegistryInfo");
         QCOMPARE(line->text(),
             QStringLiteral("Registry: 0 AU, 0 NZ, never fetched - WARNING: no Australian members, "
                            "no New Zealand members, not fetched"));
         QVERIFY(inWarningColour(line));
         fetchedAt = w.f.clock.time;
-        w.f.window->btnFetch->click();
+        control<QPushButton>(*w.f.window, "btnFetch")->click();
         QCOMPARE(line->text(), QStringLiteral("Registry: 3 AU, 2 NZ, fetched just now"));
         QVERIFY(!inWarningColour(line));
         w.f.clock.time = fetchedAt.addSecs(3 * 3600);
@@ -160,9 +161,9 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
     }
     again.f.clock.time = fetchedAt.addDays(8);
     QVERIFY(again.start({}));
-    QCOMPARE(again.f.window->lblRegistryInfo->text(),
-        QStringLiteral("Registry: 3 AU, 2 NZ, fetched 8 days ago - WARNING: older than a week"));
-    QVERIFY(inWarningColour(again.f.window->lblRegistryInfo));
+    QCOMPARE(control<QLabel>(*again.f.window, "lblRegistryInfo")->text(),
+             QStringLiteral("Registry: 3 AU, 2 NZ, fetched 8 days ago - WARNING: older than a week"));
+    QVERIFY(inWarningColour(control<QLabel>(*again.f.window, "lblRegistryInfo")));
     again.close();
 }
 
@@ -171,9 +172,9 @@ void TestRegistryFetchWindow::registryLineWarnsWithoutNewZealandMembers()
     RegistryWindow w;
     w.http.failNz = true;
     QVERIFY(w.start({ "FETCH" })); // the New Zealand error ends the fetch
-    QCOMPARE(w.f.window->lblRegistryInfo->text(),
-        QStringLiteral("Registry: 3 AU, 0 NZ, never fetched - WARNING: no New Zealand members, not fetched"));
-    QVERIFY(inWarningColour(w.f.window->lblRegistryInfo));
+    QCOMPARE(control<QLabel>(*w.f.window, "lblRegistryInfo")->text(),
+             QStringLiteral("Registry: 3 AU, 0 NZ, never fetched - WARNING: no New Zealand members, not fetched"));
+    QVERIFY(inWarningColour(control<QLabel>(*w.f.window, "lblRegistryInfo")));
     QVERIFY(inWarningColour(status(w)));
     w.close();
 }
@@ -205,10 +206,10 @@ void TestRegistryFetchWindow::smallerListIsTakenOnlyWhenTheStewardSaysSo()
     if (onSetup) {
         // The Setup page as the steward opens it.
         QTest::keyClick(&window, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
-        window.PageControl->setCurrentWidget(window.Setup);
-        QCOMPARE(window.PageControl->currentWidget(), window.Setup);
+        control<QTabWidget>(window, "PageControl")->setCurrentWidget(control<QWidget>(window, "Setup"));
+        QCOMPARE(control<QTabWidget>(window, "PageControl")->currentWidget(), control<QWidget>(window, "Setup"));
     }
-    window.btnFetch->click();
+    control<QPushButton>(window, "btnFetch")->click();
     QCOMPARE(w.registry.Counts().australian, australian);
     QCOMPARE(w.f.prompter.count(), 1);
     const FakePrompter::Message said = w.f.prompter.messages[0];
@@ -225,7 +226,7 @@ void TestRegistryFetchWindow::goLiveFetchIsNotDoneWhenItsDownloadIsRefused()
 {
     StewardWindow w;
     QVERIFY(w.start());
-    w.press(w.window().btnFetch);
+    w.press(control<QPushButton>(w.window(), "btnFetch"));
     QCOMPARE(w.registry.Counts().australian, 3);
     // A proxy's page around one stray record: most of its lines are not member records.
     w.http.auBody = QStringLiteral("<html>\r\n<body>\r\n<p>Proxy error</p>\r\n</body>\r\n</html>\r\n")
@@ -233,7 +234,7 @@ void TestRegistryFetchWindow::goLiveFetchIsNotDoneWhenItsDownloadIsRefused()
     w.f.prompter.clear();
     GoLiveDialogDriver driver(
         { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
-    w.press(w.window().btnGoLive);
+    w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.registry.Counts().australian, 3);
     const QStringList warnings = w.told(FakePrompter::Warning);

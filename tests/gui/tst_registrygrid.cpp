@@ -79,15 +79,15 @@ void TestRegistryGrid::startUp()
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(grid->columnWidth(0), 133); // from the settings file
     QCOMPARE(grid->columnWidth(1), DesignedSize(71, w.f.window->font()));
-    QCOMPARE(grid->isColumnHidden(5), !w.f.window->cbAustralia->isChecked());
+    QCOMPARE(grid->isColumnHidden(5), !control<QCheckBox>(*w.f.window, "cbAustralia")->isChecked());
     QCOMPARE(w.f.prompter.texts(FakePrompter::Information),
              QStringList{QStringLiteral("The data file ") + w.registryFile()
                          + QStringLiteral(" does not exist.\r\nCreating and using an empty copy.")});
     const bool fetched = rows > 0;
     QCOMPARE(w.f.window->FetchedData, fetched);
-    QCOMPARE(w.f.window->FetchBlinkTimer->isActive(), !fetched);
+    QCOMPARE(control<QTimer>(*w.f.window, "FetchBlinkTimer")->isActive(), !fetched);
     if (fetched) {
-        QCOMPARE(w.f.window->Status->text(), QStringLiteral("Fetched 5 records (done!)"));
+        QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), QStringLiteral("Fetched 5 records (done!)"));
         QCOMPARE(w.caption(), QColor(Qt::black));
         QCOMPARE(w.http.requests.size(), 2);
         QCOMPARE(w.http.requests[0].url,
@@ -118,15 +118,15 @@ void TestRegistryGrid::filterNarrowsTheGrid()
     RegistryWindow w;
     QVERIFY(w.start({"FETCH"}));
     QCOMPARE(w.rows(), 5);
-    QTest::keyClicks(w.f.window->Filter, "smi");
+    QTest::keyClicks(control<QLineEdit>(*w.f.window, "Filter"), "smi");
     QCOMPARE(w.rows(), 2);
     QStringList names{w.grid()->model()->index(0, 0).data().toString(),
                       w.grid()->model()->index(1, 0).data().toString()};
     names.sort();
     QCOMPARE(names, (QStringList{"SMITHERS", "Smith"}));
-    QTest::keyClicks(w.f.window->Filter, "x");
+    QTest::keyClicks(control<QLineEdit>(*w.f.window, "Filter"), "x");
     QCOMPARE(w.rows(), 0);
-    w.f.window->Filter->clear();
+    control<QLineEdit>(*w.f.window, "Filter")->clear();
     QCOMPARE(w.rows(), 5);
     w.close();
 }
@@ -135,11 +135,11 @@ void TestRegistryGrid::fetchButtonStopsTheBlinking()
 {
     RegistryWindow w;
     QVERIFY(w.start({}));
-    QVERIFY(w.f.window->FetchBlinkTimer->isActive());
-    QCOMPARE(w.f.window->FetchBlinkTimer->interval(), 800);
+    QVERIFY(control<QTimer>(*w.f.window, "FetchBlinkTimer")->isActive());
+    QCOMPARE(control<QTimer>(*w.f.window, "FetchBlinkTimer")->interval(), 800);
     QVERIFY(QTest::qWaitFor([&w] { return w.caption() == QColor(Qt::white); }, 2500));
-    w.f.window->btnFetch->click();
-    QVERIFY(!w.f.window->FetchBlinkTimer->isActive());
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
+    QVERIFY(!control<QTimer>(*w.f.window, "FetchBlinkTimer")->isActive());
     QCOMPARE(w.caption(), QColor(Qt::black));
     QCOMPARE(w.rows(), 5);
     QVERIFY(w.f.window->FetchedData);
@@ -154,14 +154,14 @@ void TestRegistryGrid::newZealandFailureIsShownAndNothingIsWritten()
     w.http.failNz = true;
     QVERIFY(w.start({}));
     w.f.prompter.clear();
-    w.f.window->btnFetch->click();
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
     const QStringList errors = w.f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QStringLiteral("Error 7 (7/Failed to connect) when trying to open URL: nz.test/")),
              qPrintable(errors[0]));
     QCOMPARE(w.rows(), 3); // the Australian part stays
     QVERIFY(!w.f.window->FetchedData);
-    QVERIFY(w.f.window->Status->text().endsWith(QStringLiteral("......")));
+    QVERIFY(control<QLabel>(*w.f.window, "Status")->text().endsWith(QStringLiteral("......")));
     const QString file = w.registryFile();
     w.close();
     QVERIFY(!QFile::exists(file));
@@ -181,7 +181,7 @@ void TestRegistryGrid::closeDuringAFetchWaitsForItsEnd()
         w.f.window->close();
         visibleDuringFetch = w.f.window->isVisible();
     };
-    w.f.window->btnFetch->click();
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
     QVERIFY(visibleDuringFetch);
     QVERIFY(QTest::qWaitFor([&w] { return !w.f.window->isVisible(); }, 2000));
     const QString file = w.registryFile();
@@ -210,7 +210,7 @@ void TestRegistryGrid::fetchShowsItsStatusAndKeepsTheGridRows()
     const QStringList before = shown();
     QVERIFY(before.size() >= 3);
     QVERIFY(!before.contains(QString()));
-    QVERIFY(!w.f.window->sbFetch->isVisible());
+    QVERIFY(!control<QStatusBar>(*w.f.window, "sbFetch")->isVisible());
 
     // During the Australian download the registry keeps its members until the answer is in
     // and looks like a member list; the window repaints.
@@ -226,16 +226,16 @@ void TestRegistryGrid::fetchShowsItsStatusAndKeepsTheGridRows()
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected[0].data().toString(), before[selected[0].row()]);
         // The Sign-in page shows that a fetch runs, and the way to stop it.
-        QVERIFY(w.f.window->SignIn->isVisible());
-        QVERIFY(w.f.window->sbFetch->isVisible());
-        QCOMPARE(w.f.window->stFetchStatus->text(),
+        QVERIFY(control<QWidget>(*w.f.window, "SignIn")->isVisible());
+        QVERIFY(control<QStatusBar>(*w.f.window, "sbFetch")->isVisible());
+        QCOMPARE(control<QLabel>(*w.f.window, "stFetchStatus")->text(),
                  QStringLiteral("Updating from registry (time for a cuppa?)..."));
-        QVERIFY(w.f.window->btnFetchCancel->isVisible());
-        QVERIFY(w.f.window->btnFetchCancel->isEnabled());
+        QVERIFY(control<QPushButton>(*w.f.window, "btnFetchCancel")->isVisible());
+        QVERIFY(control<QPushButton>(*w.f.window, "btnFetchCancel")->isEnabled());
     };
-    w.f.window->btnFetch->click();
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
     QVERIFY(seen);
-    QVERIFY(!w.f.window->sbFetch->isVisible());
+    QVERIFY(!control<QStatusBar>(*w.f.window, "sbFetch")->isVisible());
     QCOMPARE(w.rows(), 5);
     w.close();
 }
@@ -262,17 +262,17 @@ void TestRegistryGrid::cancelEndsTheFetchAndNothingElseGetsThrough()
         if (std::exchange(tried, true))
             return;
         // Keys and clicks meant for other work go nowhere while the fetch runs.
-        QTest::keyClicks(window.Filter, "x");
-        QTest::mouseClick(window.cbHideSignIns, Qt::LeftButton);
-        QTest::keyClick(window.Filter, Qt::Key_F1);
+        QTest::keyClicks(control<QLineEdit>(window, "Filter"), "x");
+        QTest::mouseClick(control<QCheckBox>(window, "cbHideSignIns"), Qt::LeftButton);
+        QTest::keyClick(control<QLineEdit>(window, "Filter"), Qt::Key_F1);
         if (byKey)
-            QTest::keyClick(window.Filter, Qt::Key_Escape);
+            QTest::keyClick(control<QLineEdit>(window, "Filter"), Qt::Key_Escape);
         else
-            QTest::mouseClick(window.btnFetchCancel, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(window, "btnFetchCancel"), Qt::LeftButton);
     };
-    window.btnFetch->click();
-    QCOMPARE(window.Filter->text(), QString());
-    QVERIFY(!window.cbHideSignIns->isChecked());
+    control<QPushButton>(window, "btnFetch")->click();
+    QCOMPARE(control<QLineEdit>(window, "Filter")->text(), QString());
+    QVERIFY(!control<QCheckBox>(window, "cbHideSignIns")->isChecked());
     QVERIFY(w.f.shell.opened.isEmpty());
     // The fetch ended at the Australian download, said so once and kept the registry.
     QCOMPARE(w.http.requests.size(), 1);
@@ -283,9 +283,9 @@ void TestRegistryGrid::cancelEndsTheFetchAndNothingElseGetsThrough()
     QCOMPARE(w.rows(), 5);
     QVERIFY(!w.column(w.grid(), 3).contains(QStringLiteral("901")));
     QVERIFY(window.FetchedData); // as the first fetch left it
-    QVERIFY(!window.sbFetch->isVisible());
+    QVERIFY(!control<QStatusBar>(window, "sbFetch")->isVisible());
     // Input reaches the window again.
-    QTest::keyClicks(window.Filter, "smi");
+    QTest::keyClicks(control<QLineEdit>(window, "Filter"), "smi");
     QCOMPARE(w.rows(), 2);
     w.close();
 }
@@ -295,15 +295,15 @@ void TestRegistryGrid::fetchClearsTheFilterOfBothGrids()
     RegistryWindow w(true);
     QVERIFY(w.start({"FETCH"}));
     TfmTollwardMain &window = *w.f.window;
-    QTableView *bookingGrid = window.grBook;
+    QTableView *bookingGrid = control<QTableView>(window, "grBook");
     QCOMPARE(w.rows(), 5);
     QCOMPARE(bookingGrid->model()->rowCount(), 3);
-    QTest::keyClicks(window.Filter, "jon");
+    QTest::keyClicks(control<QLineEdit>(window, "Filter"), "jon");
     QCOMPARE(w.column(w.grid(), 0), QStringList{"Jones"});
     QCOMPARE(w.column(bookingGrid, 0), QStringList{"Cy Jones"});
 
-    window.btnFetch->click();
-    QCOMPARE(window.Filter->text(), QString());
+    control<QPushButton>(window, "btnFetch")->click();
+    QCOMPARE(control<QLineEdit>(window, "Filter")->text(), QString());
     QCOMPARE(w.rows(), 5);
     QCOMPARE(bookingGrid->model()->rowCount(), 3);
     QCOMPARE(w.registry.RegistryFilter(), QString());
@@ -329,7 +329,7 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce()
     QVERIFY(w.start(atStartUp ? QStringList{"FETCH"} : QStringList{}));
     if (!atStartUp) {
         w.f.prompter.clear();
-        w.f.window->btnFetch->click();
+        control<QPushButton>(*w.f.window, "btnFetch")->click();
     }
     const QStringList errors = w.f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
@@ -337,10 +337,10 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce()
              QStringLiteral("Tollward stopped this operation after an unexpected error:\r\n") + cause
                  + QStringLiteral("\r\n\r\nPlease tell tollward-support@example.org what you were doing "
                                   "when it happened."));
-    QVERIFY(!w.f.window->sbFetch->isVisible());
+    QVERIFY(!control<QStatusBar>(*w.f.window, "sbFetch")->isVisible());
     // The window goes on: the next fetch runs.
     w.http.thrown = nullptr;
-    w.f.window->btnFetch->click();
+    control<QPushButton>(*w.f.window, "btnFetch")->click();
     QCOMPARE(w.rows(), 5);
     w.close();
 }
@@ -512,16 +512,17 @@ void TestRegistryGrid::currentRowShowsTheSignIn()
     QVERIFY(w.start({"FETCH"}));
     TfmTollwardMain &window = *w.f.window;
     QTableView *grid = w.grid();
-    QTest::keyClicks(window.Filter, "s"); // every booking stays in view
-    w.clickCell(window.grBook, int(w.column(window.grBook, 0).indexOf(booking)));
+    QTest::keyClicks(control<QLineEdit>(window, "Filter"), "s"); // every booking stays in view
+    w.clickCell(control<QTableView>(window, "grBook"),
+                int(w.column(control<QTableView>(window, "grBook"), 0).indexOf(booking)));
     if (!member.isEmpty())
         w.clickCell(grid, w.rowOf(member));
     if (emptyFilter)
-        window.Filter->clear();
+        control<QLineEdit>(window, "Filter")->clear();
     const int row = grid->currentIndex().row();
     if (!current.isEmpty())
         QCOMPARE(grid->model()->index(row, 3).data().toString(), current);
-    QCOMPARE(window.SignInScreen().NoSelection, emptyFilter);
+    QCOMPARE(window.SignInStateOnScreen().NoSelection, emptyFilter);
     const QModelIndex lastName = grid->model()->index(row, 0);
     QCOMPARE(lastName.data(Qt::ForegroundRole).value<QBrush>().color(), text.isValid() ? text : QColor(Qt::black));
     QCOMPARE(lastName.data(Qt::BackgroundRole).isValid(), background.isValid());

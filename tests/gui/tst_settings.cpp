@@ -68,18 +68,18 @@ void TestSettings::firstStartWithoutSettingsFile()
     WindowFixture f;
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QVERIFY(!w.cbAustralia->isChecked());
-    QCOMPARE(w.ledAdultEventMembershipFee->text(), QStringLiteral("2.00"));
-    QCOMPARE(w.ledChildEventMembershipFee->text(), QStringLiteral("0.00"));
-    QCOMPARE(w.cbxPrefix->currentText(), QStringLiteral("A"));
-    QVERIFY(w.edTollward->text().isEmpty());
-    QVERIFY(w.lblTollward->styleSheet().contains(Palette::ToDo.name()));
+    QVERIFY(!control<QCheckBox>(w, "cbAustralia")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "ledAdultEventMembershipFee")->text(), QStringLiteral("2.00"));
+    QCOMPARE(control<QLineEdit>(w, "ledChildEventMembershipFee")->text(), QStringLiteral("0.00"));
+    QCOMPARE(control<QComboBox>(w, "cbxPrefix")->currentText(), QStringLiteral("A"));
+    QVERIFY(control<QLineEdit>(w, "edTollward")->text().isEmpty());
+    QVERIFY(control<QLabel>(w, "lblTollward")->styleSheet().contains(Palette::ToDo.name()));
     QCOMPARE(w.geometry().size(), QSize(DesignedSize(1066, w.font()), DesignedSize(577, w.font())));
-    const int paidWidth = w.grReg->columnWidth(8);
+    const int paidWidth = control<QTableView>(w, "grReg")->columnWidth(8);
     const QFont font = w.font();
     QCOMPARE(w.pos(), QPoint(453, 197));
-    QVERIFY(w.grReg->isColumnHidden(5));
-    QVERIFY(!w.btnIndemnity->isVisible());
+    QVERIFY(control<QTableView>(w, "grReg")->isColumnHidden(5));
+    QVERIFY(!control<QPushButton>(w, "btnIndemnity")->isVisible());
     QVERIFY(!QFile::exists(f.defaultSettingsFile()));
     f.close();
 
@@ -127,7 +127,7 @@ void TestSettings::handEditedContentSurvivesARun()
     QCOMPARE(f.window->Rules().ActionFields, (QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Diet: %s"),
                                                   QStringLiteral("Car Reg=Rego,*,%s")}));
     QVERIFY(f.window->Rules().RowSelections.isEmpty());
-    QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter 2025"));
+    QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter 2025"));
     f.close();
 
     const QByteArray after = f.read(f.defaultSettingsFile());
@@ -156,8 +156,8 @@ void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
                                           "cbAustralia=TRUE\r\n");
     f.write(QStringLiteral("Tollward.INI"), encode(rules + window, utf16));
     QVERIFY(f.start());
-    QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter \u014Ctaki \u20ac"));
-    QVERIFY(f.window->cbAustralia->isChecked());
+    QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter \u014Ctaki \u20ac"));
+    QVERIFY(control<QCheckBox>(*f.window, "cbAustralia")->isChecked());
     QCOMPARE(f.window->Rules().Transforms, QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
     QCOMPARE(f.window->Rules().ActionFields, QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Di\u00e4t: %s")});
     QCOMPARE(f.window->Rules().BookingGridFields,
@@ -202,11 +202,11 @@ void TestSettings::unreadableFileIsLeftAsItWas()
     QCOMPARE(warnings.filter(QLatin1String("settings file")).size(), 1);
     QVERIFY(warnings.filter(QLatin1String("settings file"))[0].contains(f.defaultSettingsFile()));
     QVERIFY(warnings.filter(QLatin1String("settings file"))[0].contains(QLatin1String("will NOT change")));
-    QVERIFY(f.window->edEventName->text().isEmpty());
-    QVERIFY(!f.window->cbAustralia->isChecked());
+    QVERIFY(control<QLineEdit>(*f.window, "edEventName")->text().isEmpty());
+    QVERIFY(!control<QCheckBox>(*f.window, "cbAustralia")->isChecked());
     QVERIFY(f.window->Rules().BookingGridFields.isEmpty());
     f.prompter.clear();
-    f.window->edEventName->setText(QStringLiteral("Typed during the run"));
+    control<QLineEdit>(*f.window, "edEventName")->setText(QStringLiteral("Typed during the run"));
     f.close();
 
     QCOMPARE(f.prompter.count(), 0);
@@ -221,7 +221,7 @@ void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
     WindowFixture f;
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nedEventName=Midwinter\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->edEventName->text(), QStringLiteral("Midwinter"));
+    QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter"));
     // Replaced by hand with a copy cut short while the program ran.
     const QString text = QStringLiteral("[Transforms]\r\nMatchReplace1=$x,y\r\n");
     const QByteArray broken = encode(text, QStringConverter::Utf16BE).chopped(1);
@@ -253,9 +253,9 @@ void TestSettings::blanksAroundTheEqualsSign()
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.Started(); }, 5000));
     QCOMPARE(f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error), QStringList{});
-    QVERIFY(w.cbHideSignIns->isChecked());
-    QCOMPARE(w.edRawBookingsInfo->text(), QStringLiteral("b.csv"));
-    QCOMPARE(w.edEventName->text(), QStringLiteral("Midwinter 2025"));
+    QVERIFY(control<QCheckBox>(w, "cbHideSignIns")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "edRawBookingsInfo")->text(), QStringLiteral("b.csv"));
+    QCOMPARE(control<QLineEdit>(w, "edEventName")->text(), QStringLiteral("Midwinter 2025"));
     QCOMPARE(gate.cdsBookings.RecordCount(), 1);
     const auto field = [&gate](const char *name) {
         return gate.cdsBookings.FieldByName(QLatin1String(name)).AsString();
@@ -290,13 +290,15 @@ void TestSettings::countryBoxReadFromTheFile()
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\ncbAustralia=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QCOMPARE(w.cbAustralia->isChecked(), australia);
+    QCOMPARE(control<QCheckBox>(w, "cbAustralia")->isChecked(), australia);
     // Loading does not run the country defaults; the fee repair fills the missing fees.
-    QVERIFY(!w.cbIDRequired->isChecked());
-    QCOMPARE(w.ledAdultEventMembershipFee->text(), australia ? QStringLiteral("10.00") : QStringLiteral("2.00"));
-    QCOMPARE(w.ledChildEventMembershipFee->text(), australia ? QStringLiteral("5.00") : QStringLiteral("0.00"));
-    QCOMPARE(w.grReg->isColumnHidden(5), !australia);
-    QCOMPARE(w.btnIndemnity->isVisible(), australia);
+    QVERIFY(!control<QCheckBox>(w, "cbIDRequired")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "ledAdultEventMembershipFee")->text(),
+             australia ? QStringLiteral("10.00") : QStringLiteral("2.00"));
+    QCOMPARE(control<QLineEdit>(w, "ledChildEventMembershipFee")->text(),
+             australia ? QStringLiteral("5.00") : QStringLiteral("0.00"));
+    QCOMPARE(control<QTableView>(w, "grReg")->isColumnHidden(5), !australia);
+    QCOMPARE(control<QPushButton>(w, "btnIndemnity")->isVisible(), australia);
 }
 
 void TestSettings::windowPosition_data()
@@ -336,7 +338,7 @@ void TestSettings::layoutKeysRestoreAndSave()
             "FetchUser=gate1\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QHeaderView *book = w.grBook->horizontalHeader();
+    QHeaderView *book = control<QTableView>(w, "grBook")->horizontalHeader();
     QCOMPARE(book->sectionSize(0), 120);
     QCOMPARE(book->sectionSize(3), DesignedSize(83, w.font()));
     QCOMPARE(book->sectionSize(6), DesignedSize(62, w.font()));
@@ -404,7 +406,7 @@ void TestSettings::prefixIndex()
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nUniqueSignInIDPrefix=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
     QCOMPARE(f.window->UniquePrefix(), letter);
-    f.window->cbxPrefix->setCurrentIndex(1);
+    control<QComboBox>(*f.window, "cbxPrefix")->setCurrentIndex(1);
     QCOMPARE(f.window->UniquePrefix(), QStringLiteral("B"));
     f.close();
     QCOMPARE(IniFile::load(f.defaultSettingsFile())
@@ -419,18 +421,20 @@ void TestSettings::countrySwitchByAClick()
             "[TfmTollwardMain]\r\nledAdultEventMembershipFee=7.50\r\nledChildEventMembershipFee=3\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QCOMPARE(w.ledAdultEventMembershipFee->text(), QStringLiteral("7.50"));
-    QTest::mouseClick(w.cbAustralia, Qt::LeftButton, {}, QPoint(6, w.cbAustralia->height() / 2));
-    QVERIFY(w.cbAustralia->isChecked());
-    QVERIFY(w.cbIDRequired->isChecked());
-    QCOMPARE(w.ledAdultEventMembershipFee->text(), QStringLiteral("10.00"));
-    QCOMPARE(w.ledChildEventMembershipFee->text(), QStringLiteral("5.00"));
-    QVERIFY(!w.grReg->isColumnHidden(5));
-    QTest::mouseClick(w.cbAustralia, Qt::LeftButton, {}, QPoint(6, w.cbAustralia->height() / 2));
-    QVERIFY(!w.cbIDRequired->isChecked());
-    QCOMPARE(w.ledAdultEventMembershipFee->text(), QStringLiteral("2.00"));
-    QCOMPARE(w.ledChildEventMembershipFee->text(), QStringLiteral("0.00"));
-    QVERIFY(w.grReg->isColumnHidden(5));
+    QCOMPARE(control<QLineEdit>(w, "ledAdultEventMembershipFee")->text(), QStringLiteral("7.50"));
+    QTest::mouseClick(control<QCheckBox>(w, "cbAustralia"), Qt::LeftButton, {},
+                      QPoint(6, control<QCheckBox>(w, "cbAustralia")->height() / 2));
+    QVERIFY(control<QCheckBox>(w, "cbAustralia")->isChecked());
+    QVERIFY(control<QCheckBox>(w, "cbIDRequired")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "ledAdultEventMembershipFee")->text(), QStringLiteral("10.00"));
+    QCOMPARE(control<QLineEdit>(w, "ledChildEventMembershipFee")->text(), QStringLiteral("5.00"));
+    QVERIFY(!control<QTableView>(w, "grReg")->isColumnHidden(5));
+    QTest::mouseClick(control<QCheckBox>(w, "cbAustralia"), Qt::LeftButton, {},
+                      QPoint(6, control<QCheckBox>(w, "cbAustralia")->height() / 2));
+    QVERIFY(!control<QCheckBox>(w, "cbIDRequired")->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "ledAdultEventMembershipFee")->text(), QStringLiteral("2.00"));
+    QCOMPARE(control<QLineEdit>(w, "ledChildEventMembershipFee")->text(), QStringLiteral("0.00"));
+    QVERIFY(control<QTableView>(w, "grReg")->isColumnHidden(5));
 }
 
 void TestSettings::feeRepairAfterLoading_data()
@@ -453,8 +457,8 @@ void TestSettings::feeRepairAfterLoading()
     WindowFixture f;
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nledAdultEventMembershipFee=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->ledAdultEventMembershipFee->text(), shown);
-    QCOMPARE(f.window->ledChildEventMembershipFee->text(), QStringLiteral("0.00"));
+    QCOMPARE(control<QLineEdit>(*f.window, "ledAdultEventMembershipFee")->text(), shown);
+    QCOMPARE(control<QLineEdit>(*f.window, "ledChildEventMembershipFee")->text(), QStringLiteral("0.00"));
     QCOMPARE(f.prompter.count(), 0);
 }
 
@@ -476,21 +480,21 @@ void TestSettings::feeBoxValidatedOnLeaving()
     WindowFixture f;
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    w.PageControl->setTabVisible(1, true);
-    w.PageControl->setCurrentWidget(w.Setup);
+    control<QTabWidget>(w, "PageControl")->setTabVisible(1, true);
+    control<QTabWidget>(w, "PageControl")->setCurrentWidget(control<QWidget>(w, "Setup"));
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.ledChildEventMembershipFee->setFocus();
-    QTRY_VERIFY(w.ledChildEventMembershipFee->hasFocus());
-    w.ledChildEventMembershipFee->setText(typed);
-    w.edEventName->setFocus();
+    control<QLineEdit>(w, "ledChildEventMembershipFee")->setFocus();
+    QTRY_VERIFY(control<QLineEdit>(w, "ledChildEventMembershipFee")->hasFocus());
+    control<QLineEdit>(w, "ledChildEventMembershipFee")->setText(typed);
+    control<QLineEdit>(w, "edEventName")->setFocus();
     QTest::qWait(20);
     if (valid) {
         QCOMPARE(f.prompter.count(), 0);
-        QVERIFY(w.edEventName->hasFocus());
+        QVERIFY(control<QLineEdit>(w, "edEventName")->hasFocus());
     } else {
         QCOMPARE(f.prompter.texts(FakePrompter::Warning), QStringList{QStringLiteral("Please enter a valid amount")});
-        QTRY_VERIFY(w.ledChildEventMembershipFee->hasFocus());
+        QTRY_VERIFY(control<QLineEdit>(w, "ledChildEventMembershipFee")->hasFocus());
     }
 }
 
@@ -500,21 +504,23 @@ void TestSettings::identificationAndCarRegistrationRules()
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\ncbIDRequired=TRUE\r\ncbCollectCarRegistrations=TRUE\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QVERIFY(w.rgIDMethod->font().bold());
-    QVERIFY(w.ledNumberplate->isVisible());
+    QVERIFY(control<QGroupBox>(w, "rgIDMethod")->font().bold());
+    QVERIFY(control<QLineEdit>(w, "ledNumberplate")->isVisible());
     QWidget *workArea = control(w, "pnlSpecial");
     workArea->layout()->activate();
     // One row: the car registration, then the gate notes.
-    const QPoint plateBox = w.ledNumberplate->parentWidget()->mapTo(workArea, QPoint());
-    QCOMPARE(w.ledGateNotes->mapTo(workArea, QPoint()).y(), w.ledNumberplate->mapTo(workArea, QPoint()).y());
-    QVERIFY(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()).x() > plateBox.x());
+    const QPoint plateBox = control<QLineEdit>(w, "ledNumberplate")->parentWidget()->mapTo(workArea, QPoint());
+    QCOMPARE(control<QLineEdit>(w, "ledGateNotes")->mapTo(workArea, QPoint()).y(),
+             control<QLineEdit>(w, "ledNumberplate")->mapTo(workArea, QPoint()).y());
+    QVERIFY(control<QLineEdit>(w, "ledGateNotes")->parentWidget()->mapTo(workArea, QPoint()).x() > plateBox.x());
 
-    w.cbIDRequired->setChecked(false);
-    QVERIFY(!w.rgIDMethod->font().bold());
-    w.cbCollectCarRegistrations->setChecked(false);
-    QVERIFY(!w.ledNumberplate->isVisible());
+    control<QCheckBox>(w, "cbIDRequired")->setChecked(false);
+    QVERIFY(!control<QGroupBox>(w, "rgIDMethod")->font().bold());
+    control<QCheckBox>(w, "cbCollectCarRegistrations")->setChecked(false);
+    QVERIFY(!control<QLineEdit>(w, "ledNumberplate")->isVisible());
     workArea->layout()->activate();
-    QCOMPARE(w.ledGateNotes->parentWidget()->mapTo(workArea, QPoint()), plateBox); // its place in the row
+    QCOMPARE(control<QLineEdit>(w, "ledGateNotes")->parentWidget()->mapTo(workArea, QPoint()),
+             plateBox); // its place in the row
 }
 
 void TestSettings::miscSettingsAreApplied()

@@ -111,14 +111,15 @@ private slots:
         SignInWindow w(settingsWithFolder(folder()));
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
-        QVERIFY(!rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")));
+        QVERIFY(!rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")));
 
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B014"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith"),
                QString(), QString(), QStringLiteral("Jo")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")), kArrives);
-        QVERIFY(!rowLooksSignedIn(win.grBook, QStringLiteral("Bob Osmium")));
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")),
+                                 kArrives);
+        QVERIFY(!rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Bob Osmium")));
         // An overlay only: this gate's bookings and records know nothing of it.
         QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QString());
         QCOMPARE(w.storedRecords(), QList<QStringList>());
@@ -129,10 +130,11 @@ private slots:
         const QString text = w.find<QLabel>("lblAlreadySignedIn")->text();
         QVERIFY2(text.startsWith(QStringLiteral("Signed in at gate B as B014 at ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral(" by Jo")), qPrintable(text));
-        QVERIFY(!win.btnUpdateGateRecord->isVisible()); // another gate's record is changed there
-        QVERIFY(!win.ledEditGateNotes->isVisible());
-        QVERIFY(win.btnSignInHereToo->isVisible());
-        QVERIFY(!win.acSave->isEnabled());
+        QVERIFY(
+            !control<QPushButton>(win, "btnUpdateGateRecord")->isVisible()); // another gate's record is changed there
+        QVERIFY(!control<QLineEdit>(win, "ledEditGateNotes")->isVisible());
+        QVERIFY(control<QPushButton>(win, "btnSignInHereToo")->isVisible());
+        QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
         QCOMPARE(w.complaints(), QStringList());
     }
 
@@ -152,7 +154,8 @@ private slots:
         b.add({QStringLiteral("B014"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith"),
                QString(), QString(), QStringLiteral("Jo")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")), kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")),
+                                 kArrives);
         w.pick(QStringLiteral("smith"));
 
         w.f.prompter.answers = {yes};
@@ -162,15 +165,15 @@ private slots:
         QVERIFY2(asked[0].contains(QStringLiteral("Signed in at gate B as B014")), qPrintable(asked[0]));
         if (!yes) {
             QVERIFY(w.find<QWidget>("pnlAlreadySignedIn")->isVisible());
-            QVERIFY(!win.acSave->isEnabled());
+            QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
             QCOMPARE(w.storedRecords(), QList<QStringList>());
             return;
         }
         QVERIFY(!w.find<QWidget>("pnlAlreadySignedIn")->isVisible());
         // The sign-in goes as usual: the identification is still to do before Save.
-        QVERIFY(!win.acSave->isEnabled());
+        QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
         w.click("rgIDMethod_0");
-        QVERIFY(win.acSave->isEnabled());
+        QVERIFY(control<QAction>(win, "acSave")->isEnabled());
         w.click("btnSaveSignin");
         QCOMPARE(w.storedRecords({"Gate ID", "Booking ID", "GateNotes"}),
                  (QList<QStringList>{{"A001", "B12", "also at B014"}}));
@@ -186,12 +189,13 @@ private slots:
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B014"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")), kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")),
+                                 kArrives);
         w.pick(QStringLiteral("smith"));
         w.f.prompter.answers = {true};
         w.click("btnSignInHereToo");
         w.click("rgIDMethod_0");
-        QTest::keyClicks(win.ledGateNotes, "queue split");
+        QTest::keyClicks(control<QLineEdit>(win, "ledGateNotes"), "queue split");
         w.click("btnSaveSignin");
         QCOMPARE(w.storedRecords({"Gate ID", "GateNotes"}),
                  (QList<QStringList>{{"A001", "also at B014; queue split"}}));
@@ -208,42 +212,42 @@ private slots:
         w.click("rgIDMethod_0");
         w.click("btnSaveSignin");
         QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
-        QVERIFY(!win.pnlSharedGates->isVisible());
+        QVERIFY(!control<QWidget>(win, "pnlSharedGates")->isVisible());
 
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B007"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(win.pnlSharedGates->isVisible(), kArrives);
-        QCOMPARE(win.lblSharedGatesWarning->text(),
+        QTRY_VERIFY_WITH_TIMEOUT(control<QWidget>(win, "pnlSharedGates")->isVisible(), kArrives);
+        QCOMPARE(control<QLabel>(win, "lblSharedGatesWarning")->text(),
                  QStringLiteral("Booking B12 signed in at A (A001) and at B (B007) — ask the steward"));
-        QVERIFY(win.btnSharedGatesSeen->isVisible());
+        QVERIFY(control<QPushButton>(win, "btnSharedGatesSeen")->isVisible());
         QCOMPARE(w.f.prompter.messages.size(), qsizetype(0)); // a line on the page, never a box
 
         // Another reading of the same files: it stays.
         b.publish(folder(), w.f.clock.time);
         QTest::qWait(SharedGatesWatch::PollMilliseconds + 500);
-        QVERIFY(win.pnlSharedGates->isVisible());
+        QVERIFY(control<QWidget>(win, "pnlSharedGates")->isVisible());
 
         w.click("btnSharedGatesSeen");
-        QVERIFY(!win.pnlSharedGates->isVisible());
+        QVERIFY(!control<QWidget>(win, "pnlSharedGates")->isVisible());
         b.publish(folder(), w.f.clock.time);
         QTest::qWait(SharedGatesWatch::PollMilliseconds + 500);
-        QVERIFY(!win.pnlSharedGates->isVisible());
+        QVERIFY(!control<QWidget>(win, "pnlSharedGates")->isVisible());
 
         // A new double sign-in brings the line back, with that one alone.
         w.pick(QStringLiteral("osmium"));
-        QVERIFY(!win.pnlAlreadySignedIn->isVisible());
+        QVERIFY(!control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
         w.f.prompter.answers = {true};
         w.click("btnEventMember");
         w.click("rgIDMethod_2");
         w.click("rgHowPaid_0");
-        QTest::mouseClick(win.Action[0], Qt::LeftButton); // the reminder done
+        QTest::mouseClick(control<TClickLabel>(win, "Action1"), Qt::LeftButton); // the reminder done
         w.click("btnSaveSignin");
         QCOMPARE(w.bookingGateId(QStringLiteral("B1")), QStringLiteral("A002"));
         b.add({QStringLiteral("B008"), at(w.f.clock.time), QStringLiteral("B1"), QStringLiteral("Bob Osmium")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(win.pnlSharedGates->isVisible(), kArrives);
-        QCOMPARE(win.lblSharedGatesWarning->text(),
+        QTRY_VERIFY_WITH_TIMEOUT(control<QWidget>(win, "pnlSharedGates")->isVisible(), kArrives);
+        QCOMPARE(control<QLabel>(win, "lblSharedGatesWarning")->text(),
                  QStringLiteral("Booking B1 signed in at A (A002) and at B (B008) — ask the steward"));
     }
 
@@ -279,14 +283,17 @@ private slots:
         SignInWindow w(settingsWithFolder(folder()));
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
-        QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
+        QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+                 QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B001"), at(w.f.clock.time), QStringLiteral("B1"), QStringLiteral("Bob Osmium")});
         b.add({QStringLiteral("B002"), at(w.f.clock.time), QStringLiteral("Casual-1"), QStringLiteral("Wal Kup")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(win.lblSignInCount->text().startsWith(
-                                     QStringLiteral("Signed in: 1 of 3 bookings (1 today), 1 walk-ups — gates A, B")),
-                                 kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<QLabel>(win, "lblSignInCount")
+                ->text()
+                .startsWith(QStringLiteral("Signed in: 1 of 3 bookings (1 today), 1 walk-ups — gates A, B")),
+            kArrives);
     }
 
     void hidingSignedInPeopleHidesTheOtherGatesToo()
@@ -294,13 +301,13 @@ private slots:
         SignInWindow w(settingsWithFolder(folder()));
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
-        win.cbHideSignIns->click();
-        QCOMPARE(win.grBook->model()->rowCount(), 3);
+        control<QCheckBox>(win, "cbHideSignIns")->click();
+        QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 3);
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B001"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_COMPARE_WITH_TIMEOUT(win.grBook->model()->rowCount(), 2, kArrives);
-        QCOMPARE(rowOf(win.grBook, QStringLiteral("Ann Smith")), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QTableView>(win, "grBook")->model()->rowCount(), 2, kArrives);
+        QCOMPARE(rowOf(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")), -1);
     }
 
     void damagedFileKeepsTheLastGoodCopyAndSaysSo()
@@ -311,17 +318,19 @@ private slots:
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         b.add({QStringLiteral("B014"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith")});
         b.publish(folder(), w.f.clock.time);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")), kArrives);
-        QVERIFY(!win.lblSharedGatesNotes->isVisibleTo(win.Setup));
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")),
+                                 kArrives);
+        QVERIFY(!control<QLabel>(win, "lblSharedGatesNotes")->isVisibleTo(control<QWidget>(win, "Setup")));
 
         QFile damaged(b.recordsFileIn(folder()));
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         damaged.write("not a table file at all");
         damaged.close();
-        QTRY_VERIFY_WITH_TIMEOUT(win.lblSharedGatesNotes->isVisibleTo(win.Setup), kArrives);
-        QVERIFY2(win.lblSharedGatesNotes->text().contains(PublishedRecordsFileName(b.identity)),
-                 qPrintable(win.lblSharedGatesNotes->text()));
-        QVERIFY(rowLooksSignedIn(win.grBook, QStringLiteral("Ann Smith")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<QLabel>(win, "lblSharedGatesNotes")->isVisibleTo(control<QWidget>(win, "Setup")), kArrives);
+        QVERIFY2(control<QLabel>(win, "lblSharedGatesNotes")->text().contains(PublishedRecordsFileName(b.identity)),
+                 qPrintable(control<QLabel>(win, "lblSharedGatesNotes")->text()));
+        QVERIFY(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ann Smith")));
         QCOMPARE(w.complaints(), QStringList());
     }
 
@@ -337,10 +346,10 @@ private slots:
         w.pick(QStringLiteral("smith"));
         w.click("rgIDMethod_0");
         w.click("btnSaveSignin");
-        QTRY_VERIFY_WITH_TIMEOUT(win.pnlSharedGates->isVisible(), kArrives);
-        QVERIFY2(win.lblSharedGatesWarning->text().contains(QStringLiteral("prefix A")),
-                 qPrintable(win.lblSharedGatesWarning->text()));
-        QVERIFY(win.lblSharedGatesNotes->text().contains(QStringLiteral("prefix A")));
+        QTRY_VERIFY_WITH_TIMEOUT(control<QWidget>(win, "pnlSharedGates")->isVisible(), kArrives);
+        QVERIFY2(control<QLabel>(win, "lblSharedGatesWarning")->text().contains(QStringLiteral("prefix A")),
+                 qPrintable(control<QLabel>(win, "lblSharedGatesWarning")->text()));
+        QVERIFY(control<QLabel>(win, "lblSharedGatesNotes")->text().contains(QStringLiteral("prefix A")));
     }
 
     void withoutAFolderNothingChanges()
@@ -349,12 +358,13 @@ private slots:
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
         QVERIFY(win.SharedGates()->Folder().isEmpty());
-        QVERIFY(!win.pnlSharedGates->isVisible());
-        QVERIFY(!win.lblSharedGatesNotes->isVisibleTo(win.Setup));
+        QVERIFY(!control<QWidget>(win, "pnlSharedGates")->isVisible());
+        QVERIFY(!control<QLabel>(win, "lblSharedGatesNotes")->isVisibleTo(control<QWidget>(win, "Setup")));
         w.pick(QStringLiteral("smith"));
         w.click("rgIDMethod_0");
         w.click("btnSaveSignin");
-        QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
+        QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+                 QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         const QString settings = w.f.defaultSettingsFile();
         w.f.close();
@@ -367,8 +377,8 @@ private slots:
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
         w.f.fileDialogs.answers = {folder()};
-        win.btnSharedGatesBrowse->click();
-        QCOMPARE(win.edSharedGatesFolder->text(), QDir::toNativeSeparators(folder()));
+        control<QPushButton>(win, "btnSharedGatesBrowse")->click();
+        QCOMPARE(control<QLineEdit>(win, "edSharedGatesFolder")->text(), QDir::toNativeSeparators(folder()));
         QCOMPARE(win.SharedGates()->Folder(), folder());
         // Publishing starts with the next write of the gate records.
         w.pick(QStringLiteral("smith"));
@@ -393,7 +403,7 @@ private slots:
         w.click("btnEventMember");
         w.click("rgIDMethod_2");
         w.click("rgHowPaid_0");
-        QTest::mouseClick(win.Action[0], Qt::LeftButton);
+        QTest::mouseClick(control<TClickLabel>(win, "Action1"), Qt::LeftButton);
         w.click("btnSaveSignin");
         PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
         const QDateTime now = w.f.clock.time;
@@ -402,11 +412,12 @@ private slots:
         b.add({QStringLiteral("B002"), at(now.addSecs(-3600)), QStringLiteral("Casual-1"), QStringLiteral("Wal Kup"),
                QStringLiteral("20"), QStringLiteral("Cash")});
         b.publish(folder(), now);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Jane Roe")), kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Jane Roe")),
+                                 kArrives);
         w.f.prompter.clear();
 
         const bool shown = whileShown<TfmTollwardEdit>(
-            [&] { win.btnEditGateRecords->click(); },
+            [&] { control<QPushButton>(win, "btnEditGateRecords")->click(); },
             [](TfmTollwardEdit &editor) { editor.btnCalcDayTotals->click(); });
         QVERIFY(shown);
         const QStringList told = w.f.prompter.texts(FakePrompter::Information);
@@ -430,12 +441,13 @@ private slots:
         b.add({QStringLiteral("B001"), at(nine.addSecs(600)), QStringLiteral("B5"), QStringLiteral("Jane Roe")});
         b.add({QStringLiteral("B002"), at(nine.addSecs(3600)), QStringLiteral("Casual-1"), QStringLiteral("Wal Kup")});
         b.publish(folder(), nine);
-        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(win.grBook, QStringLiteral("Jane Roe")), kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Jane Roe")),
+                                 kArrives);
 
         QList<QStringList> table;
         QStringList columns;
         const bool shown = whileShown<TfmTollwardEdit>(
-            [&] { win.btnEditGateRecords->click(); },
+            [&] { control<QPushButton>(win, "btnEditGateRecords")->click(); },
             [&](TfmTollwardEdit &editor) {
                 whileShown<TfmGateArrivals>([&] { editor.btnArrivals->click(); },
                                             [&](TfmGateArrivals &chart) {

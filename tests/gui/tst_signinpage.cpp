@@ -58,34 +58,35 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 0 of 3 bookings (0 today), 0 walk-ups"));
     // Idle, nobody is there to identify, even under the ID rule.
-    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
-    QCOMPARE(win.rgIDMethod->accessibleDescription(), QString());
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->title(), QStringLiteral(" How was this person identified? "));
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->accessibleDescription(), QString());
     w.pick(QStringLiteral("smith"));
 
     // The person's summary and tasks: only the identification is left to do.
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
-    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
-    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
-    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("Adult weekend"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 1);
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItem(0)->text(1), QStringLiteral("Adult weekend"));
     QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 4123); // the match
-    const QModelIndex matched = win.grReg->currentIndex();
+    const QModelIndex matched = control<QTableView>(win, "grReg")->currentIndex();
     QCOMPARE(matched.siblingAtColumn(3).data().toString(), QStringLiteral("4123")); // shown in the registry grid
-    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("to do"));
-    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("TO DO - ")));
-    QVERIFY(!win.acEventMember->isEnabled()); // current: no membership decision
-    QCOMPARE(win.btnEventMember->accessibleDescription(), QString());
-    QVERIFY(!win.acSave->isEnabled());
-    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Gate Record"));
-    QCOMPARE(win.rgHowPaid->height(), 1); // nothing owed
-    QVERIFY(win.acCancel->isEnabled());
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(control<QGroupBox>(win, "rgIDMethod")->title().startsWith(QLatin1String("TO DO - ")));
+    QVERIFY(!control<QAction>(win, "acEventMember")->isEnabled()); // current: no membership decision
+    QCOMPARE(control<QPushButton>(win, "btnEventMember")->accessibleDescription(), QString());
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
+    QCOMPARE(control<QPushButton>(win, "btnSaveSignin")->text(), QStringLiteral("Save Gate Record"));
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->height(), 1); // nothing owed
+    QVERIFY(control<QAction>(win, "acCancel")->isEnabled());
 
     w.click("rgIDMethod_0");
-    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
-    QVERIFY(win.rgIDMethod->title().startsWith(QLatin1String("DONE - ")));
-    QVERIFY(win.acSave->isEnabled());
-    QCOMPARE(win.btnSaveSignin->text(), QStringLiteral("Save Record # A001"));
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(control<QGroupBox>(win, "rgIDMethod")->title().startsWith(QLatin1String("DONE - ")));
+    QVERIFY(control<QAction>(win, "acSave")->isEnabled());
+    QCOMPARE(control<QPushButton>(win, "btnSaveSignin")->text(), QStringLiteral("Save Record # A001"));
     QCOMPARE(w.complaints(), QStringList());
 
     w.click("btnSaveSignin");
@@ -94,19 +95,21 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
              (QList<QStringList>{{"A001", "B12", "4123", "Current", "", "", "", "Card or other ID", "JB"}}));
     QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
     // Counted over all bookings, not the one the filter showed at Save.
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
     w.f.clock.time = w.f.clock.time.addDays(1);
     win.RefreshSignInCount();
-    QCOMPARE(win.lblSignInCount->text(), QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
     // Idle again, ready for the next person.
-    QCOMPARE(win.Filter->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
-    QCOMPARE(win.lblMundaneName->text(), QString());
-    QCOMPARE(win.lvDetails->topLevelItemCount(), 0);
-    QVERIFY(!win.acSave->isEnabled());
-    QVERIFY(!win.acCancel->isEnabled());
-    QCOMPARE(win.rgIDMethod->title(), QStringLiteral(" How was this person identified? "));
-    QCOMPARE(QApplication::focusWidget(), win.Filter);
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString());
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 0);
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
+    QVERIFY(!control<QAction>(win, "acCancel")->isEnabled());
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->title(), QStringLiteral(" How was this person identified? "));
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(win, "Filter"));
 }
 
 void TestSignInPage::lapsedMemberSignsInAsEventMember()
@@ -115,9 +118,9 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     w.pick(QStringLiteral("osmium"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
-    QVERIFY(win.acEventMember->isEnabled());
-    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("to do"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Bob Osmium"));
+    QVERIFY(control<QAction>(win, "acEventMember")->isEnabled());
+    QCOMPARE(control<QPushButton>(win, "btnEventMember")->accessibleDescription(), QStringLiteral("to do"));
 
     w.f.prompter.answers = {true};
     w.click("btnEventMember");
@@ -125,32 +128,32 @@ void TestSignInPage::lapsedMemberSignsInAsEventMember()
              QStringList{QStringLiteral("EVENT MEMBERSHIP/INDEMNITY FORM REQUIRED\r\nAs a non-current member, the "
                                         "attendee needs to complete an event membership/indemnity form\r\n\r\n- "
                                         "is this underway?")});
-    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
-    QVERIFY(win.btnEventMember->font().bold()); // done: green and bold
-    QVERIFY(!win.btnAffiliateMember->font().bold());
+    QCOMPARE(control<QPushButton>(win, "btnEventMember")->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(control<QPushButton>(win, "btnEventMember")->font().bold()); // done: green and bold
+    QVERIFY(!control<QPushButton>(win, "btnAffiliateMember")->font().bold());
     // The fee opens the payment box, to do.
-    QVERIFY(win.rgHowPaid->height() > 1);
-    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
-    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("to do"));
+    QVERIFY(control<QGroupBox>(win, "rgHowPaid")->height() > 1);
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->title(), QStringLiteral("TO DO - Funds owed: $10.00 - how paid?"));
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->accessibleDescription(), QStringLiteral("to do"));
 
     w.click("rgIDMethod_2");
-    QVERIFY(!win.acSave->isEnabled()); // still unpaid
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled()); // still unpaid
     w.click("rgHowPaid_0");
-    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
-    QVERIFY(!win.acSave->isEnabled()); // the reminder is still to do
-    QTest::mouseClick(win.Action[0], Qt::LeftButton);
-    QVERIFY(win.acSave->isEnabled());
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled()); // the reminder is still to do
+    QTest::mouseClick(control<TClickLabel>(win, "Action1"), Qt::LeftButton);
+    QVERIFY(control<QAction>(win, "acSave")->isEnabled());
     QTest::keyClick(&win, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(w.storedRecords(),
              (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "Cash", "Personally known", "JB"}}));
-    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$10.00"));
-    QCOMPARE(win.Filter->text(), QString());
-    QVERIFY(!win.btnEventMember->font().bold()); // the screen reset gives it the normal style
+    QCOMPARE(control<TClickLabel>(win, "lblGroupSum")->text(), QStringLiteral("$10.00"));
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
+    QVERIFY(!control<QPushButton>(win, "btnEventMember")->font().bold()); // the screen reset gives it the normal style
     // The group sum is cleared from the keyboard as by a click.
-    win.lblGroupSum->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), win.lblGroupSum);
-    QTest::keyClick(win.lblGroupSum, Qt::Key_Space);
-    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0.00"));
+    control<TClickLabel>(win, "lblGroupSum")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control<TClickLabel>(win, "lblGroupSum"));
+    QTest::keyClick(control<TClickLabel>(win, "lblGroupSum"), Qt::Key_Space);
+    QCOMPARE(control<TClickLabel>(win, "lblGroupSum")->text(), QStringLiteral("$0.00"));
 }
 
 void TestSignInPage::failedStoreKeepsThePerson()
@@ -163,8 +166,8 @@ void TestSignInPage::failedStoreKeepsThePerson()
     QVERIFY(QDir().mkpath(win.GateRecordsFileName()));
     w.pick(QStringLiteral("smith"));
     w.click("rgIDMethod_0");
-    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
-    QVERIFY(win.acSave->isEnabled());
+    control<QLineEdit>(win, "ledGateNotes")->setText(QStringLiteral("Tent at the gate"));
+    QVERIFY(control<QAction>(win, "acSave")->isEnabled());
 
     w.click("btnSaveSignin");
     QStringList told = w.f.prompter.texts(FakePrompter::Information);
@@ -176,11 +179,11 @@ void TestSignInPage::failedStoreKeepsThePerson()
              qPrintable(told[0]));
     QVERIFY2(told[0].contains(QLatin1String("booking data is not the problem")), qPrintable(told[0]));
     QCOMPARE(w.gate.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString(), QString());
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
-    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
-    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
-    QCOMPARE(win.rgIDMethodItems->checkedId(), 0);
-    QCOMPARE(win.lblGroupSum->text(), QStringLiteral("$0"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QStringLiteral("smith"));
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QStringLiteral("Tent at the gate"));
+    QCOMPARE(control<QButtonGroup>(win, "rgIDMethodItems")->checkedId(), 0);
+    QCOMPARE(control<TClickLabel>(win, "lblGroupSum")->text(), QStringLiteral("$0"));
 }
 
 void TestSignInPage::enterInTheBookingsGridPicksTheBooking()
@@ -188,18 +191,19 @@ void TestSignInPage::enterInTheBookingsGridPicksTheBooking()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QTest::keyClicks(win.Filter, QStringLiteral("o"));
-    QCOMPARE(win.lblMundaneName->text(), QString()); // filtering only: nobody chosen yet
-    win.grBook->setFocus();
-    QTest::keyClick(win.grBook, Qt::Key_Down);
-    QTest::keyClick(win.grBook, Qt::Key_Return);
-    QCOMPARE(win.lblMundaneName->text(), w.gate.cdsBookings.FieldByName(QStringLiteral("Mundane Name")).AsString());
-    QVERIFY(!win.SignInScreen().NoSelection);
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("o"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString()); // filtering only: nobody chosen yet
+    control<QTableView>(win, "grBook")->setFocus();
+    QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Down);
+    QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Return);
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(),
+             w.gate.cdsBookings.FieldByName(QStringLiteral("Mundane Name")).AsString());
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
     // Esc abandons the sign-in.
-    QTest::keyClick(win.grBook, Qt::Key_Escape);
-    QCOMPARE(win.Filter->text(), QString());
-    QCOMPARE(win.lblMundaneName->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
+    QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Escape);
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString());
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
 }
 
 void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
@@ -210,26 +214,26 @@ void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
     w.pick(QStringLiteral("osmium"));
     w.f.prompter.answers = {true};
     w.click("btnEventMember");
-    QVERIFY(win.rgHowPaid->height() > 1);
+    QVERIFY(control<QGroupBox>(win, "rgHowPaid")->height() > 1);
 
     win.ShiftDown = true;
     w.click("rgHowPaid_0");
-    QVERIFY(win.pnlOwedAmount->isVisible());
-    QCOMPARE(win.ledOwedAmount->text(), QStringLiteral("0.00"));
-    QCOMPARE(win.rgHowPaidItems->checkedId(), -1); // still to do
-    QVERIFY(!win.btnOwedOK->isEnabled());
-    win.ledOwedAmount->selectAll();
-    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("abc"));
+    QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
+    QCOMPARE(control<QLineEdit>(win, "ledOwedAmount")->text(), QStringLiteral("0.00"));
+    QCOMPARE(control<QButtonGroup>(win, "rgHowPaidItems")->checkedId(), -1); // still to do
+    QVERIFY(!control<QPushButton>(win, "btnOwedOK")->isEnabled());
+    control<QLineEdit>(win, "ledOwedAmount")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(win, "ledOwedAmount"), QStringLiteral("abc"));
     w.click("btnOwedOK");
     QCOMPARE(w.f.prompter.texts(FakePrompter::Warning),
              QStringList{QStringLiteral("\"abc\" is not a valid amount - please try again.")});
-    QVERIFY(win.pnlOwedAmount->isVisible());
-    win.ledOwedAmount->selectAll();
-    QTest::keyClicks(win.ledOwedAmount, QStringLiteral("5"));
+    QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
+    control<QLineEdit>(win, "ledOwedAmount")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(win, "ledOwedAmount"), QStringLiteral("5"));
     w.click("btnOwedOK");
-    QVERIFY(!win.pnlOwedAmount->isVisible());
+    QVERIFY(!control<QFrame>(win, "pnlOwedAmount")->isVisible());
     // The box shows what Save will record: the corrected amount and the fee.
-    QCOMPARE(win.rgHowPaid->title(), QStringLiteral("TO DO - Funds owed: $15.00 - how paid?"));
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->title(), QStringLiteral("TO DO - Funds owed: $15.00 - how paid?"));
 }
 
 void TestSignInPage::signedInBookingOpensItsPanel()
@@ -239,33 +243,33 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     TfmTollwardMain &win = *w.f.window;
     w.pick(QStringLiteral("smith"));
     w.click("rgIDMethod_0");
-    win.ledNumberplate->setText(QStringLiteral("ABC123"));
+    control<QLineEdit>(win, "ledNumberplate")->setText(QStringLiteral("ABC123"));
     w.click("btnSaveSignin");
     QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
 
     w.pick(QStringLiteral("smith"));
-    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    QVERIFY(control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
     const QWidget *workArea = control(win, "pnlSpecial");
-    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
+    QCOMPARE(control<QFrame>(win, "pnlAlreadySignedIn")->geometry(), workArea->rect());
     // It takes the work area's full size as the work area changes.
     auto *splitter = control<QSplitter>(win, "splBottom");
     const int before = workArea->width();
     splitter->setSizes({control(win, "pnlDetails")->minimumSizeHint().width(), win.width()});
     QTRY_VERIFY(workArea->width() > before);
-    QCOMPARE(win.pnlAlreadySignedIn->geometry(), workArea->rect());
-    QCOMPARE(win.btnUpdateGateRecord->text(), QStringLiteral("Update Gate Record A001"));
+    QCOMPARE(control<QFrame>(win, "pnlAlreadySignedIn")->geometry(), workArea->rect());
+    QCOMPARE(control<QPushButton>(win, "btnUpdateGateRecord")->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              QStringLiteral("Signed in as A001 at %1 by JB").arg(w.f.clock.time.toString(QStringLiteral("hh:mm")))
                  + TfmTollwardMain::AlreadySignedInText());
-    QCOMPARE(win.ledEditCarReg->text(), QStringLiteral("ABC123"));
-    QVERIFY(!win.acUpdateGateRecord->isEnabled());
-    win.ledEditCarReg->setText(QStringLiteral("XYZ999"));
-    QVERIFY(win.acUpdateGateRecord->isEnabled());
-    win.ledEditCarReg->setText(QStringLiteral("ABC123"));
-    QVERIFY(!win.acUpdateGateRecord->isEnabled());
-    win.ledEditGateNotes->setText(QStringLiteral("Late arrival"));
+    QCOMPARE(control<QLineEdit>(win, "ledEditCarReg")->text(), QStringLiteral("ABC123"));
+    QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
+    control<QLineEdit>(win, "ledEditCarReg")->setText(QStringLiteral("XYZ999"));
+    QVERIFY(control<QAction>(win, "acUpdateGateRecord")->isEnabled());
+    control<QLineEdit>(win, "ledEditCarReg")->setText(QStringLiteral("ABC123"));
+    QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
+    control<QLineEdit>(win, "ledEditGateNotes")->setText(QStringLiteral("Late arrival"));
     w.click("btnUpdateGateRecord");
-    QVERIFY(!win.acUpdateGateRecord->isEnabled());
+    QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
     QCOMPARE(w.complaints(), QStringList());
     FakePrompter prompter;
     FakeShell shell;
@@ -288,12 +292,12 @@ void TestSignInPage::signedInBookingWhoseRecordWasDeleted()
     w.gate.cdsGate.Delete(); // as the records editor would
 
     w.pick(QStringLiteral("smith"));
-    QVERIFY(win.pnlAlreadySignedIn->isVisible());
+    QVERIFY(control<QFrame>(win, "pnlAlreadySignedIn")->isVisible());
     const auto *text = win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"));
     QCOMPARE(text->text(), QStringLiteral("\r\nThe gate record A001 of this booking no longer exists - ask the Gate "
                                           "steward."));
-    QVERIFY(!win.btnUpdateGateRecord->isVisible());
-    QVERIFY(!win.ledEditCarReg->isVisible());
+    QVERIFY(!control<QPushButton>(win, "btnUpdateGateRecord")->isVisible());
+    QVERIFY(!control<QLineEdit>(win, "ledEditCarReg")->isVisible());
 }
 
 void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
@@ -301,16 +305,18 @@ void TestSignInPage::registryRowWithoutBookingNeedsAWalkUp()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
-    QCOMPARE(win.grBook->model()->rowCount(), 0);
-    QCOMPARE(win.grReg->model()->rowCount(), 1);
-    QTest::mouseClick(win.grReg->viewport(), Qt::LeftButton, {},
-                      win.grReg->visualRect(win.grReg->model()->index(0, 0)).center());
-    QVERIFY(!win.SignInScreen().NoSelection);
-    QVERIFY(win.SignInScreen().RegistryMatch);
-    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("quill"));
+    QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 0);
+    QCOMPARE(control<QTableView>(win, "grReg")->model()->rowCount(), 1);
+    QTest::mouseClick(control<QTableView>(win, "grReg")->viewport(), Qt::LeftButton, {},
+                      control<QTableView>(win, "grReg")
+                          ->visualRect(control<QTableView>(win, "grReg")->model()->index(0, 0))
+                          .center());
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().RegistryMatch);
+    QCOMPARE(control<QPushButton>(win, "btnCasualBooking")->accessibleDescription(), QStringLiteral("to do"));
     w.click("rgIDMethod_0");
-    QVERIFY(!win.acSave->isEnabled()); // a person without a booking is recorded as a walk-up
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled()); // a person without a booking is recorded as a walk-up
 }
 
 void TestSignInPage::enterInTheRegistryGridPicksTheRow()
@@ -318,13 +324,13 @@ void TestSignInPage::enterInTheRegistryGridPicksTheRow()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QTest::keyClicks(win.Filter, QStringLiteral("quill"));
-    win.grReg->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), win.grReg);
-    QTest::keyClick(win.grReg, Qt::Key_Return);
-    QVERIFY(!win.SignInScreen().NoSelection);
-    QVERIFY(win.SignInScreen().RegistryMatch);
-    QCOMPARE(win.btnCasualBooking->accessibleDescription(), QStringLiteral("to do"));
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("quill"));
+    control<QTableView>(win, "grReg")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control<QTableView>(win, "grReg"));
+    QTest::keyClick(control<QTableView>(win, "grReg"), Qt::Key_Return);
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().RegistryMatch);
+    QCOMPARE(control<QPushButton>(win, "btnCasualBooking")->accessibleDescription(), QStringLiteral("to do"));
 }
 
 void TestSignInPage::fullDetailsAndBackToTheSummary()
@@ -334,17 +340,17 @@ void TestSignInPage::fullDetailsAndBackToTheSummary()
     TfmTollwardMain &win = *w.f.window;
     w.pick(QStringLiteral("smith"));
     w.click("rgIDMethod_0");
-    QVERIFY(win.btnViewFullDetails->isEnabled());
+    QVERIFY(control<QPushButton>(win, "btnViewFullDetails")->isEnabled());
     w.click("btnViewFullDetails");
-    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Summary"));
-    QCOMPARE(win.lvDetails->topLevelItemCount(), 8); // every column of the booking file
-    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Booking ID"));
-    QCOMPARE(win.lvDetails->topLevelItem(0)->text(1), QStringLiteral("B12"));
+    QCOMPARE(control<QPushButton>(win, "btnViewFullDetails")->text(), QStringLiteral("Summary"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 8); // every column of the booking file
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItem(0)->text(0), QStringLiteral("Booking ID"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItem(0)->text(1), QStringLiteral("B12"));
     w.click("btnViewFullDetails");
-    QCOMPARE(win.btnViewFullDetails->text(), QStringLiteral("Full Details"));
-    QCOMPARE(win.lvDetails->topLevelItemCount(), 1);
-    QCOMPARE(win.rgIDMethodItems->checkedId(), -1); // the summary is built afresh
-    QCOMPARE(QApplication::focusWidget(), win.grBook);
+    QCOMPARE(control<QPushButton>(win, "btnViewFullDetails")->text(), QStringLiteral("Full Details"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 1);
+    QCOMPARE(control<QButtonGroup>(win, "rgIDMethodItems")->checkedId(), -1); // the summary is built afresh
+    QCOMPARE(QApplication::focusWidget(), control<QTableView>(win, "grBook"));
 }
 
 namespace {
@@ -354,7 +360,7 @@ namespace {
 // least 10), the list 15 designed pixels narrower than its panel.
 QString detailsListSizeFault(const TfmTollwardMain &win)
 {
-    const QTreeWidget *list = win.lvDetails;
+    const QTreeWidget *list = control<QTreeWidget>(win, "lvDetails");
     QFont bold = list->font();
     bold.setBold(true);
     int widest = 0;
@@ -376,7 +382,10 @@ QString detailsListSizeFault(const TfmTollwardMain &win)
 int gateNotesGapToTheRight(const TfmTollwardMain &win)
 {
     const QWidget *workArea = control(win, "pnlSpecial");
-    return workArea->width() - win.ledGateNotes->mapTo(workArea, QPoint(win.ledGateNotes->width(), 0)).x();
+    return workArea->width()
+           - control<QLineEdit>(win, "ledGateNotes")
+                 ->mapTo(workArea, QPoint(control<QLineEdit>(win, "ledGateNotes")->width(), 0))
+                 .x();
 }
 
 } // namespace
@@ -388,17 +397,19 @@ void TestSignInPage::detailsListAndWorkAreaFollowTheirPanels()
     TfmTollwardMain &win = *w.f.window;
     win.findChild<QCheckBox *>(QStringLiteral("cbCollectCarRegistrations"))->setChecked(true);
     w.pick(QStringLiteral("smith"));
-    QCOMPARE(win.lvDetails->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItem(0)->text(0), QStringLiteral("Ticket"));
     QCOMPARE(detailsListSizeFault(win), QString());
     w.click("btnViewFullDetails");
-    QCOMPARE(win.lvDetails->topLevelItemCount(), 8);
+    QCOMPARE(control<QTreeWidget>(win, "lvDetails")->topLevelItemCount(), 8);
     QCOMPARE(detailsListSizeFault(win), QString());
 
     // The car registration sits in one row with the gate notes, which reach the work area's right margin.
     const int gap = gateNotesGapToTheRight(win);
     QCOMPARE(gap, control(win, "pnlSpecial")->layout()->contentsMargins().right());
-    QCOMPARE(win.ledNumberplate->mapTo(&win, QPoint()).y(), win.ledGateNotes->mapTo(&win, QPoint()).y());
-    QVERIFY(win.ledNumberplate->mapTo(&win, QPoint()).x() < win.ledGateNotes->mapTo(&win, QPoint()).x());
+    QCOMPARE(control<QLineEdit>(win, "ledNumberplate")->mapTo(&win, QPoint()).y(),
+             control<QLineEdit>(win, "ledGateNotes")->mapTo(&win, QPoint()).y());
+    QVERIFY(control<QLineEdit>(win, "ledNumberplate")->mapTo(&win, QPoint()).x()
+            < control<QLineEdit>(win, "ledGateNotes")->mapTo(&win, QPoint()).x());
 
     // From the narrowest details panel the splitter allows to the widest.
     auto *splitter = control<QSplitter>(win, "splBottom");
@@ -420,9 +431,9 @@ void TestSignInPage::numberOfAnotherNameIsQueried()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    QTest::keyClicks(win.Filter, QStringLiteral("roe"));
-    win.grBook->setFocus();
-    QTest::keyClick(win.grBook, Qt::Key_Return);
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("roe"));
+    control<QTableView>(win, "grBook")->setFocus();
+    QTest::keyClick(control<QTableView>(win, "grBook"), Qt::Key_Return);
     QCOMPARE(signinfixtures::currentMember(w.registry.cdsMembers), 55); // taken by number all the same
     const QStringList warnings = w.f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
@@ -437,16 +448,18 @@ void TestSignInPage::clickOnAnotherBookingWarnsOnce()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     const auto clickRow = [&](const QString &name) {
-        for (int row = 0; row < win.grBook->model()->rowCount(); ++row)
-            if (win.grBook->model()->index(row, 0).data().toString() == name)
-                QTest::mouseClick(win.grBook->viewport(), Qt::LeftButton, {},
-                                  win.grBook->visualRect(win.grBook->model()->index(row, 0)).center());
+        for (int row = 0; row < control<QTableView>(win, "grBook")->model()->rowCount(); ++row)
+            if (control<QTableView>(win, "grBook")->model()->index(row, 0).data().toString() == name)
+                QTest::mouseClick(control<QTableView>(win, "grBook")->viewport(), Qt::LeftButton, {},
+                                  control<QTableView>(win, "grBook")
+                                      ->visualRect(control<QTableView>(win, "grBook")->model()->index(row, 0))
+                                      .center());
     };
     clickRow(QStringLiteral("Ann Smith"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
     QCOMPARE(w.complaints(), QStringList());
     clickRow(QStringLiteral("Jane Roe"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Jane Roe"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Jane Roe"));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Warning).size(), 1);
 }
 
@@ -456,7 +469,7 @@ void TestSignInPage::reminderClickMarksItDone()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     w.pick(QStringLiteral("osmium"));
-    QLabel *reminder = win.Action[0];
+    QLabel *reminder = control<TClickLabel>(win, "Action1");
     QCOMPARE(reminder->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
     QCOMPARE(reminder->accessibleDescription(), QStringLiteral("to do"));
     QVERIFY(reminder->styleSheet().contains(Palette::ToDo.name()));
@@ -474,27 +487,28 @@ void TestSignInPage::unsavedNoteSurvivesAnswerNo()
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
     w.pick(QStringLiteral("smith"));
-    win.ledGateNotes->setText(QStringLiteral("Tent at the gate"));
+    control<QLineEdit>(win, "ledGateNotes")->setText(QStringLiteral("Tent at the gate"));
 
     // No to the question: the hide box goes back, the filter and the person stay.
     w.f.prompter.answers = {false};
-    QTest::mouseClick(win.cbHideSignIns, Qt::LeftButton, {}, QPoint(6, win.cbHideSignIns->height() / 2));
-    QVERIFY(!win.cbHideSignIns->isChecked());
+    QTest::mouseClick(control<QCheckBox>(win, "cbHideSignIns"), Qt::LeftButton, {},
+                      QPoint(6, control<QCheckBox>(win, "cbHideSignIns")->height() / 2));
+    QVERIFY(!control<QCheckBox>(win, "cbHideSignIns")->isChecked());
     QCOMPARE(w.f.prompter.texts(FakePrompter::Question), QStringList{SignInMessages::unsavedDataQuestion()});
-    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Ann Smith"));
-    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QStringLiteral("smith"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Ann Smith"));
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QStringLiteral("Tent at the gate"));
 
     // Esc, answered No: nothing changes either; answered Yes: the note goes with the sign-in.
     w.f.prompter.answers = {false};
-    QTest::keyClick(win.Filter, Qt::Key_Escape);
-    QCOMPARE(win.Filter->text(), QStringLiteral("smith"));
-    QCOMPARE(win.ledGateNotes->text(), QStringLiteral("Tent at the gate"));
+    QTest::keyClick(control<QLineEdit>(win, "Filter"), Qt::Key_Escape);
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QStringLiteral("smith"));
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QStringLiteral("Tent at the gate"));
     w.f.prompter.answers = {true};
-    QTest::keyClick(win.Filter, Qt::Key_Escape);
-    QCOMPARE(win.Filter->text(), QString());
-    QCOMPARE(win.ledGateNotes->text(), QString());
-    QVERIFY(win.SignInScreen().NoSelection);
+    QTest::keyClick(control<QLineEdit>(win, "Filter"), Qt::Key_Escape);
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
+    QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->text(), QString());
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
 }
 
 void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
@@ -502,21 +516,22 @@ void TestSignInPage::eftposPaymentTakesItsTransactionNumber()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    win.cbEFTPOSTransactionRequired->setChecked(true);
+    control<QCheckBox>(win, "cbEFTPOSTransactionRequired")->setChecked(true);
     w.pick(QStringLiteral("osmium"));
     w.f.prompter.answers = {true};
     w.click("btnEventMember");
     w.click("rgIDMethod_0");
-    QTest::mouseClick(win.Action[0], Qt::LeftButton);
+    QTest::mouseClick(control<TClickLabel>(win, "Action1"), Qt::LeftButton);
     w.click("rgHowPaid_1");
-    QVERIFY(win.pnlEFTPOSTransaction->isVisible());
-    QCOMPARE(win.pnlEFTPOSTransaction->geometry().top(), win.rgHowPaid->geometry().top());
-    QCOMPARE(QApplication::focusWidget(), win.ledTransactionNumber);
-    QVERIFY(!win.btnTransactionOK->isEnabled());
-    QTest::keyClicks(win.ledTransactionNumber, QStringLiteral("123456"));
-    QVERIFY(win.btnTransactionOK->isEnabled());
+    QVERIFY(control<QFrame>(win, "pnlEFTPOSTransaction")->isVisible());
+    QCOMPARE(control<QFrame>(win, "pnlEFTPOSTransaction")->geometry().top(),
+             control<QGroupBox>(win, "rgHowPaid")->geometry().top());
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(win, "ledTransactionNumber"));
+    QVERIFY(!control<QPushButton>(win, "btnTransactionOK")->isEnabled());
+    QTest::keyClicks(control<QLineEdit>(win, "ledTransactionNumber"), QStringLiteral("123456"));
+    QVERIFY(control<QPushButton>(win, "btnTransactionOK")->isEnabled());
     w.click("btnTransactionOK");
-    QVERIFY(!win.pnlEFTPOSTransaction->isVisible());
+    QVERIFY(!control<QFrame>(win, "pnlEFTPOSTransaction")->isVisible());
     w.click("btnSaveSignin");
     QCOMPARE(w.storedRecords(), (QList<QStringList>{{"A001", "B1", "77", "Event", "10.00", "10.00", "EFTPOS 123456",
                                                      "Card or other ID", "JB"}}));
@@ -542,38 +557,38 @@ void TestSignInPage::personIsSignedInWithTheKeyboardAlone()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    win.Filter->setFocus();
+    control<QLineEdit>(win, "Filter")->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("osmium"));
     press(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("grBook"));
-    QCOMPARE(win.lblMundaneName->text(), QStringLiteral("Bob Osmium"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Bob Osmium"));
     w.f.prompter.answers = {true};
     press(Qt::Key_E, Qt::AltModifier);
-    QCOMPARE(win.btnEventMember->accessibleDescription(), QStringLiteral("done"));
+    QCOMPARE(control<QPushButton>(win, "btnEventMember")->accessibleDescription(), QStringLiteral("done"));
 
     // Tab leads through the work area top to bottom; Space works each task.
     for (int i = 0; i < 10 && focusName() != QLatin1String("rgIDMethod_0"); ++i)
         press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("rgIDMethod_0"));
     press(Qt::Key_Space);
-    QCOMPARE(win.rgIDMethod->accessibleDescription(), QStringLiteral("done"));
+    QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->accessibleDescription(), QStringLiteral("done"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("rgHowPaid_0"));
     press(Qt::Key_Space);
-    QCOMPARE(win.rgHowPaid->accessibleDescription(), QStringLiteral("done"));
+    QCOMPARE(control<QGroupBox>(win, "rgHowPaid")->accessibleDescription(), QStringLiteral("done"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("Action1"));
-    QVERIFY(!win.acSave->isEnabled());
+    QVERIFY(!control<QAction>(win, "acSave")->isEnabled());
     press(Qt::Key_Space);
-    QCOMPARE(win.Action[0]->text(), QStringLiteral("DONE - Bring lunch (Day)"));
-    QCOMPARE(win.Action[0]->accessibleDescription(), QStringLiteral("done"));
-    QVERIFY(QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
+    QCOMPARE(control<TClickLabel>(win, "Action1")->text(), QStringLiteral("DONE - Bring lunch (Day)"));
+    QCOMPARE(control<TClickLabel>(win, "Action1")->accessibleDescription(), QStringLiteral("done"));
+    QVERIFY(QAccessible::queryAccessibleInterface(control<TClickLabel>(win, "Action1"))->state().checked);
     press(Qt::Key_Space); // and back
-    QVERIFY(!QAccessible::queryAccessibleInterface(win.Action[0])->state().checked);
-    QCOMPARE(win.Action[0]->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(control<TClickLabel>(win, "Action1"))->state().checked);
+    QCOMPARE(control<TClickLabel>(win, "Action1")->text(), QStringLiteral("TO DO - Bring lunch (Day)"));
     press(Qt::Key_Space);
-    QVERIFY(win.acSave->isEnabled());
+    QVERIFY(control<QAction>(win, "acSave")->isEnabled());
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("ledGateNotes"));
     press(Qt::Key_Tab);
@@ -590,23 +605,24 @@ void TestSignInPage::upDownAndEnterInTheFilterWorkTheBookingsGrid()
     SignInWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = *w.f.window;
-    win.Filter->setFocus();
+    control<QLineEdit>(win, "Filter")->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("Filter"));
-    QTest::keyClicks(win.Filter, QStringLiteral("o"));
-    QVERIFY(win.grBook->model()->rowCount() >= 2);
-    const int first = win.grBook->currentIndex().row();
+    QTest::keyClicks(control<QLineEdit>(win, "Filter"), QStringLiteral("o"));
+    QVERIFY(control<QTableView>(win, "grBook")->model()->rowCount() >= 2);
+    const int first = control<QTableView>(win, "grBook")->currentIndex().row();
     press(Qt::Key_Down);
-    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    QCOMPARE(control<QTableView>(win, "grBook")->currentIndex().row(), first + 1);
     QCOMPARE(focusName(), QStringLiteral("Filter"));
-    QCOMPARE(win.Filter->text(), QStringLiteral("o"));
-    QCOMPARE(win.lblMundaneName->text(), QString()); // moving chooses nobody
+    QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QStringLiteral("o"));
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QString()); // moving chooses nobody
     press(Qt::Key_Up);
     press(Qt::Key_Down);
-    QCOMPARE(win.grBook->currentIndex().row(), first + 1);
+    QCOMPARE(control<QTableView>(win, "grBook")->currentIndex().row(), first + 1);
     press(Qt::Key_Enter);
     QCOMPARE(focusName(), QStringLiteral("grBook"));
-    QVERIFY(!win.SignInScreen().NoSelection);
-    QCOMPARE(win.lblMundaneName->text(), win.grBook->currentIndex().siblingAtColumn(0).data().toString());
+    QVERIFY(!win.SignInStateOnScreen().NoSelection);
+    QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(),
+             control<QTableView>(win, "grBook")->currentIndex().siblingAtColumn(0).data().toString());
 }
 
 QTEST_MAIN(TestSignInPage)

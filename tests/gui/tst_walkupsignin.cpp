@@ -233,7 +233,7 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
                                              "Adult (18+)", "50.00", "Cash"}));
     // The walk-up leaves only its gate record behind.
     QCOMPARE(win.BookingLines.size(), linesBefore);
-    QVERIFY(win.SignInScreen().NoSelection);
+    QVERIFY(win.SignInStateOnScreen().NoSelection);
     QCOMPARE(w.complaints(), QStringList());
 }
 
@@ -324,13 +324,13 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
     w.f.prompter.clear();
     w.f.prompter.answers = { false };
-    win.PageControl->setCurrentWidget(win.Setup);
-    QVERIFY(whileShown<TfmTollwardGoLive>([&] { win.btnGoLive->click(); },
-        [](TfmTollwardGoLive &dialog) {
-            dialog.cbClearTollwardRecords->setChecked(false);
-            dialog.cbFetchData->setChecked(false);
-            dialog.btnOK->click();
-        }));
+    control<QTabWidget>(win, "PageControl")->setCurrentWidget(control<QWidget>(win, "Setup"));
+    QVERIFY(whileShown<TfmTollwardGoLive>([&] { control<QPushButton>(win, "btnGoLive")->click(); },
+                                          [](TfmTollwardGoLive &dialog) {
+                                              dialog.cbClearTollwardRecords->setChecked(false);
+                                              dialog.cbFetchData->setChecked(false);
+                                              dialog.btnOK->click();
+                                          }));
     QCOMPARE(w.f.prompter.texts(FakePrompter::Question).size(), 1); // the unsaved-data question
     const QStringList copy = LoadLinesFile(w.f.programFolder() + QStringLiteral("bookings.DAT"));
     QCOMPARE(copy, bookingLines);
@@ -338,7 +338,7 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
 
     // The walk-up is still on screen, its line where the sign-in state says.
     QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
-    QCOMPARE(win.SignInScreen().WalkUpLine, int(bookingLines.size()));
+    QCOMPARE(win.SignInStateOnScreen().WalkUpLine, int(bookingLines.size()));
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
     QCOMPARE(w.complaints(), QStringList());
 }
