@@ -12,13 +12,11 @@ constexpr int gateRecordCount = 9999;
 
 inline QString editorGateLine(int i)
 {
-    static const char *const first[] = { "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ivy", "Jo" };
-    static const char *const last[]
-        = { "Smith", "Osmium", "Ng", "Ames", "Brown", "Li", "Khan", "Roe", "Tan", "Wu" };
-    return QStringLiteral(
-        "\"%1/03/2025 %2:%3\",\"B%4\",\"%5 %6%7\",\"Lord %4\",\"p%4@example.org\",\"%8\","
-        "\"Current\",\"\",\"Adult weekend\",\"Adult\",\"25.00\",\"%9\",\"Card\",\"ABC%10\",\"JB\","
-        "\"Camp 4, north\"")
+    static const char *const first[] = {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ivy", "Jo"};
+    static const char *const last[] = {"Smith", "Osmium", "Ng", "Ames", "Brown", "Li", "Khan", "Roe", "Tan", "Wu"};
+    return QStringLiteral("\"%1/03/2025 %2:%3\",\"B%4\",\"%5 %6%7\",\"Lord %4\",\"p%4@example.org\",\"%8\","
+                          "\"Current\",\"\",\"Adult weekend\",\"Adult\",\"25.00\",\"%9\",\"Card\",\"ABC%10\",\"JB\","
+                          "\"Camp 4, north\"")
         .arg(5 + i % 3, 2, 10, QLatin1Char('0'))
         .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
         .arg(i % 60, 2, 10, QLatin1Char('0'))

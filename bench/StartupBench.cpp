@@ -41,11 +41,11 @@ QApplication &application()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform says at every window that it passes no size hints on.
     if (!defaultMessages)
-        defaultMessages = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
-                                                    const QString &message) {
-            if (!message.contains(QLatin1String("propagateSizeHints")))
-                defaultMessages(type, context, message);
-        });
+        defaultMessages = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                if (!message.contains(QLatin1String("propagateSizeHints")))
+                    defaultMessages(type, context, message);
+            });
     static int argc = 1;
     static char name[] = "tollward-bench-gui";
     static char *argv[] = {name, nullptr};
@@ -89,8 +89,8 @@ QByteArrayList registryLines()
 // of the first 2 * kGateRecords is signed in.
 QStringList bookingCsv()
 {
-    QStringList header = {"Booking ID", "First Name", "Last Name", "Society Name", "Member No", "Ticket",
-                          "Age",        "E-mail",     "Status",    "Notes"};
+    QStringList header = {"Booking ID", "First Name", "Last Name", "Society Name", "Member No",
+                          "Ticket",     "Age",        "E-mail",    "Status",       "Notes"};
     for (int c = int(header.size()); c < kColumns; ++c)
         header << QStringLiteral("Extra %1").arg(c);
     QStringList lines{header.join(u',')};

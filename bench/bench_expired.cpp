@@ -15,10 +15,10 @@ constexpr int kBookings = 20000;
 void fillBookings(TClientDataSet &t)
 {
     t.Name = QStringLiteral("cdsBookings");
-    for (const char *name : { "Mundane Name", "MRV Name" })
+    for (const char *name : {"Mundane Name", "MRV Name"})
         t.AddField(QLatin1String(name), TFieldType::ftString, 80);
     t.AddField(QStringLiteral("Member Number"), TFieldType::ftInteger);
-    for (const char *name : { "Booking Type", "Age Category", "Email", "Booking ID" })
+    for (const char *name : {"Booking Type", "Age Category", "Email", "Booking ID"})
         t.AddField(QLatin1String(name), TFieldType::ftString, 50);
     t.AddField(QStringLiteral("RecordCounter"), TFieldType::ftInteger);
     t.AddField(QStringLiteral("Gate ID"), TFieldType::ftString, 5);

@@ -36,17 +36,20 @@ QString gateLine(int i)
 QStringList bookingCsv()
 {
     QStringList lines;
-    QStringList header = {"Booking ID", "First Name", "Last Name", "Society Name", "Member No", "Ticket",
-                          "Age", "E-mail", "Status", "Notes"};
+    QStringList header = {"Booking ID", "First Name", "Last Name", "Society Name", "Member No",
+                          "Ticket",     "Age",        "E-mail",    "Status",       "Notes"};
     for (int c = int(header.size()); c < columnCount; ++c)
         header << QStringLiteral("Extra %1").arg(c);
     lines << header.join(u',');
     for (int i = 0; i < bookingCount; ++i) {
-        QStringList row = {QStringLiteral("B%1").arg(i), QStringLiteral("First%1").arg(i),
-                           QStringLiteral("Last%1").arg(i), QStringLiteral("Lord %1").arg(i),
-                           QString::number(10000 + i / 2), i % 3 ? QStringLiteral("Adult weekend (REQUIRED)")
-                                                                 : QStringLiteral("\"Child, weekend\""),
-                           i % 5 ? QStringLiteral("Adult") : QString(), QStringLiteral("p%1@example.org").arg(i),
+        QStringList row = {QStringLiteral("B%1").arg(i),
+                           QStringLiteral("First%1").arg(i),
+                           QStringLiteral("Last%1").arg(i),
+                           QStringLiteral("Lord %1").arg(i),
+                           QString::number(10000 + i / 2),
+                           i % 3 ? QStringLiteral("Adult weekend (REQUIRED)") : QStringLiteral("\"Child, weekend\""),
+                           i % 5 ? QStringLiteral("Adult") : QString(),
+                           QStringLiteral("p%1@example.org").arg(i),
                            i % 50 ? QStringLiteral("Confirmed") : QStringLiteral("Cancelled"),
                            QStringLiteral("n/a")};
         for (int c = int(row.size()); c < columnCount; ++c)
@@ -63,7 +66,8 @@ BookingRules benchRules()
                         "MatchReplace2=,Unknown,Age"};
     rules.RowSelections = {"Keep=Status,Confirmed", "Keep2=Status,$paid"};
     rules.BookingGridFields = {"Mundane Name=Full Name", "MRV Name=Society Name", "Member Number=Member No",
-                               "Booking Type=Ticket", "Age Category=Age", "Email=E-mail", "Booking ID=Booking ID"};
+                               "Booking Type=Ticket",    "Age Category=Age",      "Email=E-mail",
+                               "Booking ID=Booking ID"};
     rules.ReminderFields = {"Notes=Notes,!$n/a"};
     return rules;
 }
@@ -74,10 +78,7 @@ struct GateFixture {
     QTemporaryDir dir;
     TdmGate gate{prompter, shell};
 
-    explicit GateFixture(int records)
-    {
-        benchdata::fillGateRecords(gate, file(), records, gateLine);
-    }
+    explicit GateFixture(int records) { benchdata::fillGateRecords(gate, file(), records, gateLine); }
     QString file() const { return QDir(dir.path()).filePath(QStringLiteral("Tollward.dat")); }
 
     // Outside the timing: the last sign-in taken back and the Gate ID mark with it, so the
@@ -125,10 +126,12 @@ void BM_ImportBookingsPythonPeer(benchmark::State &state)
     writeFile(bookings, bookingCsv().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     const BookingRules rules = benchRules();
     QString ini;
-    const std::pair<const char *, const QStringList *> sections[] = {
-        {"Transforms", &rules.Transforms},         {"RowSelections", &rules.RowSelections},
-        {"BookingGridFields", &rules.BookingGridFields}, {"ReminderFields", &rules.ReminderFields},
-        {"ActionFields", &rules.ActionFields},     {"CasualFieldNames", &rules.CasualFieldNames}};
+    const std::pair<const char *, const QStringList *> sections[] = {{"Transforms", &rules.Transforms},
+                                                                     {"RowSelections", &rules.RowSelections},
+                                                                     {"BookingGridFields", &rules.BookingGridFields},
+                                                                     {"ReminderFields", &rules.ReminderFields},
+                                                                     {"ActionFields", &rules.ActionFields},
+                                                                     {"CasualFieldNames", &rules.CasualFieldNames}};
     for (const auto &[name, entries] : sections)
         ini += u'[' + QString::fromLatin1(name) + QStringLiteral("]\n") + entries->join(u'\n') + u'\n';
     writeFile(rulesFile, ini);
@@ -140,8 +143,7 @@ void BM_ImportBookingsPythonPeer(benchmark::State &state)
     const QRegularExpression milliseconds(QStringLiteral("ms=([0-9.]+)"));
     for (auto _ : state) {
         QProcess python;
-        python.start(QStringLiteral("python3"),
-                     {QStringLiteral(TOLLWARD_IMPORT_PEER), bookings, rulesFile, gate});
+        python.start(QStringLiteral("python3"), {QStringLiteral(TOLLWARD_IMPORT_PEER), bookings, rulesFile, gate});
         const bool finished = python.waitForFinished(-1);
         const QString output = QString::fromUtf8(python.readAllStandardOutput());
         const QRegularExpressionMatch match = milliseconds.match(output);
@@ -200,8 +202,7 @@ void BM_SaveSignIn(benchmark::State &state)
         s.GatePerson = QStringLiteral("JB");
         s.GateNotes = QStringLiteral("Camp 4, north");
         state.ResumeTiming();
-        const SignInSaveResult result =
-            SaveSignIn(s, fixture.gate, lines, settings, QDateTime::currentDateTime());
+        const SignInSaveResult result = SaveSignIn(s, fixture.gate, lines, settings, QDateTime::currentDateTime());
         state.PauseTiming();
         if (!result.Stored)
             state.SkipWithError("the record was not stored");

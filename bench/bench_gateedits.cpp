@@ -11,12 +11,11 @@
 
 namespace {
 
-struct EditorData
-{
+struct EditorData {
     QuietPrompter prompter;
     NoShell shell;
     QTemporaryDir dir;
-    TdmGate gate { prompter, shell };
+    TdmGate gate{prompter, shell};
     QString file = QDir(dir.path()).filePath(QStringLiteral("Tollward.dat"));
 
     EditorData()
@@ -29,8 +28,7 @@ struct EditorData
 void BM_ExportGateRecords(benchmark::State &state)
 {
     EditorData data;
-    const QString out
-        = QDir(data.dir.path()).filePath(QStringLiteral("Tollward.Midwinter.20250306-1704.csv"));
+    const QString out = QDir(data.dir.path()).filePath(QStringLiteral("Tollward.Midwinter.20250306-1704.csv"));
     for (auto _ : state)
         data.gate.ExportGateRecords(out);
     state.counters["items"] = benchdata::gateRecordCount;

@@ -25,7 +25,7 @@ void ensureGuiApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tollward-bench";
-    static char *argv[] = { name, nullptr };
+    static char *argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives as long as the process
 }
 

@@ -36,10 +36,7 @@ constexpr int kGateRecords = 9999;
 class NoFileDialogs : public FileDialogs {
 public:
     QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
+    QString getSaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
 };
 
 class NoClipboard : public Clipboard {
@@ -143,7 +140,7 @@ struct WindowRig {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();
         ready = window->Started() && registry->cdsMembers.RecordCount() == kMembers
-            && gate->cdsBookings.RecordCount() == kBookings && gate->cdsGate.RecordCount() == kGateRecords;
+                && gate->cdsBookings.RecordCount() == kBookings && gate->cdsGate.RecordCount() == kGateRecords;
     }
 
     bool ready = false; // started on every member, booking and gate record

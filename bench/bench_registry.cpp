@@ -4,9 +4,9 @@
 // 100,000-member registry file and exporting every member.
 #include "BenchData.h"
 #include "RegistryLines.h"
-#include "platform/NullServices.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
+#include "platform/NullServices.h"
 #include "platform/Prompter.h"
 #include "registry/RegistryExport.h"
 #include "registry/RegistryImport.h"
@@ -70,7 +70,7 @@ void BM_ImportUnterminatedRegistryLines(benchmark::State &state)
         QByteArrayList result;
         for (int i = 0; i < kMembers; ++i)
             result << QByteArray::number(100000 + i)
-                    + ",Lastname,Firstname,1 Long Street,,Suburb,Sydney,2000,Teacher,0412 345 678";
+                          + ",Lastname,Firstname,1 Long Street,,Suburb,Sydney,2000,Teacher,0412 345 678";
         return result;
     }();
     for (auto _ : state) {
@@ -204,7 +204,7 @@ void BM_MatchBooking(benchmark::State &state)
     BookingKeys booking;
     booking.MemberNumber = number;
     booking.MundaneName = m.registry.cdsMembers.FieldByName(QStringLiteral("First Name")).AsString() + u' '
-        + m.registry.cdsMembers.FieldByName(QStringLiteral("Last Name")).AsString();
+                          + m.registry.cdsMembers.FieldByName(QStringLiteral("Last Name")).AsString();
     const QString typed = booking.MundaneName.left(4);
     SignInSettings settings;
     settings.AdultFeeText = QStringLiteral("10.00");

@@ -63,8 +63,8 @@ QString peerFigure(const QString &csvFile, int members)
         return QStringLiteral("peer=not-run (it did not finish)");
     }
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("PEER rows=(\\d+) ns_per_row=([0-9.]+)")).match(out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("PEER rows=(\\d+) ns_per_row=([0-9.]+)")).match(out);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !m.hasMatch()) {
         const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed().section(u'\n', -1);
         return QStringLiteral("peer=not-run (it failed: %1)").arg(err.isEmpty() ? out.trimmed() : err);

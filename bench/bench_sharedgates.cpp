@@ -50,8 +50,8 @@ struct Folder {
     Folder()
     {
         for (size_t g = 0; g < std::size(peers); ++g)
-            PublishGateRecords(dir.path(), peers[g], peerBytes(peers[g].Prefix, int(g) * peerRecordCount, peerRecordCount),
-                               benchNow);
+            PublishGateRecords(dir.path(), peers[g],
+                               peerBytes(peers[g].Prefix, int(g) * peerRecordCount, peerRecordCount), benchNow);
         view = ReadSharedGates(dir.path(), self, benchNow);
     }
 };
@@ -130,7 +130,7 @@ void BM_CountSignInsWithGates(benchmark::State &state)
     }
     BookingRules rules;
     rules.BookingGridFields = {"Mundane Name=Name", "MRV Name=Society", "Member Number=Member", "Booking Type=Type",
-                               "Age Category=Age", "Email=Email", "Booking ID=Booking ID"};
+                               "Age Category=Age",  "Email=Email",      "Booking ID=Booking ID"};
     QuietPrompter quiet;
     NoShell shell;
     TdmGate gate(quiet, shell);

@@ -127,7 +127,8 @@ void BM_TableMemory(benchmark::State &state)
     if (!printed) {
         printed = true;
         std::printf("BENCH table_memory items=%d ns_per_item=0 bytes=%zu text_bytes=%lld ratio=%.2f\n", kMembers,
-                    r.heapBytes, static_cast<long long>(r.textChars * 2), double(r.heapBytes) / double(r.textChars * 2));
+                    r.heapBytes, static_cast<long long>(r.textChars * 2),
+                    double(r.heapBytes) / double(r.textChars * 2));
         std::fflush(stdout);
     }
     state.counters["items"] = kMembers;

@@ -26,9 +26,14 @@ QStringList walkUpBookingCsv()
         header << QStringLiteral("Extra %1").arg(c);
     QStringList lines{header.join(u',')};
     for (int i = 0; i < bookingCount; ++i) {
-        QStringList row = {QStringLiteral("B%1").arg(i), QStringLiteral("First%1").arg(i),
-                           QStringLiteral("Last%1").arg(i), QString::number(10000 + i), QStringLiteral("Adult weekend"),
-                           QStringLiteral("Adult"), QStringLiteral("p%1@example.org").arg(i), QStringLiteral("$0.00")};
+        QStringList row = {QStringLiteral("B%1").arg(i),
+                           QStringLiteral("First%1").arg(i),
+                           QStringLiteral("Last%1").arg(i),
+                           QString::number(10000 + i),
+                           QStringLiteral("Adult weekend"),
+                           QStringLiteral("Adult"),
+                           QStringLiteral("p%1@example.org").arg(i),
+                           QStringLiteral("$0.00")};
         for (int c = int(row.size()); c < columnCount; ++c)
             row << QStringLiteral("value %1").arg(c);
         lines << row.join(u',');
@@ -40,10 +45,11 @@ BookingRules walkUpRules()
 {
     BookingRules rules;
     rules.Transforms = {"CombineColumns1=Full Name,First Name,Last Name"};
-    rules.BookingGridFields = {"Mundane Name=Full Name", "MRV Name=Ticket", "Member Number=Member No", "Booking Type=Ticket",
-                               "Age Category=Age", "Email=E-mail", "Booking ID=Booking ID"};
-    rules.CasualFieldNames = {"Mundane Name=Full Name", "Age Category=Age", "Email=E-mail",
-                              "Booking Type=Ticket", "Booking ID=Booking ID", "Owed=Owed"};
+    rules.BookingGridFields = {"Mundane Name=Full Name", "MRV Name=Ticket",  "Member Number=Member No",
+                               "Booking Type=Ticket",    "Age Category=Age", "Email=E-mail",
+                               "Booking ID=Booking ID"};
+    rules.CasualFieldNames = {"Mundane Name=Full Name", "Age Category=Age",      "Email=E-mail",
+                              "Booking Type=Ticket",    "Booking ID=Booking ID", "Owed=Owed"};
     rules.ActionFields = {"Owed=Owed", "Minor=Age,!$Adult,Minor"};
     rules.ReminderFields = {"Ticket=Ticket", "Paid=Owed,!$$0.00"};
     return rules;

@@ -32,8 +32,8 @@ public:
                 name += "/" + run.run_name.args;
             // A case may add a figure to compare with (a peer's), as its label.
             const std::string beside = run.report_label.empty() ? std::string() : " " + run.report_label;
-            std::printf("BENCH %s items=%.0f ns_per_item=%.1f%s\n", name.c_str(), items,
-                        nsPerIteration / items, beside.c_str());
+            std::printf("BENCH %s items=%.0f ns_per_item=%.1f%s\n", name.c_str(), items, nsPerIteration / items,
+                        beside.c_str());
             std::fflush(stdout);
             medians[name] = nsPerIteration;
         }

@@ -3,8 +3,8 @@
 // Checks: nothing crashes; every record stored is one the import counted; a stored
 // member always has a name or a member number (the post check holds).
 #include "platform/Clock.h"
-#include "platform/NullServices.h"
 #include "platform/Http.h"
+#include "platform/NullServices.h"
 #include "platform/Prompter.h"
 #include "registry/RegistryImport.h"
 #include "registry/dmMRVAReg.h"
@@ -44,8 +44,7 @@ void importInto(Module &module, const QByteArrayList &lines, Prompter &prompter)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayList lines =
-        SplitByteLines(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArrayList lines = SplitByteLines(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     QuietPrompter prompter;
     SystemClock clock;
     NoHttp http;

@@ -61,10 +61,7 @@ struct Registry {
     }
     TField &field(const char *name) { return module.cdsMembers.FieldByName(QString::fromLatin1(name)); }
     QString text(const char *name) { return field(name).AsString(); }
-    bool locate(int number)
-    {
-        return module.cdsMembers.Locate(QStringLiteral("Member Number"), {number});
-    }
+    bool locate(int number) { return module.cdsMembers.Locate(QStringLiteral("Member Number"), {number}); }
 };
 
 } // namespace registryrig

@@ -77,9 +77,13 @@ inline QStringList bookingCsv()
 inline BookingRules bookingRules()
 {
     BookingRules rules;
-    rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name", "MRV Name=Society Name",
-                               "Member Number=Member No", "Booking Type=Ticket", "Age Category=Age",
-                               "Email=E-mail", "Booking ID=Booking ID"};
+    rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name",
+                               "MRV Name=Society Name",
+                               "Member Number=Member No",
+                               "Booking Type=Ticket",
+                               "Age Category=Age",
+                               "Email=E-mail",
+                               "Booking ID=Booking ID"};
     rules.ActionFields = {"Owed=Owed", "Minor=Age,Child,Child - with parent?", "Action2=Notes,!"};
     rules.ReminderFields = {"Ticket=Ticket", "Still owing=Owed,!"};
     return rules;

@@ -32,7 +32,8 @@ QByteArray escapedLines(const QStringList &lines)
     QByteArray out;
     for (const QString &line : lines) {
         QString escaped = line;
-        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r"))
+        escaped.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'\r', QStringLiteral("\\r"))
             .replace(u'\n', QStringLiteral("\\n"));
         out += escaped.toUtf8() + '\n';
     }
@@ -52,8 +53,7 @@ QByteArray tableText(TClientDataSet &table)
             values << table.FieldByName(name).AsString();
         records.emplace_back(table.FieldByName(QStringLiteral("RecordCounter")).AsInteger(), values.join(u'|'));
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(records.begin(), records.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList lines{names.join(u'|')};
     for (const auto &record : records)
         lines << record.second;

@@ -20,16 +20,19 @@ const QString header = QStringLiteral("Booking ID,First Name,Last Name,Society N
 BookingRules standardRules()
 {
     BookingRules rules;
-    rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name", "MRV Name=Society Name",
-                               "Member Number=Member No", "Booking Type=Ticket", "Age Category=Age",
-                               "Email=E-mail", "Booking ID=Booking ID"};
+    rules.BookingGridFields = {"Mundane Name=First Name[+]Last Name",
+                               "MRV Name=Society Name",
+                               "Member Number=Member No",
+                               "Booking Type=Ticket",
+                               "Age Category=Age",
+                               "Email=E-mail",
+                               "Booking ID=Booking ID"};
     return rules;
 }
 
 QStringList bookingsCsv()
 {
-    return {header,
-            "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org,Confirmed,",
+    return {header, "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org,Confirmed,",
             "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org,Paid in full,test booking",
             "B3,Cy,Ng,,,Child weekend,Child,cy@example.org,pending,"};
 }
@@ -111,11 +114,16 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("zero leaves the field empty") << "0" << "";
-        QTest::newRow("a negative number leaves it empty") << "-5" << "";
-        QTest::newRow("letters leave it empty") << "abc" << "";
-        QTest::newRow("an empty value leaves it empty") << "" << "";
-        QTest::newRow("a leading zero is dropped") << "0123" << "123";
+        QTest::newRow("zero leaves the field empty") << "0"
+                                                     << "";
+        QTest::newRow("a negative number leaves it empty") << "-5"
+                                                           << "";
+        QTest::newRow("letters leave it empty") << "abc"
+                                                << "";
+        QTest::newRow("an empty value leaves it empty") << ""
+                                                        << "";
+        QTest::newRow("a leading zero is dropped") << "0123"
+                                                   << "123";
     }
 
     void memberNumbers()
@@ -140,8 +148,7 @@ private slots:
         TdmGate gate(prompter, shell);
         BookingRules rules = standardRules();
         rules.BookingGridFields[0] = "Mundane Name=First Name";
-        const QStringList lines =
-            import(gate, {header, "B1,Ann,Smith,,,,,,,", nameless, "B3,Cy,Ng,,,,,,,"}, rules);
+        const QStringList lines = import(gate, {header, "B1,Ann,Smith,,,,,,,", nameless, "B3,Cy,Ng,,,,,,,"}, rules);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(tableRows(gate), (QStringList{"Ann||1", "Cy||3"}));
     }
@@ -210,8 +217,8 @@ private slots:
             << QStringList{"Keep=Status,CONFIRMED", "Keep2=Status,$paid"} << QStringList{"Ann Smith", "Bob Osmium"};
         QTest::newRow("a negated containment keeps rows without the text")
             << QStringList{"Skip=Notes,!$test"} << QStringList{"Ann Smith", "Cy Ng"};
-        QTest::newRow("a lone ! keeps rows with a value") << QStringList{"Has=Member No,!"}
-                                                          << QStringList{"Ann Smith", "Bob Osmium"};
+        QTest::newRow("a lone ! keeps rows with a value")
+            << QStringList{"Has=Member No,!"} << QStringList{"Ann Smith", "Bob Osmium"};
         QTest::newRow("a format does not change what is tested")
             << QStringList{"Keep=Status,pending,Status: %s"} << QStringList{"Cy Ng"};
     }
@@ -338,10 +345,18 @@ private slots:
         QTest::addColumn<QString>("gateBooking");
         QTest::addColumn<QString>("gateName");
         QTest::addColumn<QString>("annGateId");
-        QTest::newRow("the booking and name of a gate record link it") << "B12" << "Ann Smith" << "A001";
-        QTest::newRow("a record for booking B1 does not match booking B12") << "B1" << "Ann Smith" << "";
-        QTest::newRow("the name must match with case") << "B12" << "ann smith" << "";
-        QTest::newRow("a name inside a longer name does not match") << "B12" << "Ann Smithers" << "";
+        QTest::newRow("the booking and name of a gate record link it") << "B12"
+                                                                       << "Ann Smith"
+                                                                       << "A001";
+        QTest::newRow("a record for booking B1 does not match booking B12") << "B1"
+                                                                            << "Ann Smith"
+                                                                            << "";
+        QTest::newRow("the name must match with case") << "B12"
+                                                       << "ann smith"
+                                                       << "";
+        QTest::newRow("a name inside a longer name does not match") << "B12"
+                                                                    << "Ann Smithers"
+                                                                    << "";
     }
 
     void signInLinks()
@@ -365,11 +380,21 @@ private slots:
         QTest::addColumn<QString>("bookingId");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("a minus before letters") << "-B9" << "-Ann" << "Smith";
-        QTest::newRow("an equals sign") << "=B9" << "=Ann" << "=Smith";
-        QTest::newRow("a plus sign") << "+B9" << "+Ann" << "Smith";
-        QTest::newRow("an at sign") << "@B9" << "@Ann" << "Smith";
-        QTest::newRow("a minus before digits") << "-15" << "Ann" << "-1+2";
+        QTest::newRow("a minus before letters") << "-B9"
+                                                << "-Ann"
+                                                << "Smith";
+        QTest::newRow("an equals sign") << "=B9"
+                                        << "=Ann"
+                                        << "=Smith";
+        QTest::newRow("a plus sign") << "+B9"
+                                     << "+Ann"
+                                     << "Smith";
+        QTest::newRow("an at sign") << "@B9"
+                                    << "@Ann"
+                                    << "Smith";
+        QTest::newRow("a minus before digits") << "-15"
+                                               << "Ann"
+                                               << "-1+2";
     }
 
     void aBookingWhoseValuesLookLikeFormulasStaysSignedInAfterARestart()
@@ -399,15 +424,13 @@ private slots:
         QTest::addColumn<QStringList>("raw");
         QTest::addColumn<QString>("opened"); // "line,count" or empty: no warning
         QTest::addColumn<int>("bookings");
-        QTest::newRow("a quote opened in a middle row takes every row after it")
-            << QStringList{header, "B1,Ann,Smith,,,,,,,", "B2,\"Bob,Jones,,,,,,,", "B3,Cy,Ng,,,,,,,",
-                           "B4,Di,Ray,,,,,,,", "B5,Ed,Ox,,,,,,,"}
-            << "3,4" << 2;
+        QTest::newRow("a quote opened in a middle row takes every row after it") << QStringList{
+            header,           "B1,Ann,Smith,,,,,,,", "B2,\"Bob,Jones,,,,,,,", "B3,Cy,Ng,,,,,,,", "B4,Di,Ray,,,,,,,",
+            "B5,Ed,Ox,,,,,,,"} << "3,4" << 2;
         QTest::newRow("a quote opened in the last row takes that row alone")
             << QStringList{header, "B1,Ann,Smith,,,,,,,", "B2,Bob,Jones,,,,,,,\"notes"} << "3,1" << 2;
         QTest::newRow("a quoted field closed on a later line is no error")
-            << QStringList{header, "B1,Ann,Smith,,,,,,,\"line one", "line two\"", "B2,Bob,Jones,,,,,,,"} << ""
-            << 2;
+            << QStringList{header, "B1,Ann,Smith,,,,,,,\"line one", "line two\"", "B2,Bob,Jones,,,,,,,"} << "" << 2;
     }
 
     void anUnclosedQuoteIsReportedAtImport()
@@ -437,14 +460,22 @@ private slots:
     {
         QTest::addColumn<QString>("bookingId");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain values") << "B12" << "Ann Smith";
-        QTest::newRow("a name with quotes loses them") << "B5" << "Bob \"Bear\" Jones";
-        QTest::newRow("a booking ID with a comma") << "B5,x" << "Ann Smith";
-        QTest::newRow("an empty booking ID matches an empty field") << "" << "Ann Smith";
-        QTest::newRow("a quoted value in a gate record") << "Q1" << "Quinn";
-        QTest::newRow("a name of spaces is never signed in") << "B12" << "  ";
-        QTest::newRow("the first field does not count as the booking") << "A001" << "Ann Smith";
-        QTest::newRow("a name in several records, the booking in a later one") << "B77" << "Ann Smith";
+        QTest::newRow("plain values") << "B12"
+                                      << "Ann Smith";
+        QTest::newRow("a name with quotes loses them") << "B5"
+                                                       << "Bob \"Bear\" Jones";
+        QTest::newRow("a booking ID with a comma") << "B5,x"
+                                                   << "Ann Smith";
+        QTest::newRow("an empty booking ID matches an empty field") << ""
+                                                                    << "Ann Smith";
+        QTest::newRow("a quoted value in a gate record") << "Q1"
+                                                         << "Quinn";
+        QTest::newRow("a name of spaces is never signed in") << "B12"
+                                                             << "  ";
+        QTest::newRow("the first field does not count as the booking") << "A001"
+                                                                       << "Ann Smith";
+        QTest::newRow("a name in several records, the booking in a later one") << "B77"
+                                                                               << "Ann Smith";
     }
 
     void theSignInIndexAgreesWithTheScan()
@@ -497,8 +528,7 @@ private slots:
         const QByteArray head = header.toLatin1() + "\r\n";
         QTest::newRow("a UTF-8 file with a byte-order mark")
             << ("\xEF\xBB\xBF" + head + "B1,Zo\xC3\xAB,Smith,,,,,,,\r\n") << QStringList{"Zo\u00EB Smith"};
-        QTest::newRow("a Windows-1252 file") << (head + "B1,Zo\xEB,Smith,,,,,,,\r\n")
-                                             << QStringList{"Zo\u00EB Smith"};
+        QTest::newRow("a Windows-1252 file") << (head + "B1,Zo\xEB,Smith,,,,,,,\r\n") << QStringList{"Zo\u00EB Smith"};
         QTest::newRow("a quoted field over two lines joins with a space")
             << (head + "B1,Ann,Smith,,,,,,,\"line one\r\nline two\"\r\nB2,Bob,Jones,,,,,,,\n")
             << QStringList{"Ann Smith", "Bob Jones"};
@@ -588,11 +618,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the booking grid section wins over the casual one") << "email" << "notes" << "grid";
-        QTest::newRow("a casual field is found when the grid lacks it") << "PHONE" << "" << "casual";
-        QTest::newRow("enclosing quotes are stripped") << "Notes" << "\"Smith\"" << "Smith";
-        QTest::newRow("a lone quote becomes an apostrophe") << "Notes" << "5\" tall" << "5' tall";
-        QTest::newRow("an inner quote pairs with the final one") << "Notes" << "He said \"hi\"" << "He said hi";
+        QTest::newRow("the booking grid section wins over the casual one") << "email"
+                                                                           << "notes"
+                                                                           << "grid";
+        QTest::newRow("a casual field is found when the grid lacks it") << "PHONE"
+                                                                        << ""
+                                                                        << "casual";
+        QTest::newRow("enclosing quotes are stripped") << "Notes"
+                                                       << "\"Smith\""
+                                                       << "Smith";
+        QTest::newRow("a lone quote becomes an apostrophe") << "Notes"
+                                                            << "5\" tall"
+                                                            << "5' tall";
+        QTest::newRow("an inner quote pairs with the final one") << "Notes"
+                                                                 << "He said \"hi\""
+                                                                 << "He said hi";
     }
 
     void getBookingField()
@@ -687,16 +727,24 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("holds");
         QTest::addColumn<QString>("formatted");
-        QTest::newRow("no criterion holds") << "x" << "Col" << true << "x";
-        QTest::newRow("an equal text ignoring case") << "YES" << "Col, yes " << true << "YES";
-        QTest::newRow("a containment test") << "Paid in full" << "Col,$PAID" << true << "Paid in full";
-        QTest::newRow("a negated containment") << "Paid" << "Col,!$paid" << false << "Paid";
-        QTest::newRow("a lone $ holds for the empty value") << "" << "Col,$" << true << "";
-        QTest::newRow("a lone ! holds for a value") << "v" << "Col,!" << true << "v";
-        QTest::newRow("a format is applied whether or not the test holds")
-            << "7" << "Col,8,Owes $%s" << false << "Owes $7";
-        QTest::newRow("a format width pads the value") << "ab" << "Col,,[%-4s]" << true << "[ab  ]";
-        QTest::newRow("other conversions are kept as written") << "ab" << "Col,,%d %n %s%%" << true << "%d %n ab%";
+        QTest::newRow("no criterion holds") << "x"
+                                            << "Col" << true << "x";
+        QTest::newRow("an equal text ignoring case") << "YES"
+                                                     << "Col, yes " << true << "YES";
+        QTest::newRow("a containment test") << "Paid in full"
+                                            << "Col,$PAID" << true << "Paid in full";
+        QTest::newRow("a negated containment") << "Paid"
+                                               << "Col,!$paid" << false << "Paid";
+        QTest::newRow("a lone $ holds for the empty value") << ""
+                                                            << "Col,$" << true << "";
+        QTest::newRow("a lone ! holds for a value") << "v"
+                                                    << "Col,!" << true << "v";
+        QTest::newRow("a format is applied whether or not the test holds") << "7"
+                                                                           << "Col,8,Owes $%s" << false << "Owes $7";
+        QTest::newRow("a format width pads the value") << "ab"
+                                                       << "Col,,[%-4s]" << true << "[ab  ]";
+        QTest::newRow("other conversions are kept as written") << "ab"
+                                                               << "Col,,%d %n %s%%" << true << "%d %n ab%";
     }
 
     void matchesCriterion()
@@ -750,25 +798,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hide");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("two words of one field in either order")
-            << "smith ann" << false << QStringList{"Ann Smith"};
+        QTest::newRow("two words of one field in either order") << "smith ann" << false << QStringList{"Ann Smith"};
         QTest::newRow("words from different fields") << "lady 4123" << false << QStringList{"Ann Smith"};
         QTest::newRow("a society name word and a booking number part")
             << "bold b1" << false << QStringList{"Bob Osmium"};
         QTest::newRow("a word that matches nothing hides everything") << "ann zzz" << false << QStringList{};
         QTest::newRow("repeated blanks between words count as one")
             << "ann    smith" << false << QStringList{"Ann Smith"};
-        QTest::newRow("leading and trailing blanks are dropped")
-            << "  osmium  " << false << QStringList{"Bob Osmium"};
+        QTest::newRow("leading and trailing blanks are dropped") << "  osmium  " << false << QStringList{"Bob Osmium"};
         QTest::newRow("a tab is a blank too") << "ann\tsmith" << false << QStringList{"Ann Smith"};
         QTest::newRow("a text of blanks alone shows every booking")
             << "   " << false << QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"};
         QTest::newRow("each word found in several bookings")
             << "smi example.org" << false << QStringList{"Ann Smith", "Bob Osmium"};
-        QTest::newRow("words and the hide flag together")
-            << "smi example" << true << QStringList{"Bob Osmium"};
-        QTest::newRow("a text of blanks with the hide flag")
-            << " " << true << QStringList{"Bob Osmium", "Cy Ng"};
+        QTest::newRow("words and the hide flag together") << "smi example" << true << QStringList{"Bob Osmium"};
+        QTest::newRow("a text of blanks with the hide flag") << " " << true << QStringList{"Bob Osmium", "Cy Ng"};
     }
 
     void filterByWords()

@@ -187,11 +187,9 @@ private slots:
         QTest::addColumn<bool>("quotedAtEnd");
 
         QTest::newRow("a field that ends the line") << "x,abc" << 2 << false << "abc" << 5 << false;
-        QTest::newRow("a final comma stays for one more empty field")
-            << "a," << 0 << false << "a" << 1 << false;
+        QTest::newRow("a final comma stays for one more empty field") << "a," << 0 << false << "a" << 1 << false;
         QTest::newRow("that final comma is the empty field") << "a," << 1 << false << "" << 2 << false;
-        QTest::newRow("a closing quote and its comma are passed")
-            << "\"ab\",c" << 0 << false << "ab" << 5 << false;
+        QTest::newRow("a closing quote and its comma are passed") << "\"ab\",c" << 0 << false << "ab" << 5 << false;
         QTest::newRow("a closing quote that ends the line") << "x,\"ab\"" << 2 << false << "ab" << 6 << false;
         QTest::newRow("a doubled quote right before the closing one")
             << "\"a\"\"\",b" << 0 << false << "a\"" << 6 << false;
@@ -199,8 +197,7 @@ private slots:
         QTest::newRow("an empty field between commas") << "a,,b" << 2 << false << "" << 3 << false;
         QTest::newRow("an open quote runs to the line end and stays open")
             << "x,\"ab" << 2 << false << "ab" << 5 << true;
-        QTest::newRow("a doubled quote at the end of an open field")
-            << "\"ab\"\"" << 0 << false << "ab\"" << 5 << true;
+        QTest::newRow("a doubled quote at the end of an open field") << "\"ab\"\"" << 0 << false << "ab\"" << 5 << true;
         QTest::newRow("a continued field closed at once") << "\",y" << 0 << true << "" << 2 << false;
         QTest::newRow("a continued field closed later") << "cd\",y" << 0 << true << "cd" << 4 << false;
         QTest::newRow("a continued field open to the end") << "cd,e" << 0 << true << "cd,e" << 4 << true;

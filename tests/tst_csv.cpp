@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,17 +74,26 @@ void TestCsv::findTextNoCase_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("position"); // 0: not found
 
-    QTest::newRow("a pattern in other case is found at its position from 1") << "ab" << "xAB" << 2;
-    QTest::newRow("the first of several occurrences is found") << "na" << "BaNaNa" << 3;
-    QTest::newRow("a match at the very start is position 1") << "Sm" << "smith" << 1;
-    QTest::newRow("a match at the very end is found") << "TH" << "smith" << 4;
-    QTest::newRow("an empty pattern finds nothing") << "" << "abc" << 0;
-    QTest::newRow("an empty text finds nothing") << "a" << "" << 0;
-    QTest::newRow("a pattern longer than the text finds nothing") << "abcd" << "abc" << 0;
+    QTest::newRow("a pattern in other case is found at its position from 1") << "ab"
+                                                                             << "xAB" << 2;
+    QTest::newRow("the first of several occurrences is found") << "na"
+                                                               << "BaNaNa" << 3;
+    QTest::newRow("a match at the very start is position 1") << "Sm"
+                                                             << "smith" << 1;
+    QTest::newRow("a match at the very end is found") << "TH"
+                                                      << "smith" << 4;
+    QTest::newRow("an empty pattern finds nothing") << ""
+                                                    << "abc" << 0;
+    QTest::newRow("an empty text finds nothing") << "a"
+                                                 << "" << 0;
+    QTest::newRow("a pattern longer than the text finds nothing") << "abcd"
+                                                                  << "abc" << 0;
     QTest::newRow("letters beyond ASCII are not folded") << QStringLiteral("é") << QStringLiteral("É") << 0;
     QTest::newRow("letters beyond ASCII match themselves") << QStringLiteral("zé") << QStringLiteral("AZÉZé") << 4;
-    QTest::newRow("punctuation is not folded with letters") << "[" << "{" << 0;
-    QTest::newRow("a partial match before the real one is passed over") << "aab" << "aaab" << 2;
+    QTest::newRow("punctuation is not folded with letters") << "["
+                                                            << "{" << 0;
+    QTest::newRow("a partial match before the real one is passed over") << "aab"
+                                                                        << "aaab" << 2;
 }
 
 void TestCsv::findTextNoCase()
@@ -104,13 +113,18 @@ void TestCsv::compareNoCase_data()
     QTest::addColumn<bool>("same");
     QTest::addColumn<bool>("aStartsWithB");
 
-    QTest::newRow("texts differing in ASCII case are the same") << "Smith" << "sMITH" << true << true;
-    QTest::newRow("a longer text starts with its prefix in other case") << "Smithers" << "SMITH" << false << true;
-    QTest::newRow("a prefix longer than the text does not start it") << "Smi" << "smith" << false << false;
-    QTest::newRow("accented letters in other case differ") << QStringLiteral("ÉA") << QStringLiteral("éa") << false
-                                                          << false;
-    QTest::newRow("two empty texts are the same") << "" << "" << true << true;
-    QTest::newRow("@ and ` are not the letters around them") << "@" << "`" << false << false;
+    QTest::newRow("texts differing in ASCII case are the same") << "Smith"
+                                                                << "sMITH" << true << true;
+    QTest::newRow("a longer text starts with its prefix in other case") << "Smithers"
+                                                                        << "SMITH" << false << true;
+    QTest::newRow("a prefix longer than the text does not start it") << "Smi"
+                                                                     << "smith" << false << false;
+    QTest::newRow("accented letters in other case differ")
+        << QStringLiteral("ÉA") << QStringLiteral("éa") << false << false;
+    QTest::newRow("two empty texts are the same") << ""
+                                                  << "" << true << true;
+    QTest::newRow("@ and ` are not the letters around them") << "@"
+                                                             << "`" << false << false;
 }
 
 void TestCsv::compareNoCase()
@@ -131,17 +145,23 @@ void TestCsv::splitThreeAndFour_data()
     QTest::addColumn<QStringList>("four");  // first, second, third, rest, found
 
     QTest::newRow("one separator gives first and second, not found")
-        << "a,b" << "," << QStringList{"a", "b", "", "0"} << QStringList{"a", "b", "", "", "0"};
+        << "a,b"
+        << "," << QStringList{"a", "b", "", "0"} << QStringList{"a", "b", "", "", "0"};
     QTest::newRow("no separator gives the whole text as first")
-        << "a" << "," << QStringList{"a", "", "", "0"} << QStringList{"a", "", "", "", "0"};
+        << "a"
+        << "," << QStringList{"a", "", "", "0"} << QStringList{"a", "", "", "", "0"};
     QTest::newRow("two separators are found by three, not by four")
-        << "a,b,c" << "," << QStringList{"a", "b", "c", "1"} << QStringList{"a", "b", "c", "", "0"};
+        << "a,b,c"
+        << "," << QStringList{"a", "b", "c", "1"} << QStringList{"a", "b", "c", "", "0"};
     QTest::newRow("three separators leave the rest with the remaining ones")
-        << "a,b,c,d,e" << "," << QStringList{"a", "b", "c,d,e", "1"} << QStringList{"a", "b", "c", "d,e", "1"};
+        << "a,b,c,d,e"
+        << "," << QStringList{"a", "b", "c,d,e", "1"} << QStringList{"a", "b", "c", "d,e", "1"};
     QTest::newRow("a word separator matches in any ASCII case")
-        << "1 AND 2 and 3" << " and " << QStringList{"1", "2", "3", "1"} << QStringList{"1", "2", "3", "", "0"};
+        << "1 AND 2 and 3"
+        << " and " << QStringList{"1", "2", "3", "1"} << QStringList{"1", "2", "3", "", "0"};
     QTest::newRow("empty parts between adjacent separators stay empty")
-        << ",,," << "," << QStringList{"", "", ",", "1"} << QStringList{"", "", "", "", "1"};
+        << ",,,"
+        << "," << QStringList{"", "", ",", "1"} << QStringList{"", "", "", "", "1"};
 }
 
 void TestCsv::splitThreeAndFour()
@@ -168,13 +188,31 @@ void TestCsv::replaceAndRemoveNoCase_data()
     QTest::addColumn<QString>("replaced");
     QTest::addColumn<QString>("firstRemoved");
 
-    QTest::newRow("every occurrence in any case is replaced")
-        << "Mr. mr MR" << "mr" << "Sir" << "Sir. Sir Sir" << ". mr MR";
-    QTest::newRow("occurrences do not overlap, left to right") << "aaaa" << "aa" << "b" << "bb" << "aa";
-    QTest::newRow("a replacement holding the pattern is not searched again")
-        << "ab" << "a" << "aa" << "aab" << "b";
-    QTest::newRow("an empty pattern leaves the text unchanged") << "abc" << "" << "x" << "abc" << "abc";
-    QTest::newRow("an absent pattern leaves the text unchanged") << "abc" << "z" << "x" << "abc" << "abc";
+    QTest::newRow("every occurrence in any case is replaced") << "Mr. mr MR"
+                                                              << "mr"
+                                                              << "Sir"
+                                                              << "Sir. Sir Sir"
+                                                              << ". mr MR";
+    QTest::newRow("occurrences do not overlap, left to right") << "aaaa"
+                                                               << "aa"
+                                                               << "b"
+                                                               << "bb"
+                                                               << "aa";
+    QTest::newRow("a replacement holding the pattern is not searched again") << "ab"
+                                                                             << "a"
+                                                                             << "aa"
+                                                                             << "aab"
+                                                                             << "b";
+    QTest::newRow("an empty pattern leaves the text unchanged") << "abc"
+                                                                << ""
+                                                                << "x"
+                                                                << "abc"
+                                                                << "abc";
+    QTest::newRow("an absent pattern leaves the text unchanged") << "abc"
+                                                                 << "z"
+                                                                 << "x"
+                                                                 << "abc"
+                                                                 << "abc";
 }
 
 void TestCsv::replaceAndRemoveNoCase()
@@ -194,30 +232,67 @@ void TestCsv::textTransforms_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("TrimSpaces removes spaces at both ends") << "TrimSpaces" << "  a b  " << "a b";
-    QTest::newRow("TrimSpaces keeps tabs and line breaks") << "TrimSpaces" << "\t a \r\n" << "\t a \r\n";
-    QTest::newRow("StripTrailingCommas removes every final comma") << "StripTrailingCommas" << "a,b,,," << "a,b";
-    QTest::newRow("StripTrailingCommas keeps commas elsewhere") << "StripTrailingCommas" << ",a, " << ",a, ";
-    QTest::newRow("TextBeforeComma stops at the first comma") << "TextBeforeComma" << "Smith, J, x" << "Smith";
-    QTest::newRow("TextBeforeComma keeps a text without comma") << "TextBeforeComma" << "Smith" << "Smith";
-    QTest::newRow("QuotesToApostrophes turns every quote") << "QuotesToApostrophes" << "\"a\"b\"" << "'a'b'";
-    QTest::newRow("StripQuotePairs strips an enclosing pair") << "StripQuotePairs" << "\"abc\"" << "abc";
-    QTest::newRow("StripQuotePairs keeps an unpaired opening quote") << "StripQuotePairs" << "\"ab" << "\"ab";
-    QTest::newRow("StripQuotePairs strips nested pairs") << "StripQuotePairs" << "\"\"x\"\"" << "x";
-    QTest::newRow("StripQuotePairs keeps an inner quote once the end is no quote")
-        << "StripQuotePairs" << "\"a\"b\"" << "a\"b";
-    QTest::newRow("StripQuotePairs drops a lone quote") << "StripQuotePairs" << "\"" << "";
-    QTest::newRow("StripQuotePairs drops a final quote that has no partner")
-        << "StripQuotePairs" << "5'11\"" << "5'11";
-    QTest::newRow("StripOuterQuotes removes one quote at each end") << "StripOuterQuotes" << "\"\"a\"\"" << "\"a\"";
-    QTest::newRow("StripOuterQuotes removes an unpaired trailing quote") << "StripOuterQuotes" << "a\"" << "a";
-    QTest::newRow("PadToFourDigits pads short text with zeros") << "PadToFourDigits" << "42" << "0042";
-    QTest::newRow("PadToFourDigits pads empty text") << "PadToFourDigits" << "" << "0000";
-    QTest::newRow("PadToFourDigits keeps longer text") << "PadToFourDigits" << "12345" << "12345";
-    QTest::newRow("TidyColumnTitle keeps the space before removed words")
-        << "TidyColumnTitle" << "  Email (REQUIRED)" << "Email ";
+    QTest::newRow("TrimSpaces removes spaces at both ends") << "TrimSpaces"
+                                                            << "  a b  "
+                                                            << "a b";
+    QTest::newRow("TrimSpaces keeps tabs and line breaks") << "TrimSpaces"
+                                                           << "\t a \r\n"
+                                                           << "\t a \r\n";
+    QTest::newRow("StripTrailingCommas removes every final comma") << "StripTrailingCommas"
+                                                                   << "a,b,,,"
+                                                                   << "a,b";
+    QTest::newRow("StripTrailingCommas keeps commas elsewhere") << "StripTrailingCommas"
+                                                                << ",a, "
+                                                                << ",a, ";
+    QTest::newRow("TextBeforeComma stops at the first comma") << "TextBeforeComma"
+                                                              << "Smith, J, x"
+                                                              << "Smith";
+    QTest::newRow("TextBeforeComma keeps a text without comma") << "TextBeforeComma"
+                                                                << "Smith"
+                                                                << "Smith";
+    QTest::newRow("QuotesToApostrophes turns every quote") << "QuotesToApostrophes"
+                                                           << "\"a\"b\""
+                                                           << "'a'b'";
+    QTest::newRow("StripQuotePairs strips an enclosing pair") << "StripQuotePairs"
+                                                              << "\"abc\""
+                                                              << "abc";
+    QTest::newRow("StripQuotePairs keeps an unpaired opening quote") << "StripQuotePairs"
+                                                                     << "\"ab"
+                                                                     << "\"ab";
+    QTest::newRow("StripQuotePairs strips nested pairs") << "StripQuotePairs"
+                                                         << "\"\"x\"\""
+                                                         << "x";
+    QTest::newRow("StripQuotePairs keeps an inner quote once the end is no quote") << "StripQuotePairs"
+                                                                                   << "\"a\"b\""
+                                                                                   << "a\"b";
+    QTest::newRow("StripQuotePairs drops a lone quote") << "StripQuotePairs"
+                                                        << "\""
+                                                        << "";
+    QTest::newRow("StripQuotePairs drops a final quote that has no partner") << "StripQuotePairs"
+                                                                             << "5'11\""
+                                                                             << "5'11";
+    QTest::newRow("StripOuterQuotes removes one quote at each end") << "StripOuterQuotes"
+                                                                    << "\"\"a\"\""
+                                                                    << "\"a\"";
+    QTest::newRow("StripOuterQuotes removes an unpaired trailing quote") << "StripOuterQuotes"
+                                                                         << "a\""
+                                                                         << "a";
+    QTest::newRow("PadToFourDigits pads short text with zeros") << "PadToFourDigits"
+                                                                << "42"
+                                                                << "0042";
+    QTest::newRow("PadToFourDigits pads empty text") << "PadToFourDigits"
+                                                     << ""
+                                                     << "0000";
+    QTest::newRow("PadToFourDigits keeps longer text") << "PadToFourDigits"
+                                                       << "12345"
+                                                       << "12345";
+    QTest::newRow("TidyColumnTitle keeps the space before removed words") << "TidyColumnTitle"
+                                                                          << "  Email (REQUIRED)"
+                                                                          << "Email ";
     QTest::newRow("TidyColumnTitle removes the optional marks in any case")
-        << "TidyColumnTitle" << "Bunk (optional only if booking a bunk ) (Optional)" << "Bunk  ";
+        << "TidyColumnTitle"
+        << "Bunk (optional only if booking a bunk ) (Optional)"
+        << "Bunk  ";
     QTest::newRow("TidyColumnTitle cuts a title over 45 characters to 42 and dots")
         << "TidyColumnTitle" << QString(46, u'x') << QString(42, u'x') + "...";
     QTest::newRow("TidyColumnTitle keeps a title of exactly 45 characters")
@@ -230,14 +305,10 @@ void TestCsv::textTransforms()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     const QHash<QString, std::function<QString(const QString &)>> operations = {
-        {"TrimSpaces", TrimSpaces},
-        {"StripTrailingCommas", StripTrailingCommas},
-        {"TextBeforeComma", TextBeforeComma},
-        {"QuotesToApostrophes", QuotesToApostrophes},
-        {"StripQuotePairs", StripQuotePairs},
-        {"StripOuterQuotes", StripOuterQuotes},
-        {"PadToFourDigits", PadToFourDigits},
-        {"TidyColumnTitle", TidyColumnTitle},
+        {"TrimSpaces", TrimSpaces},           {"StripTrailingCommas", StripTrailingCommas},
+        {"TextBeforeComma", TextBeforeComma}, {"QuotesToApostrophes", QuotesToApostrophes},
+        {"StripQuotePairs", StripQuotePairs}, {"StripOuterQuotes", StripOuterQuotes},
+        {"PadToFourDigits", PadToFourDigits}, {"TidyColumnTitle", TidyColumnTitle},
     };
     QVERIFY(operations.contains(operation));
     QCOMPARE(operations[operation](text), expected);
@@ -254,8 +325,8 @@ void TestCsv::readCsvField_data()
     QTest::newRow("a doubled quote inside quotes is one quote")
         << "\"a\"\"b\",c" << false << QStringList{"a\"b", "c"} << false;
     QTest::newRow("a final comma yields one more empty field") << "a," << false << QStringList{"a", ""} << false;
-    QTest::newRow("spaces around an unquoted field are trimmed") << "  x  ,y" << false << QStringList{"x", "y"}
-                                                                 << false;
+    QTest::newRow("spaces around an unquoted field are trimmed")
+        << "  x  ,y" << false << QStringList{"x", "y"} << false;
     QTest::newRow("a leading comma is an empty first field") << ",a" << false << QStringList{"", "a"} << false;
     QTest::newRow("an unclosed quote leaves the quote state set")
         << "\"first part" << false << QStringList{"first part"} << true;
@@ -263,8 +334,8 @@ void TestCsv::readCsvField_data()
         << "rest\",x" << true << QStringList{"rest", "x"} << false;
     QTest::newRow("a continuation starting with the closing quote ends at once")
         << "\",x" << true << QStringList{"", "x"} << false;
-    QTest::newRow("a quote inside an unquoted field is kept") << "5\" tall,x" << false << QStringList{"5\" tall", "x"}
-                                                              << false;
+    QTest::newRow("a quote inside an unquoted field is kept")
+        << "5\" tall,x" << false << QStringList{"5\" tall", "x"} << false;
     QTest::newRow("a quoted field closed at the line end") << "\"a\"" << false << QStringList{"a"} << false;
     QTest::newRow("a quoted empty field is empty") << "\"\",b" << false << QStringList{"", "b"} << false;
     QTest::newRow("a lone quote opens a field that runs on") << "\"" << false << QStringList{""} << true;
@@ -297,7 +368,8 @@ void TestCsv::normaliseCsvLines_data()
 
     QTest::newRow("plain fields are quoted, each followed by a comma")
         << QStringList{"Name,Age"} << QStringList{"\"Name\",\"Age\","};
-    QTest::newRow("a quote inside a field is doubled") << QStringList{"5\" tall,x"} << QStringList{"\"5\"\" tall\",\"x\","};
+    QTest::newRow("a quote inside a field is doubled")
+        << QStringList{"5\" tall,x"} << QStringList{"\"5\"\" tall\",\"x\","};
     QTest::newRow("a quoted field over a line break joins its lines with a space")
         << QStringList{"\"first part", "rest\",x", "a,b"} << QStringList{"\"first part rest\",\"x\",", "\"a\",\"b\","};
     QTest::newRow("a field over three lines becomes one field on its first line")
@@ -368,11 +440,10 @@ void TestCsv::splitCommaText_data()
     QTest::newRow("an empty text gives no items") << "" << QStringList{};
     QTest::newRow("blanks only give no items") << " \t\x01 " << QStringList{};
     QTest::newRow("blanks around commas are skipped") << "  a ,\tb  " << QStringList{"a", "b"};
-    QTest::newRow("a doubled quote inside quotes is one quote") << "\"say \"\"hi\"\"\",x"
-                                                                << QStringList{"say \"hi\"", "x"};
+    QTest::newRow("a doubled quote inside quotes is one quote")
+        << "\"say \"\"hi\"\"\",x" << QStringList{"say \"hi\"", "x"};
     QTest::newRow("text after a closing quote starts a new item") << "\"a\"b,c" << QStringList{"a", "b", "c"};
-    QTest::newRow("an unclosed quote runs to the end less its last character")
-        << "x,\"abc" << QStringList{"x", "ab"};
+    QTest::newRow("an unclosed quote runs to the end less its last character") << "x,\"abc" << QStringList{"x", "ab"};
     QTest::newRow("a quoted empty item is one empty item") << "\"\"" << QStringList{""};
     QTest::newRow("a lone comma gives two empty items") << "," << QStringList{"", ""};
 }
@@ -462,8 +533,7 @@ void TestCsv::decodeExternalText_data()
     QTest::newRow("a byte-order mark is dropped, but not from a field")
         << QByteArray("\xef\xbb\xbfName") << QStringLiteral("Name") << QChar(0xFEFF) + QStringLiteral("Name");
     QTest::newRow("invalid UTF-8 is read as Windows-1252")
-        << QByteArray("Ren\xe9 \x80 \x93q\x94") << QStringLiteral("René € “q”")
-        << QStringLiteral("René € “q”");
+        << QByteArray("Ren\xe9 \x80 \x93q\x94") << QStringLiteral("René € “q”") << QStringLiteral("René € “q”");
     QTest::newRow("unassigned Windows-1252 codes keep their control meaning")
         << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D")
         << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
@@ -630,15 +700,26 @@ void TestCsv::fileNameParts_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("withDat");
 
-    QTest::newRow("a slash path splits at the last slash")
-        << "/data/ev.1/book.csv" << "/data/ev.1/" << "book.csv" << "/data/ev.1/book.DAT";
-    QTest::newRow("a backslash path splits at the last backslash")
-        << "C:\\data\\book.csv" << "C:\\data\\" << "book.csv" << "C:\\data\\book.DAT";
-    QTest::newRow("mixed separators split at the last of either")
-        << "a\\b/c\\d.x" << "a\\b/c\\" << "d.x" << "a\\b/c\\d.DAT";
-    QTest::newRow("a bare name has no folder part") << "book.csv" << "" << "book.csv" << "book.DAT";
-    QTest::newRow("a dot in a folder name is not an extension")
-        << "/data/ev.1/book" << "/data/ev.1/" << "book" << "/data/ev.1/book.DAT";
+    QTest::newRow("a slash path splits at the last slash") << "/data/ev.1/book.csv"
+                                                           << "/data/ev.1/"
+                                                           << "book.csv"
+                                                           << "/data/ev.1/book.DAT";
+    QTest::newRow("a backslash path splits at the last backslash") << "C:\\data\\book.csv"
+                                                                   << "C:\\data\\"
+                                                                   << "book.csv"
+                                                                   << "C:\\data\\book.DAT";
+    QTest::newRow("mixed separators split at the last of either") << "a\\b/c\\d.x"
+                                                                  << "a\\b/c\\"
+                                                                  << "d.x"
+                                                                  << "a\\b/c\\d.DAT";
+    QTest::newRow("a bare name has no folder part") << "book.csv"
+                                                    << ""
+                                                    << "book.csv"
+                                                    << "book.DAT";
+    QTest::newRow("a dot in a folder name is not an extension") << "/data/ev.1/book"
+                                                                << "/data/ev.1/"
+                                                                << "book"
+                                                                << "/data/ev.1/book.DAT";
 }
 
 void TestCsv::fileNameParts()
@@ -673,14 +754,16 @@ void TestCsv::openWithShell_data()
 
     const ShellResult opened = ShellResult::Opened;
     QTest::newRow("a web address is handed over whole without a folder")
-        << "https://www.example.org/privacy?a=1" << opened << "https://www.example.org/privacy?a=1" << "" << 33;
-    QTest::newRow("a name with a folder opens in that folder")
-        << "/data/reports/day.csv" << opened << "day.csv" << "/data/reports/" << 33;
-    QTest::newRow("a bare name opens in the program folder")
-        << "help.pdf" << opened << "help.pdf" << "<program>" << 33;
-    QTest::newRow("no application gives 0")
-        << "/data/x.csv" << ShellResult::NoApplication << "x.csv" << "/data/" << 0;
-    QTest::newRow("a missing file gives 0") << "/data/x.csv" << ShellResult::FileMissing << "x.csv" << "/data/" << 0;
+        << "https://www.example.org/privacy?a=1" << opened << "https://www.example.org/privacy?a=1"
+        << "" << 33;
+    QTest::newRow("a name with a folder opens in that folder") << "/data/reports/day.csv" << opened << "day.csv"
+                                                               << "/data/reports/" << 33;
+    QTest::newRow("a bare name opens in the program folder") << "help.pdf" << opened << "help.pdf"
+                                                             << "<program>" << 33;
+    QTest::newRow("no application gives 0") << "/data/x.csv" << ShellResult::NoApplication << "x.csv"
+                                            << "/data/" << 0;
+    QTest::newRow("a missing file gives 0") << "/data/x.csv" << ShellResult::FileMissing << "x.csv"
+                                            << "/data/" << 0;
 }
 
 void TestCsv::openWithShell()
@@ -730,8 +813,9 @@ void TestCsv::utf8ToAnsi_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("UTF-8 is decoded") << QByteArray("M\xc4\x81ori") << QStringLiteral("Māori");
-    QTest::newRow("an invalid sequence becomes the replacement character")
-        << QByteArray("a\xff" "b") << QStringLiteral("a\uFFFDb");
+    QTest::newRow("an invalid sequence becomes the replacement character") << QByteArray("a\xff"
+                                                                                         "b")
+                                                                           << QStringLiteral("a\uFFFDb");
     QTest::newRow("an empty text stays empty") << QByteArray() << QString();
 }
 

@@ -34,8 +34,7 @@ void TstDateTime::conversions_data()
     QTest::newRow("minus one is the day before") << -1.0 << QDateTime(QDate(1899, 12, 29), QTime(0, 0)) << -1.0;
     QTest::newRow("a negative value counts its time forwards")
         << -1.25 << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.0;
-    QTest::newRow("a day in 2024 with a time")
-        << 45322.5 << QDateTime(QDate(2024, 1, 31), QTime(12, 0)) << 45322.0;
+    QTest::newRow("a day in 2024 with a time") << 45322.5 << QDateTime(QDate(2024, 1, 31), QTime(12, 0)) << 45322.0;
     QTest::newRow("milliseconds survive")
         << 45322.0 + (3600000.0 + 1.0) / 86400000.0 << QDateTime(QDate(2024, 1, 31), QTime(1, 0, 0, 1)) << 45322.0;
 }
@@ -58,20 +57,34 @@ void TstDateTime::formatDateTime_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
     // Saturday 3 February 2024, 14:05:09.007
-    QTest::newRow("day first with padding") << "dd/mm/yyyy" << "03/02/2024";
-    QTest::newRow("no padding") << "d/m/yy" << "3/2/24";
-    QTest::newRow("English month names") << "mmm d, yyyy" << "Feb 3, 2024";
-    QTest::newRow("long names") << "dddd d mmmm" << "Saturday 3 February";
-    QTest::newRow("short day name") << "ddd" << "Sat";
-    QTest::newRow("minutes written nn") << "dd/mm/yyyy hh:nn" << "03/02/2024 14:05";
-    QTest::newRow("m right after h is minutes") << "hh:mm" << "14:05";
-    QTest::newRow("a compact stamp") << "yyyymmdd-hhnn" << "20240203-1405";
-    QTest::newRow("seconds and milliseconds") << "h:n:s.zzz" << "14:5:9.007";
-    QTest::newRow("twelve-hour clock") << "h:nn am/pm" << "2:05 pm";
-    QTest::newRow("upper-case am/pm") << "hh AM/PM" << "02 PM";
-    QTest::newRow("quoted text is literal") << "\"day\" d 'of' mmm" << "day 3 of Feb";
-    QTest::newRow("letters are case-free") << "DD/MM/YYYY" << "03/02/2024";
-    QTest::newRow("c is the short date and long time") << "c" << "03/02/2024 14:05:09";
+    QTest::newRow("day first with padding") << "dd/mm/yyyy"
+                                            << "03/02/2024";
+    QTest::newRow("no padding") << "d/m/yy"
+                                << "3/2/24";
+    QTest::newRow("English month names") << "mmm d, yyyy"
+                                         << "Feb 3, 2024";
+    QTest::newRow("long names") << "dddd d mmmm"
+                                << "Saturday 3 February";
+    QTest::newRow("short day name") << "ddd"
+                                    << "Sat";
+    QTest::newRow("minutes written nn") << "dd/mm/yyyy hh:nn"
+                                        << "03/02/2024 14:05";
+    QTest::newRow("m right after h is minutes") << "hh:mm"
+                                                << "14:05";
+    QTest::newRow("a compact stamp") << "yyyymmdd-hhnn"
+                                     << "20240203-1405";
+    QTest::newRow("seconds and milliseconds") << "h:n:s.zzz"
+                                              << "14:5:9.007";
+    QTest::newRow("twelve-hour clock") << "h:nn am/pm"
+                                       << "2:05 pm";
+    QTest::newRow("upper-case am/pm") << "hh AM/PM"
+                                      << "02 PM";
+    QTest::newRow("quoted text is literal") << "\"day\" d 'of' mmm"
+                                            << "day 3 of Feb";
+    QTest::newRow("letters are case-free") << "DD/MM/YYYY"
+                                           << "03/02/2024";
+    QTest::newRow("c is the short date and long time") << "c"
+                                                       << "03/02/2024 14:05:09";
 }
 
 void TstDateTime::formatDateTime()
@@ -91,9 +104,12 @@ void TstDateTime::parse_data()
     const QString dmy = QStringLiteral("dd/mm/yyyy");
     QTest::newRow("day first") << "03/02/2024" << dmy << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
     QTest::newRow("any separator") << "3-2-2024" << dmy << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
-    QTest::newRow("month first pattern") << "2/3/2024" << "m/d/yyyy" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
-    QTest::newRow("year first pattern") << "2024-02-03" << "yyyy-mm-dd" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
-    QTest::newRow("a month name") << "3 Feb 2024" << "d mmm yyyy" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
+    QTest::newRow("month first pattern") << "2/3/2024"
+                                         << "m/d/yyyy" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
+    QTest::newRow("year first pattern") << "2024-02-03"
+                                        << "yyyy-mm-dd" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
+    QTest::newRow("a month name") << "3 Feb 2024"
+                                  << "d mmm yyyy" << true << QDateTime(QDate(2024, 2, 3), QTime(0, 0));
     QTest::newRow("with a time") << "03/02/2024 14:05" << dmy << true << QDateTime(QDate(2024, 2, 3), QTime(14, 5));
     QTest::newRow("with seconds and milliseconds")
         << "03/02/2024 14:05:09.5" << dmy << true << QDateTime(QDate(2024, 2, 3), QTime(14, 5, 9, 500));

@@ -17,8 +17,8 @@
 #include "util/mrvnzUtils.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,8 +35,9 @@ QString auFailureMessage()
 {
     return QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably due to a security "
                           "access restriction\r\n - please contact ")
-        + SupportEmail()
-        + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of your tollward.ini fule.");
+           + SupportEmail()
+           + QStringLiteral(
+               " NOW with precise details of \r\n this message along with a copy of your tollward.ini fule.");
 }
 
 // Australian members numbered from first; member `first` is a recent renewal that the
@@ -195,13 +196,21 @@ void TestFetch::composedAddress_data()
     QTest::addColumn<QString>("address");
 
     QTest::newRow("without credentials the host follows at once")
-        << "" << "" << "https://reg.example/export/LastRegistrations.php?nTrans=";
-    QTest::newRow("both are written as typed") << "gate" << "s3cr:t@x"
-                                               << "https://gate:s3cr:t@x@reg.example/export/LastRegistrations.php?nTrans=";
+        << ""
+        << ""
+        << "https://reg.example/export/LastRegistrations.php?nTrans=";
+    QTest::newRow("both are written as typed")
+        << "gate"
+        << "s3cr:t@x"
+        << "https://gate:s3cr:t@x@reg.example/export/LastRegistrations.php?nTrans=";
     QTest::newRow("an empty password still gives the colon and the at sign")
-        << "gate" << "" << "https://gate:@reg.example/export/LastRegistrations.php?nTrans=";
-    QTest::newRow("a password alone gives an empty user name") << "" << "pw"
-                                                               << "https://:pw@reg.example/export/LastRegistrations.php?nTrans=";
+        << "gate"
+        << ""
+        << "https://gate:@reg.example/export/LastRegistrations.php?nTrans=";
+    QTest::newRow("a password alone gives an empty user name")
+        << ""
+        << "pw"
+        << "https://:pw@reg.example/export/LastRegistrations.php?nTrans=";
 }
 
 void TestFetch::composedAddress()
@@ -319,16 +328,14 @@ void TestFetch::australianFailureRollsBack_data()
     QTest::addColumn<bool>("warned");
 
     QTest::newRow("credentials refused") << "refuse" << true << false << "HTTP 401 Unauthorized" << false;
-    QTest::newRow("an empty answer")
-        << "empty" << true << false << "The answer held no member records" << false;
+    QTest::newRow("an empty answer") << "empty" << true << false << "The answer held no member records" << false;
     QTest::newRow("a page without records")
         << "maintenance" << true << false << "The answer held no member records" << true;
     QTest::newRow("a server that does not answer")
         << "silent" << true << false << "Timed out after 1 s without data" << false;
-    QTest::newRow("a trickling server")
-        << "trickle" << true << false << "Too slow: under 1024 bytes a second for 1 s" << false;
-    QTest::newRow("an answer without end")
-        << "endless" << true << false << "The answer is larger than 64 KB" << false;
+    QTest::newRow("a trickling server") << "trickle" << true << false << "Too slow: under 1024 bytes a second for 1 s"
+                                        << false;
+    QTest::newRow("an answer without end") << "endless" << true << false << "The answer is larger than 64 KB" << false;
     QTest::newRow("a certificate that is not trusted")
         << "ok" << false << false << "Certificate not trusted: " << false;
     QTest::newRow("a server that cannot be reached")
@@ -406,11 +413,9 @@ void TestFetch::newZealandFailureKeepsEarlierMembers_data()
     QTest::newRow("a server that does not answer, tried once")
         << "silent" << true << false << 10 << "Error 28 (28/Timed out after 1 s without data" + open << 1;
     QTest::newRow("a trickling server, tried once")
-        << "trickle" << true << false << 10
-        << "Error 28 (28/Too slow: under 1024 bytes a second for 1 s" + open << 1;
+        << "trickle" << true << false << 10 << "Error 28 (28/Too slow: under 1024 bytes a second for 1 s" + open << 1;
     QTest::newRow("a trickle past the time limit, tried once")
-        << "trickle" << true << false << 1
-        << "Error 28 (28/Timed out: the download took longer than 1 s" + open << 1;
+        << "trickle" << true << false << 1 << "Error 28 (28/Timed out: the download took longer than 1 s" + open << 1;
     QTest::newRow("an answer without end, tried once")
         << "endless" << true << false << 10 << "Error 63 (63/The answer is larger than 64 KB" + open << 1;
     QTest::newRow("a certificate that is not trusted")
@@ -540,7 +545,7 @@ void TestFetch::cancelEndsTheFetchAndKeepsTheRegistry()
     QCOMPARE(nzSeen, 3);
     // The renewal keeps its extension.
     QCOMPARE(rig.expiryOf(duringAustralian ? 100 : 200), QDate(2025, 7, 14));
-    QVERIFY(!rig.fetchedData); // left as it was
+    QVERIFY(!rig.fetchedData);                         // left as it was
     QCOMPARE(nzServer2.requests().size(), nzRequests); // no retry after a cancel
 }
 
@@ -548,17 +553,16 @@ void TestFetch::answerThatIsNoMemberListReplacesNothing_data()
 {
     QTest::addColumn<bool>("australian"); // which country's second answer is wrong
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("count");       // members in that country's second answer
-    QTest::addColumn<int>("answer");      // -1: no question is asked; else the steward's answer
+    QTest::addColumn<int>("count");  // members in that country's second answer
+    QTest::addColumn<int>("answer"); // -1: no question is asked; else the steward's answer
     QTest::addColumn<bool>("taken");
-    QTest::addColumn<QString>("said");    // the warning, or the question when one is asked
+    QTest::addColumn<QString>("said"); // the warning, or the question when one is asked
 
     const QString tooFewAu = QStringLiteral(
         "The Australian registry's answer holds 40 members, fewer than half of the 120 Australian members the "
         "registry holds now.");
     QTest::newRow("junk in front of a few Australian records is refused")
-        << true << "junk" << 12 << -1 << false
-        << "The Australian registry's answer does not look like a member list: ";
+        << true << "junk" << 12 << -1 << false << "The Australian registry's answer does not look like a member list: ";
     QTest::newRow("an Australian list under half the members is refused")
         << true << "ok" << 40 << -1 << false << tooFewAu + "\r\nNothing was replaced";
     QTest::newRow("the steward takes the smaller Australian list") << true << "ok" << 40 << 1 << true << tooFewAu;

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/mount.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,10 +24,22 @@ namespace {
 QString gateLine(const QString &date, const QString &bookingId, const QString &name, const QString &paid = {},
                  const QString &how = {}, const QString &plate = {})
 {
-    QStringList values = {date, bookingId, name, QStringLiteral("Lady ") + name, QString(), QStringLiteral("12345"),
-                          QStringLiteral("Current"), QString(), QStringLiteral("Adult weekend"),
-                          QStringLiteral("Adult"), paid, how, QStringLiteral("Card"), plate,
-                          QStringLiteral("JB"), QString()};
+    QStringList values = {date,
+                          bookingId,
+                          name,
+                          QStringLiteral("Lady ") + name,
+                          QString(),
+                          QStringLiteral("12345"),
+                          QStringLiteral("Current"),
+                          QString(),
+                          QStringLiteral("Adult weekend"),
+                          QStringLiteral("Adult"),
+                          paid,
+                          how,
+                          QStringLiteral("Card"),
+                          plate,
+                          QStringLiteral("JB"),
+                          QString()};
     for (QString &v : values)
         v = u'"' + v + u'"';
     return values.join(u',');
@@ -71,23 +83,31 @@ private slots:
         const QString sample = QStringLiteral(
             "\"05/03/2025 09:15\",\"B12\",\"Ann Smith\",\"Lady Ann\",\"\",\"12345\",\"Current\",\"\",\"Adult weekend\","
             "\"Adult\",\"25.00\",\"Cash \",\"Card or other ID\",\"ABC123\",\"JB\",\"Camp 4, north\"");
-        QTest::newRow("a trailing space around a field is dropped") << sample << "HowPaid" << "Cash";
-        QTest::newRow("a comma inside a quoted field stays in the notes") << sample << "GateNotes" << "Camp 4, north";
-        QTest::newRow("the first record in an empty table gets A001") << sample << "Gate ID" << "A001";
-        QTest::newRow("the date lands in the second field") << sample << "Date" << "05/03/2025 09:15";
+        QTest::newRow("a trailing space around a field is dropped") << sample << "HowPaid"
+                                                                    << "Cash";
+        QTest::newRow("a comma inside a quoted field stays in the notes") << sample << "GateNotes"
+                                                                          << "Camp 4, north";
+        QTest::newRow("the first record in an empty table gets A001") << sample << "Gate ID"
+                                                                      << "A001";
+        QTest::newRow("the date lands in the second field") << sample << "Date"
+                                                            << "05/03/2025 09:15";
         QTest::newRow("a doubled quote inside a field is one quote")
             << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Bob \"\"Bear\"\" Jones\"") << "Mundane Name"
             << "Bob \"Bear\" Jones";
         QTest::newRow("fields missing at the end leave the rest empty")
-            << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann\"") << "GateNotes" << "";
+            << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann\"") << "GateNotes"
+            << "";
         QTest::newRow("fields after the sixteenth are ignored")
-            << (sample + QStringLiteral(",\"extra\",\"more\"")) << "GateNotes" << "Camp 4, north";
+            << (sample + QStringLiteral(",\"extra\",\"more\"")) << "GateNotes"
+            << "Camp 4, north";
         QTest::newRow("an affiliate status is kept to its first 20 characters")
             << QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann\",\"\",\"\",\"\",\"OVKs etc (Farrowmere)\"")
-            << "MemberStatus" << "OVKs etc (Farrowmere";
+            << "MemberStatus"
+            << "OVKs etc (Farrowmere";
         QTest::newRow("a car registration keeps eight characters")
             << QStringLiteral("\"d\",\"B1\",\"Ann\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"ABCDEFGHIJ\"")
-            << "Numberplate" << "ABCDEFGH";
+            << "Numberplate"
+            << "ABCDEFGH";
     }
 
     void gateRecordLine()
@@ -113,10 +133,14 @@ private slots:
         QTest::addColumn<int>("records");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("an empty table starts at 001") << 0 << "A" << "A001";
-        QTest::newRow("the count plus one, three digits") << 41 << "C" << "C042";
-        QTest::newRow("999 records give a four-digit identifier") << 999 << "B" << "B1000";
-        QTest::newRow("a further record still fits five characters") << 1000 << "B" << "B1001";
+        QTest::newRow("an empty table starts at 001") << 0 << "A"
+                                                      << "A001";
+        QTest::newRow("the count plus one, three digits") << 41 << "C"
+                                                          << "C042";
+        QTest::newRow("999 records give a four-digit identifier") << 999 << "B"
+                                                                  << "B1000";
+        QTest::newRow("a further record still fits five characters") << 1000 << "B"
+                                                                     << "B1001";
     }
 
     void signInIdentifiers()
@@ -136,9 +160,12 @@ private slots:
     {
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("deleting the middle record skips the last identifier") << "A002" << "A004";
-        QTest::newRow("deleting the last record never gives its identifier again") << "A003" << "A004";
-        QTest::newRow("deleting the first record moves past both others") << "A001" << "A004";
+        QTest::newRow("deleting the middle record skips the last identifier") << "A002"
+                                                                              << "A004";
+        QTest::newRow("deleting the last record never gives its identifier again") << "A003"
+                                                                                   << "A004";
+        QTest::newRow("deleting the first record moves past both others") << "A001"
+                                                                          << "A004";
     }
 
     void identifiersStayUniqueAfterADeletion()
@@ -163,11 +190,14 @@ private slots:
     {
         QTest::addColumn<QString>("between"); // what happens between the sign-ins
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the last record deleted, then a restart") << "delete last and restart" << "A004";
-        QTest::newRow("the gate records file set aside, then a restart") << "set the file aside" << "A004";
+        QTest::newRow("the last record deleted, then a restart") << "delete last and restart"
+                                                                 << "A004";
+        QTest::newRow("the gate records file set aside, then a restart") << "set the file aside"
+                                                                         << "A004";
         QTest::newRow("a mark file that cannot be read leaves the records' own numbers") << "spoil the mark"
                                                                                          << "A004";
-        QTest::newRow("Go Live's clearing starts again from 001") << "go live" << "A001";
+        QTest::newRow("Go Live's clearing starts again from 001") << "go live"
+                                                                  << "A001";
     }
 
     void aGateIdIsNeverGivenTwice()
@@ -218,8 +248,8 @@ private slots:
             ControlsDisabler still(filler.cdsGate);
             for (int i = 1; i <= records; ++i) {
                 filler.cdsGate.Append();
-                filler.cdsGate.FieldByName(QStringLiteral("Gate ID")).SetAsString(
-                    QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')));
+                filler.cdsGate.FieldByName(QStringLiteral("Gate ID"))
+                    .SetAsString(QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')));
                 filler.cdsGate.FieldByName(QStringLiteral("Mundane Name")).SetAsString(QStringLiteral("P%1").arg(i));
                 filler.cdsGate.Post();
             }
@@ -265,11 +295,14 @@ private slots:
             << "append" << QStringList{"A001 Person 0", "A002 Bob", "A003 Cy"} << "A003"
             << "A002 (Cy) is now A003";
         QTest::newRow("it changed a record: the file's version is kept")
-            << "edit" << QStringList{"A001 Bea", "A002 Cy"} << "A002" << "the file's version was kept";
+            << "edit" << QStringList{"A001 Bea", "A002 Cy"} << "A002"
+            << "the file's version was kept";
         QTest::newRow("it rewrote the file in place with the same size and time")
-            << "in place" << QStringList{"A001 Person 9", "A002 Cy"} << "A002" << "was changed by another program";
+            << "in place" << QStringList{"A001 Person 9", "A002 Cy"} << "A002"
+            << "was changed by another program";
         QTest::newRow("it removed the file: this one's records are written again")
-            << "remove" << QStringList{"A001 Person 0", "A002 Cy"} << "A002" << "was removed by another program";
+            << "remove" << QStringList{"A001 Person 0", "A002 Cy"} << "A002"
+            << "was removed by another program";
     }
 
     void aWriteNeverOverwritesAnotherProgramsChange()
@@ -412,7 +445,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("event"))));
         TdmGate gate(prompter, shell);
         gate.LoadGateRecords(file);
-        gate.AppendGateRecord(gateLine(QStringLiteral("05/03/2025 09:15"), QStringLiteral("B1"), QStringLiteral("Ann")));
+        gate.AppendGateRecord(
+            gateLine(QStringLiteral("05/03/2025 09:15"), QStringLiteral("B1"), QStringLiteral("Ann")));
         QVERIFY(QDir(folder.filePath(QStringLiteral("event"))).removeRecursively()); // the disk went away
 
         QVERIFY_THROWS_EXCEPTION(TollwardError, gate.AppendGateRecord(gateLine("05/03/2025 09:20", "B2", "Bob")));
@@ -451,7 +485,8 @@ private slots:
         }
         QCOMPARE(ReadFileBytes(gateFile()), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("Tollward.dat"), QStringLiteral("Tollward.ids")})); // no temporary file left behind
+                 (QStringList{QStringLiteral("Tollward.dat"),
+                              QStringLiteral("Tollward.ids")})); // no temporary file left behind
         TdmGate reread(prompter, shell);
         reread.LoadGateRecords(gateFile());
         QCOMPARE(reread.cdsGate.RecordCount(), 3);
@@ -465,8 +500,10 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a disk that fills up") << "full" << "No space left on device";
-        QTest::newRow("a folder that turns read-only") << "read-only" << "Read-only file system";
+        QTest::newRow("a disk that fills up") << "full"
+                                              << "No space left on device";
+        QTest::newRow("a folder that turns read-only") << "read-only"
+                                                       << "Read-only file system";
     }
 
     void aDiskThatFailsDuringASaveIsReportedWithTheSystemsReason()
@@ -485,7 +522,8 @@ private slots:
         TdmGate gate(prompter, shell);
         gate.LoadGateRecords(file);
         for (int i = 0; i < 3; ++i)
-            gate.AppendGateRecord(gateLine("05/03/2025 09:15", QStringLiteral("B%1").arg(i), QStringLiteral("P%1").arg(i)));
+            gate.AppendGateRecord(
+                gateLine("05/03/2025 09:15", QStringLiteral("B%1").arg(i), QStringLiteral("P%1").arg(i)));
         const QByteArray before = ReadFileBytes(file);
         if (how == u"full") {
             QFile filler(mountPoint.filePath(QStringLiteral("filler")));
@@ -514,15 +552,33 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("exported"); // as the spreadsheet reads the value back
-        QTest::newRow("a double quote is doubled") << "GateNotes" << "tent \"4\"" << "tent \"4\"";
-        QTest::newRow("an equals sign gets an apostrophe") << "Mundane Name" << "=HYPERLINK(1)" << "'=HYPERLINK(1)";
-        QTest::newRow("a plus sign gets an apostrophe") << "MRV Name" << "+61 400" << "'+61 400";
-        QTest::newRow("an at sign gets an apostrophe") << "Email" << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("a minus before a letter gets an apostrophe") << "GateNotes" << "-cmd" << "'-cmd";
-        QTest::newRow("a sum after a minus gets an apostrophe") << "GateNotes" << "-2+3" << "'-2+3";
-        QTest::newRow("a refund stays a number") << "PaidRefunded" << "-15.00" << "-15.00";
-        QTest::newRow("a large refund stays a number") << "PaidRefunded" << "-1,234.50" << "-1,234.50";
-        QTest::newRow("a sign inside a value changes nothing") << "Mundane Name" << "Ann=Bob" << "Ann=Bob";
+        QTest::newRow("a double quote is doubled") << "GateNotes"
+                                                   << "tent \"4\""
+                                                   << "tent \"4\"";
+        QTest::newRow("an equals sign gets an apostrophe") << "Mundane Name"
+                                                           << "=HYPERLINK(1)"
+                                                           << "'=HYPERLINK(1)";
+        QTest::newRow("a plus sign gets an apostrophe") << "MRV Name"
+                                                        << "+61 400"
+                                                        << "'+61 400";
+        QTest::newRow("an at sign gets an apostrophe") << "Email"
+                                                       << "@SUM(A1)"
+                                                       << "'@SUM(A1)";
+        QTest::newRow("a minus before a letter gets an apostrophe") << "GateNotes"
+                                                                    << "-cmd"
+                                                                    << "'-cmd";
+        QTest::newRow("a sum after a minus gets an apostrophe") << "GateNotes"
+                                                                << "-2+3"
+                                                                << "'-2+3";
+        QTest::newRow("a refund stays a number") << "PaidRefunded"
+                                                 << "-15.00"
+                                                 << "-15.00";
+        QTest::newRow("a large refund stays a number") << "PaidRefunded"
+                                                       << "-1,234.50"
+                                                       << "-1,234.50";
+        QTest::newRow("a sign inside a value changes nothing") << "Mundane Name"
+                                                               << "Ann=Bob"
+                                                               << "Ann=Bob";
     }
 
     void exportValuesStayInTheirColumnsAndNeverRunAsFormulas()
@@ -617,8 +673,7 @@ private slots:
             << QStringList{"05/03/2025 09:15|1,235.00|Cash", "05/03/2025 09:20|2,000.50|eft"} << QDate(2025, 3, 5)
             << 1235.0 << 2000.5;
         QTest::newRow("an amount that is not a number counts 0")
-            << QStringList{"05/03/2025 09:15|n/a|Cash", "05/03/2025 09:16||EFTPOS"} << QDate(2025, 3, 5) << 0.0
-            << 0.0;
+            << QStringList{"05/03/2025 09:15|n/a|Cash", "05/03/2025 09:16||EFTPOS"} << QDate(2025, 3, 5) << 0.0 << 0.0;
         QTest::newRow("exponents, inf and separators out of place are not amounts")
             << QStringList{"05/03/2025 09:15|1e3|Cash", "05/03/2025 09:16|inf|EFTPOS", "05/03/2025 09:17|1,2,3|Cash",
                            "05/03/2025 09:18|5.00|Cash"}

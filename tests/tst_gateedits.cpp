@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(QList<GateEdit>)
 
 namespace {
 
-const QStringList labels = { "Gate ID", "Date", "Legal Name", "Paid/Refunded" };
+const QStringList labels = {"Gate ID", "Date", "Legal Name", "Paid/Refunded"};
 
 // Records written "A001|05/03/2025 09:15|Ann|25.00".
 GateRecordsSnapshot snapshot(const QStringList &records)
@@ -36,24 +36,22 @@ GateRecordsSnapshot snapshot(const QStringList &records)
 
 GateEdit changed(const QString &id, const QString &field, const QString &from, const QString &to)
 {
-    return { GateEdit::Kind::Changed, id, field, from, to };
+    return {GateEdit::Kind::Changed, id, field, from, to};
 }
 
 GateEdit deleted(const QString &id, const QString &record)
 {
-    return { GateEdit::Kind::Deleted, id, QStringLiteral("Record deleted"),
-        GateRecordText(record.split(u'|')), {} };
+    return {GateEdit::Kind::Deleted, id, QStringLiteral("Record deleted"), GateRecordText(record.split(u'|')), {}};
 }
 
 GateEdit inserted(const QString &id, const QString &record)
 {
-    return { GateEdit::Kind::Inserted, id, QStringLiteral("Record inserted"), {},
-        GateRecordText(record.split(u'|')) };
+    return {GateEdit::Kind::Inserted, id, QStringLiteral("Record inserted"), {}, GateRecordText(record.split(u'|'))};
 }
 
 QString gateLine(const QString &date, const QString &name, const QString &paid = {}, const QString &how = {})
 {
-    QStringList values = { date, "B1", name, "", "", "", "", "", "", "", paid, how, "", "", "JB", "" };
+    QStringList values = {date, "B1", name, "", "", "", "", "", "", "", paid, how, "", "", "JB", ""};
     for (QString &v : values)
         v = u'"' + v + u'"';
     return values.join(u',');
@@ -61,8 +59,7 @@ QString gateLine(const QString &date, const QString &name, const QString &paid =
 
 } // namespace
 
-class TestGateEdits : public QObject
-{
+class TestGateEdits : public QObject {
     Q_OBJECT
 
 private:
@@ -91,39 +88,36 @@ private slots:
         const QString ann = "A001|05/03/2025 09:15|Ann|25.00";
         const QString bob = "A002|05/03/2025 09:20|Bob|";
         const QString cy = "A003|05/03/2025 09:30|Cy|10.00";
-        QTest::newRow("nothing changed")
-            << snapshot({ ann, bob }) << snapshot({ ann, bob }) << QList<GateEdit> {};
+        QTest::newRow("nothing changed") << snapshot({ann, bob}) << snapshot({ann, bob}) << QList<GateEdit>{};
         QTest::newRow("the same records in another order are no change")
-            << snapshot({ ann, bob, cy }) << snapshot({ cy, ann, bob }) << QList<GateEdit> {};
-        QTest::newRow("one value changed")
-            << snapshot({ ann, bob }) << snapshot({ ann, "A002|05/03/2025 09:20|Robert|" })
-            << QList<GateEdit> { changed("A002", "Legal Name", "Bob", "Robert") };
+            << snapshot({ann, bob, cy}) << snapshot({cy, ann, bob}) << QList<GateEdit>{};
+        QTest::newRow("one value changed") << snapshot({ann, bob}) << snapshot({ann, "A002|05/03/2025 09:20|Robert|"})
+                                           << QList<GateEdit>{changed("A002", "Legal Name", "Bob", "Robert")};
         QTest::newRow("two values of a record, in field order")
-            << snapshot({ ann }) << snapshot({ "A001|05/03/2025 09:15|Anne|-5.00" })
-            << QList<GateEdit> { changed("A001", "Legal Name", "Ann", "Anne"),
-                   changed("A001", "Paid/Refunded", "25.00", "-5.00") };
-        QTest::newRow("a value emptied") << snapshot({ ann }) << snapshot({ "A001|05/03/2025 09:15|Ann|" })
-                                         << QList<GateEdit> { changed("A001", "Paid/Refunded", "25.00", "") };
-        QTest::newRow("a record deleted") << snapshot({ ann, bob, cy }) << snapshot({ ann, cy })
-                                          << QList<GateEdit> { deleted("A002", bob) };
-        QTest::newRow("a record inserted")
-            << snapshot({ ann }) << snapshot({ "A004|06/03/2025 10:00|Di|", ann })
-            << QList<GateEdit> { inserted("A004", "A004|06/03/2025 10:00|Di|") };
+            << snapshot({ann}) << snapshot({"A001|05/03/2025 09:15|Anne|-5.00"})
+            << QList<GateEdit>{changed("A001", "Legal Name", "Ann", "Anne"),
+                               changed("A001", "Paid/Refunded", "25.00", "-5.00")};
+        QTest::newRow("a value emptied") << snapshot({ann}) << snapshot({"A001|05/03/2025 09:15|Ann|"})
+                                         << QList<GateEdit>{changed("A001", "Paid/Refunded", "25.00", "")};
+        QTest::newRow("a record deleted")
+            << snapshot({ann, bob, cy}) << snapshot({ann, cy}) << QList<GateEdit>{deleted("A002", bob)};
+        QTest::newRow("a record inserted") << snapshot({ann}) << snapshot({"A004|06/03/2025 10:00|Di|", ann})
+                                           << QList<GateEdit>{inserted("A004", "A004|06/03/2025 10:00|Di|")};
         QTest::newRow("changes in the order of the records before, insertions last")
-            << snapshot({ ann, bob, cy })
-            << snapshot({ "A004|06/03/2025 10:00|Di|", "A003|05/03/2025 09:30|Cy|12.00", ann })
-            << QList<GateEdit> { deleted("A002", bob), changed("A003", "Paid/Refunded", "10.00", "12.00"),
-                   inserted("A004", "A004|06/03/2025 10:00|Di|") };
+            << snapshot({ann, bob, cy})
+            << snapshot({"A004|06/03/2025 10:00|Di|", "A003|05/03/2025 09:30|Cy|12.00", ann})
+            << QList<GateEdit>{deleted("A002", bob), changed("A003", "Paid/Refunded", "10.00", "12.00"),
+                               inserted("A004", "A004|06/03/2025 10:00|Di|")};
         QTest::newRow("of two records sharing a Gate ID, the deleted one is the one that went")
-            << snapshot({ ann, "A001|05/03/2025 11:00|Eve|" }) << snapshot({ "A001|05/03/2025 11:00|Eve|" })
-            << QList<GateEdit> { deleted("A001", ann) };
+            << snapshot({ann, "A001|05/03/2025 11:00|Eve|"}) << snapshot({"A001|05/03/2025 11:00|Eve|"})
+            << QList<GateEdit>{deleted("A001", ann)};
         QTest::newRow("of two records sharing a Gate ID, a change is paired in their order")
-            << snapshot({ ann, "A001|05/03/2025 11:00|Eve|" })
-            << snapshot({ "A001|05/03/2025 09:15|Anna|25.00", "A001|05/03/2025 11:00|Eve|5.00" })
-            << QList<GateEdit> { changed("A001", "Legal Name", "Ann", "Anna"),
-                   changed("A001", "Paid/Refunded", "", "5.00") };
-        QTest::newRow("every record deleted") << snapshot(
-            { ann, bob }) << snapshot({}) << QList<GateEdit> { deleted("A001", ann), deleted("A002", bob) };
+            << snapshot({ann, "A001|05/03/2025 11:00|Eve|"})
+            << snapshot({"A001|05/03/2025 09:15|Anna|25.00", "A001|05/03/2025 11:00|Eve|5.00"})
+            << QList<GateEdit>{changed("A001", "Legal Name", "Ann", "Anna"),
+                               changed("A001", "Paid/Refunded", "", "5.00")};
+        QTest::newRow("every record deleted")
+            << snapshot({ann, bob}) << snapshot({}) << QList<GateEdit>{deleted("A001", ann), deleted("A002", bob)};
     }
 
     void editList()
@@ -147,9 +141,8 @@ private slots:
         QTest::addColumn<GateEdit>("edit");
         QTest::addColumn<QString>("person");
         QTest::addColumn<QString>("line");
-        QTest::newRow("a changed value")
-            << changed("A002", "Legal Name", "Bob", "Robert") << "JB"
-            << R"("06/03/2025 17:04:09","JB","A002","Legal Name","Bob","Robert")";
+        QTest::newRow("a changed value") << changed("A002", "Legal Name", "Bob", "Robert") << "JB"
+                                         << R"("06/03/2025 17:04:09","JB","A002","Legal Name","Bob","Robert")";
         QTest::newRow("commas stay inside their quotes, quotes inside are doubled")
             << changed("A001", "Gate Notes", "Camp 4, north", "He said \"hi\"") << "Jo \"the gate\""
             << R"("06/03/2025 17:04:09","Jo ""the gate""","A001","Gate Notes","Camp 4, north","He said ""hi""")";
@@ -176,30 +169,27 @@ private slots:
         AppendGateEditLog(logFile(), {}, first, "JB");
         QVERIFY2(!QFile::exists(logFile()), "nothing to log writes no log");
 
-        AppendGateEditLog(logFile(), { changed("A002", "Legal Name", "Bob", "Robert") }, first, "JB");
+        AppendGateEditLog(logFile(), {changed("A002", "Legal Name", "Bob", "Robert")}, first, "JB");
         const QByteArray once = ReadFileBytes(logFile());
-        QCOMPARE(once,
-            QByteArray("\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"\r\n"
-                       "\"06/03/2025 17:04:00\",\"JB\",\"A002\",\"Legal Name\",\"Bob\",\"Robert\"\r\n"));
+        QCOMPARE(once, QByteArray("\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"\r\n"
+                                  "\"06/03/2025 17:04:00\",\"JB\",\"A002\",\"Legal Name\",\"Bob\",\"Robert\"\r\n"));
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
         QVERIFY2(!(QFile::permissions(logFile()) & others), "names of attendees: the owner's alone");
 
         const TDateTime second = first + EncodeTime(0, 30, 0, 0);
-        AppendGateEditLog(logFile(), { deleted("A001", "A001|x|Ann, \"A\"|"), inserted("A005", "A005|y||") },
-            second, "Kim");
+        AppendGateEditLog(logFile(), {deleted("A001", "A001|x|Ann, \"A\"|"), inserted("A005", "A005|y||")}, second,
+                          "Kim");
         const QByteArray twice = ReadFileBytes(logFile());
         QVERIFY2(twice.startsWith(once), "the lines already there are kept as they were");
         QCOMPARE(twice.count("\r\n"), 4);
 
         const QList<QStringList> records = ReadGateEditLog(logFile());
         QCOMPARE(records.size(), 4);
-        QCOMPARE(records[0],
-            (QStringList { "Date", "Gate Person", "Gate ID", "Field", "Old Value", "New Value" }));
-        QCOMPARE(records[2],
-            (QStringList { "06/03/2025 17:34:00", "Kim", "A001", "Record deleted",
-                GateRecordText({ "A001", "x", "Ann, \"A\"", "" }), "" }));
-        QCOMPARE(records[3][5], GateRecordText({ "A005", "y", "", "" }));
+        QCOMPARE(records[0], (QStringList{"Date", "Gate Person", "Gate ID", "Field", "Old Value", "New Value"}));
+        QCOMPARE(records[2], (QStringList{"06/03/2025 17:34:00", "Kim", "A001", "Record deleted",
+                                          GateRecordText({"A001", "x", "Ann, \"A\"", ""}), ""}));
+        QCOMPARE(records[3][5], GateRecordText({"A005", "y", "", ""}));
     }
 
     void aLogWithoutItsLastLineBreakGetsOne()
@@ -208,7 +198,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"");
         f.close();
-        AppendGateEditLog(logFile(), { changed("A001", "Car Reg", "", "XYZ") }, EncodeDate(2025, 3, 6), "JB");
+        AppendGateEditLog(logFile(), {changed("A001", "Car Reg", "", "XYZ")}, EncodeDate(2025, 3, 6), "JB");
         QCOMPARE(ReadGateEditLog(logFile()).size(), 2);
     }
 
@@ -216,12 +206,11 @@ private slots:
     {
         if (::geteuid() == 0)
             QSKIP("permissions do not hold for root");
-        AppendGateEditLog(logFile(), { changed("A001", "Car Reg", "", "XYZ") }, EncodeDate(2025, 3, 6), "JB");
+        AppendGateEditLog(logFile(), {changed("A001", "Car Reg", "", "XYZ")}, EncodeDate(2025, 3, 6), "JB");
         const QByteArray before = ReadFileBytes(logFile());
         QFile::setPermissions(logFile(), QFileDevice::WriteOwner);
-        QVERIFY_THROWS_EXCEPTION(TollwardError,
-            AppendGateEditLog(
-                logFile(), { changed("A001", "Car Reg", "XYZ", "") }, EncodeDate(2025, 3, 6), "JB"));
+        QVERIFY_THROWS_EXCEPTION(TollwardError, AppendGateEditLog(logFile(), {changed("A001", "Car Reg", "XYZ", "")},
+                                                                  EncodeDate(2025, 3, 6), "JB"));
         QFile::setPermissions(logFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(ReadFileBytes(logFile()), before);
     }
@@ -230,8 +219,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        const QByteArray header
-            = "\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"\r\n";
+        const QByteArray header = "\"Date\",\"Gate Person\",\"Gate ID\",\"Field\",\"Old Value\",\"New Value\"\r\n";
         QTest::newRow("too few values") << header + "\"a\",\"b\"\r\n"
                                         << "Line 2 of";
         QTest::newRow("text after a closing quote") << header + "\"a\"x,\"b\",\"c\",\"d\",\"e\",\"f\"\r\n"
@@ -284,7 +272,7 @@ private slots:
         QCOMPARE(session.Commit("Kim", at), QString());
         const QList<QStringList> log = ReadGateEditLog(logFile());
         QCOMPARE(log.size(), 3);
-        QCOMPARE(log[2].mid(1, 3), (QStringList { "Kim", "A001", "Record deleted" }));
+        QCOMPARE(log[2].mid(1, 3), (QStringList{"Kim", "A001", "Record deleted"}));
 
         TdmGate reloaded(prompter, shell);
         reloaded.LoadGateRecords(gateFile());
@@ -320,8 +308,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("TollwardEdits.csv"));
         const QString warning = session.Commit("JB", EncodeDate(2025, 3, 6));
         QVERIFY(QDir(dir.path()).rmdir("TollwardEdits.csv"));
-        QVERIFY2(warning.startsWith(
-                     "The gate records were saved, but their changes could not be added to the edit log"),
+        QVERIFY2(
+            warning.startsWith("The gate records were saved, but their changes could not be added to the edit log"),
             qPrintable(warning));
         TdmGate reloaded(prompter, shell);
         reloaded.LoadGateRecords(gateFile());
@@ -345,7 +333,7 @@ private slots:
         {
             TdmGate gate(prompter, shell);
             gate.LoadGateRecords(gateFile());
-            for (const char *name : { "Ann", "Bob", "Cy" })
+            for (const char *name : {"Ann", "Bob", "Cy"})
                 gate.AppendGateRecord(gateLine("05/03/2025 09:15", name));
         }
         // As the editor meets them: loaded afresh, the last record deleted, one inserted.
@@ -376,7 +364,7 @@ private slots:
     {
         const TDateTime at = EncodeDate(2025, 3, 6) + EncodeTime(17, 4, 59, 0);
         QCOMPARE(GateEditor::ExportFileName("/events/mw/", "Midwinter 2025", at),
-            QStringLiteral("/events/mw/Tollward.Midwinter 2025.20250306-170459.csv"));
+                 QStringLiteral("/events/mw/Tollward.Midwinter 2025.20250306-170459.csv"));
     }
 
     void dayOfRecord_data()
@@ -420,7 +408,7 @@ private slots:
     void dayTotalsMessage()
     {
         QCOMPARE(GateEditor::DayTotalsMessage(EncodeDate(2025, 3, 5), 20, 10),
-            QStringLiteral("Net Daily Totals for 05/03/2025:\r\nCash: $20\r\nEFTPOS: $10"));
+                 QStringLiteral("Net Daily Totals for 05/03/2025:\r\nCash: $20\r\nEFTPOS: $10"));
     }
 };
 

@@ -68,16 +68,16 @@ private slots:
     void mergeRule_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QStringList>("gateIds");  // the merged table's Gate IDs in stored order
-        QTest::addColumn<QStringList>("copies");   // per file: "file<from: ids"
-        QTest::addColumn<QStringList>("clashes");  // Gate IDs
-        QTest::addColumn<QStringList>("shared");   // Booking IDs reported as signed in at two computers
+        QTest::addColumn<QStringList>("gateIds"); // the merged table's Gate IDs in stored order
+        QTest::addColumn<QStringList>("copies");  // per file: "file<from: ids"
+        QTest::addColumn<QStringList>("clashes"); // Gate IDs
+        QTest::addColumn<QStringList>("shared");  // Booking IDs reported as signed in at two computers
 
         const QString a = QStringLiteral("A001|05/03/2025 09:15|B1|Ann;A002|05/03/2025 11:00|B2|Bob");
         const QString b = QStringLiteral("B001|05/03/2025 10:00|B3|Cy;B002|06/03/2025 08:00|B4|Di");
         QTest::newRow("two computers' records interleave in date order")
-            << QStringList{a, b} << QStringList{"A001", "B001", "A002", "B002"} << QStringList{}
-            << QStringList{} << QStringList{};
+            << QStringList{a, b} << QStringList{"A001", "B001", "A002", "B002"} << QStringList{} << QStringList{}
+            << QStringList{};
         QTest::newRow("dates compare as dates, not as day-first text")
             << QStringList{QStringLiteral("A001|01/04/2025 09:00|B1|Ann"),
                            QStringLiteral("B001|05/03/2025 09:00|B2|Bob")}
@@ -90,12 +90,11 @@ private slots:
             << QStringList{a, a} << QStringList{"A001", "A002"} << QStringList{"1<0: A001 A002"} << QStringList{}
             << QStringList{};
         QTest::newRow("a copied file that went on keeps its new record")
-            << QStringList{a, a + QStringLiteral(";A003|05/03/2025 12:00|B5|Ed")}
-            << QStringList{"A001", "A002", "A003"} << QStringList{"1<0: A001 A002"} << QStringList{}
-            << QStringList{};
+            << QStringList{a, a + QStringLiteral(";A003|05/03/2025 12:00|B5|Ed")} << QStringList{"A001", "A002", "A003"}
+            << QStringList{"1<0: A001 A002"} << QStringList{} << QStringList{};
         QTest::newRow("two different records with one Gate ID clash and both stay")
-            << QStringList{a, QStringLiteral("A001|05/03/2025 09:20|B9|Zed")}
-            << QStringList{"A001", "A001", "A002"} << QStringList{} << QStringList{"A001"} << QStringList{};
+            << QStringList{a, QStringLiteral("A001|05/03/2025 09:20|B9|Zed")} << QStringList{"A001", "A001", "A002"}
+            << QStringList{} << QStringList{"A001"} << QStringList{};
         QTest::newRow("a copy that differs in one value is a clash, not a copy")
             << QStringList{a, QStringLiteral("A001|05/03/2025 09:15|B1|Ann|5.00|Cash")}
             << QStringList{"A001", "A001", "A002"} << QStringList{} << QStringList{"A001"} << QStringList{};
@@ -106,8 +105,8 @@ private slots:
             << QStringList{QStringLiteral("A001||B1|Ann;A002|05/03/2025 11:00|B2|Bob"), b}
             << QStringList{"B001", "A002", "B002", "A001"} << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("a booking signed in at two computers is reported")
-            << QStringList{a, QStringLiteral("B001|05/03/2025 10:00|B2|Bob")}
-            << QStringList{"A001", "B001", "A002"} << QStringList{} << QStringList{} << QStringList{"B2"};
+            << QStringList{a, QStringLiteral("B001|05/03/2025 10:00|B2|Bob")} << QStringList{"A001", "B001", "A002"}
+            << QStringList{} << QStringList{} << QStringList{"B2"};
         QTest::newRow("walk-ups of two computers with the same number are not")
             << QStringList{QStringLiteral("A001|05/03/2025 09:15|Casual123|Ann"),
                            QStringLiteral("B001|05/03/2025 10:00|Casual123|Bob")}
@@ -166,17 +165,17 @@ private slots:
         TdmGate merged(prompter, shell);
         const GateMergeReport report = MergeGateRecordFiles(names, merged);
         const QString q = QStringLiteral("\"");
-        QCOMPARE(report.Lines(),
-                 QStringList({q + names[0] + q + ": 2 gate records", q + names[1] + q + ": 2 gate records",
-                              q + names[2] + q + ": 3 gate records",
-                              "  2 of them also in " + q + names[0] + q + ", each counting once: A001, A002",
-                              q + names[3] + q + ": 1 gate record",
-                              "  all of them also in " + q + names[0] + q + ": each counts once",
-                              "Combined: 5 gate records",
-                              "No readable date, put last: B002 (Cy, " + q + names[1] + q + ")",
-                              "Signed in at more than one computer: 1 booking",
-                              "  Booking B2: B001 at 05/03/2025 10:00 (Bob, " + q + names[1] + q
-                                  + "); A002 at 05/03/2025 11:00 (Bob, " + q + names[0] + q + ")"}));
+        QCOMPARE(
+            report.Lines(),
+            QStringList({q + names[0] + q + ": 2 gate records", q + names[1] + q + ": 2 gate records",
+                         q + names[2] + q + ": 3 gate records",
+                         "  2 of them also in " + q + names[0] + q + ", each counting once: A001, A002",
+                         q + names[3] + q + ": 1 gate record",
+                         "  all of them also in " + q + names[0] + q + ": each counts once", "Combined: 5 gate records",
+                         "No readable date, put last: B002 (Cy, " + q + names[1] + q + ")",
+                         "Signed in at more than one computer: 1 booking",
+                         "  Booking B2: B001 at 05/03/2025 10:00 (Bob, " + q + names[1] + q
+                             + "); A002 at 05/03/2025 11:00 (Bob, " + q + names[0] + q + ")"}));
     }
 
     void aClashIsWrittenNowhere()
@@ -202,9 +201,9 @@ private slots:
 
     void theWrittenFileIsAGateRecordsFile()
     {
-        const QStringList names =
-            writeFiles({QStringLiteral("A001|05/03/2025 09:15|B1|Ann|25.00|Cash;A002|05/03/2025 11:00|B2|Bob|10|EFTPOS"),
-                        QStringLiteral("B001|05/03/2025 10:00|B3|Cy|-5|cash")});
+        const QStringList names = writeFiles(
+            {QStringLiteral("A001|05/03/2025 09:15|B1|Ann|25.00|Cash;A002|05/03/2025 11:00|B2|Bob|10|EFTPOS"),
+             QStringLiteral("B001|05/03/2025 10:00|B3|Cy|-5|cash")});
         TdmGate merged(prompter, shell);
         const GateMergeReport report = MergeGateRecordFiles(names, merged);
         QVERIFY(merged.GateFileName().isEmpty());

@@ -25,8 +25,7 @@ void writeFile(const QString &name, const QByteArray &bytes)
 }
 
 // A file size limit stands in for a full disk while it lives.
-class FullDisk
-{
+class FullDisk {
 public:
     FullDisk()
     {
@@ -43,25 +42,23 @@ public:
     }
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     void (*m_handler)(int) = nullptr;
 };
 
 } // namespace
 
-class TestGoLive : public QObject
-{
+class TestGoLive : public QObject {
     Q_OBJECT
 
 private:
     // The event's folder and the program's, with a gate module whose bookings Ann (B12)
     // and Di (B14) are signed in.
-    struct Event
-    {
+    struct Event {
         QTemporaryDir dir;
         FakePrompter prompter;
         FakeShell shell;
-        TdmGate gate { prompter, shell };
+        TdmGate gate{prompter, shell};
         QStringList lines = signinfixtures::bookingCsv();
 
         Event()
@@ -119,11 +116,9 @@ void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks_data()
     QTest::addColumn<QString>("filterText");
     QTest::addColumn<bool>("hide");
     QTest::addColumn<QStringList>("visible");
-    QTest::newRow("no filter") << "" << false << QStringList { "B12", "B13", "B14" };
-    QTest::newRow("with hide on, those signed in before show again")
-        << "" << true << QStringList { "B12", "B13", "B14" };
-    QTest::newRow("the filter box's text narrows the bookings again")
-        << "smith" << true << QStringList { "B12" };
+    QTest::newRow("no filter") << "" << false << QStringList{"B12", "B13", "B14"};
+    QTest::newRow("with hide on, those signed in before show again") << "" << true << QStringList{"B12", "B13", "B14"};
+    QTest::newRow("the filter box's text narrows the bookings again") << "smith" << true << QStringList{"B12"};
 }
 
 void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks()
@@ -132,15 +127,15 @@ void TestGoLive::clearingEmptiesTheRecordsAndTheBookingLinks()
     QFETCH(bool, hide);
     QFETCH(QStringList, visible);
     Event e;
-    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
     // The grid showed only Cy while the filter hid the others.
     e.gate.SetTableFilter(QString(), true, e.gate.cdsBookings);
-    QCOMPARE(e.visibleIds(), QStringList { "B13" });
+    QCOMPARE(e.visibleIds(), QStringList{"B13"});
 
     const GoLiveResult result = ClearSignInRecords(e.gate, filterText, hide);
     QVERIFY(result.Done);
     QCOMPARE(e.gate.cdsGate.RecordCount(), 0);
-    QCOMPARE(e.gateIds(), (QStringList { "", "", "" }));
+    QCOMPARE(e.gateIds(), (QStringList{"", "", ""}));
     QCOMPARE(e.visibleIds(), visible);
     QVERIFY(!e.gate.cdsBookings.ControlsDisabled());
     TdmGate reread(e.prompter, e.shell);
@@ -159,16 +154,14 @@ void TestGoLive::clearingThatCannotWriteTheFileKeepsEverything()
         result = ClearSignInRecords(e.gate, QString(), false);
     }
     QVERIFY(!result.Done);
-    QCOMPARE(result.Reason,
-        QStringLiteral("Tollward.dat could not be written, so no sign-in record was cleared - "
-                       "make sure its folder can be written to, then run Go Live again"));
+    QCOMPARE(result.Reason, QStringLiteral("Tollward.dat could not be written, so no sign-in record was cleared - "
+                                           "make sure its folder can be written to, then run Go Live again"));
     QVERIFY2(result.Detail.startsWith(QLatin1String("Cannot write file")), qPrintable(result.Detail));
     QCOMPARE(ReadFileBytes(e.gateFile()), before);
     QCOMPARE(e.gate.cdsGate.RecordCount(), 2);
-    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
     // The records can still be added to.
-    QCOMPARE(e.gate.AppendGateRecord(QStringLiteral("\"05/03/2025 10:00\",\"B13\",\"Cy Ng\"")),
-        QStringLiteral("A003"));
+    QCOMPARE(e.gate.AppendGateRecord(QStringLiteral("\"05/03/2025 10:00\",\"B13\",\"Cy Ng\"")), QStringLiteral("A003"));
 }
 
 void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
@@ -180,17 +173,16 @@ void TestGoLive::clearingLeavesAFileThatCouldNotBeRead()
     const GoLiveResult result = ClearSignInRecords(e.gate, QString(), false);
     QVERIFY(!result.Done);
     QVERIFY2(result.Reason.startsWith(QLatin1String("Tollward.dat could not be read when Tollward started")),
-        qPrintable(result.Reason));
+             qPrintable(result.Reason));
     QCOMPARE(ReadFileBytes(e.gateFile()), QByteArray("not a table"));
-    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
 }
 
 namespace {
 
 GoLiveClearing clearingAt()
 {
-    return { QStringLiteral("Feast"), EncodeDate(2025, 6, 14) + EncodeTime(9, 5, 7, 0),
-        QStringLiteral("JB") };
+    return {QStringLiteral("Feast"), EncodeDate(2025, 6, 14) + EncodeTime(9, 5, 7, 0), QStringLiteral("JB")};
 }
 
 QStringList backupsIn(const QString &folder)
@@ -219,8 +211,8 @@ void TestGoLive::clearingWithBackup()
     const QByteArray records = ReadFileBytes(e.gateFile());
     const GoLiveClearing clearing = clearingAt();
     if (withLog)
-        AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
-            clearing.Now - 1, QStringLiteral("JB"));
+        AppendGateEditLog(log, {{GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith"}}, clearing.Now - 1,
+                          QStringLiteral("JB"));
     const QByteArray logBefore = ReadFileBytes(log);
     if (backupTaken) {
         QVERIFY(QDir(event).mkdir(QStringLiteral("Backups")));
@@ -231,25 +223,24 @@ void TestGoLive::clearingWithBackup()
     QVERIFY2(result.Done, qPrintable(result.Reason));
     QVERIFY(result.Note.isEmpty());
     QCOMPARE(e.gate.cdsGate.RecordCount(), 0);
-    QCOMPARE(e.gateIds(), (QStringList { "", "", "" }));
+    QCOMPARE(e.gateIds(), (QStringList{"", "", ""}));
 
     const QString backup = backupTaken ? QStringLiteral("20250614-090507.Feast.Tollward-2.dat")
                                        : QStringLiteral("20250614-090507.Feast.Tollward.dat");
     QCOMPARE(ReadFileBytes(event + QStringLiteral("/Backups/") + backup), records);
     if (backupTaken)
         QCOMPARE(ReadFileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.Tollward.dat")),
-            QByteArray("an earlier backup"));
+                 QByteArray("an earlier backup"));
     const QStringList kept = backupsIn(event);
     if (withLog)
-        QCOMPARE(
-            ReadFileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
+        QCOMPARE(ReadFileBytes(event + QStringLiteral("/Backups/20250614-090507.Feast.TollwardEdits.csv")), logBefore);
     QCOMPARE(kept.size(), 1 + int(withLog) + int(backupTaken));
 
     // The new log: its header, then the clearing in the log's own columns.
     const QList<QStringList> lines = ReadGateEditLog(log);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], GateEditLogFields());
-    QCOMPARE(lines[1], (QStringList { "14/06/2025 09:05:07", "JB", "", "Go Live", "2", backup }));
+    QCOMPARE(lines[1], (QStringList{"14/06/2025 09:05:07", "JB", "", "Go Live", "2", backup}));
 }
 
 void TestGoLive::clearingWithoutAGoodBackupKeepsEverything_data()
@@ -285,8 +276,8 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
     Event e;
     const QString event = e.dir.filePath(QStringLiteral("event"));
     const QString log = GateEditLogFileName(e.gateFile());
-    AppendGateEditLog(log, { { GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith" } },
-        clearingAt().Now - 1, QStringLiteral("JB"));
+    AppendGateEditLog(log, {{GateEdit::Kind::Changed, "A001", "Legal Name", "Ann", "Ann Smith"}}, clearingAt().Now - 1,
+                      QStringLiteral("JB"));
     const QByteArray logBefore = ReadFileBytes(log);
     if (fault == QLatin1String("folder"))
         writeFile(event + QStringLiteral("/Backups"), "not a folder");
@@ -309,7 +300,7 @@ void TestGoLive::clearingWithoutAGoodBackupKeepsEverything()
     QCOMPARE(result.Reason, reason);
     QCOMPARE(!result.Detail.isEmpty(), detail);
     QCOMPARE(e.gate.cdsGate.RecordCount(), count);
-    QCOMPARE(e.gateIds(), (QStringList { "A001", "", "A002" }));
+    QCOMPARE(e.gateIds(), (QStringList{"A001", "", "A002"}));
     QCOMPARE(ReadFileBytes(e.gateFile()), records);
     QCOMPARE(ReadFileBytes(log), logBefore);
 }
@@ -318,7 +309,7 @@ void TestGoLive::bookingLinesToKeep_data()
 {
     QTest::addColumn<int>("walkUpLine");
     QTest::addColumn<QStringList>("kept");
-    const QStringList lines { "Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up" };
+    const QStringList lines{"Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up"};
     QTest::newRow("no walk-up: every line") << -1 << lines;
     QTest::newRow("a walk-up being signed in is left out") << 3 << lines.mid(0, 3);
     QTest::newRow("the column names are never taken for a walk-up") << 0 << lines;
@@ -329,7 +320,7 @@ void TestGoLive::bookingLinesToKeep()
 {
     QFETCH(int, walkUpLine);
     QFETCH(QStringList, kept);
-    const QStringList lines { "Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up" };
+    const QStringList lines{"Booking ID,Name", "B12,Ann", "B13,Cy", "W99,Walk Up"};
     QCOMPARE(BookingLinesToKeep(lines, walkUpLine), kept);
 }
 
@@ -341,8 +332,7 @@ void TestGoLive::removal_data()
     QTest::newRow("the CSV and both review copies") << true << true << true;
     QTest::newRow("the CSV alone") << true << false << false;
     QTest::newRow("a review copy alone") << false << false << true;
-    QTest::newRow("neither the CSV nor a review copy, as after an earlier Go Live")
-        << false << false << false;
+    QTest::newRow("neither the CSV nor a review copy, as after an earlier Go Live") << false << false << false;
 }
 
 void TestGoLive::removal()
@@ -381,9 +371,8 @@ void TestGoLive::withoutTheScrambledCopyNothingIsDeleted()
     int asked = 0;
     const GoLiveResult result = RemoveBookingsCsv(e.lines, e.csv(), e.programFolder(), [&] { ++asked; });
     QVERIFY(!result.Done);
-    QCOMPARE(result.Reason,
-        QStringLiteral("the scrambled copy bookings.DAT could not be written, so bookings.csv was "
-                       "kept - make sure its folder can be written to, then run Go Live again"));
+    QCOMPARE(result.Reason, QStringLiteral("the scrambled copy bookings.DAT could not be written, so bookings.csv was "
+                                           "kept - make sure its folder can be written to, then run Go Live again"));
     QVERIFY(!result.Detail.isEmpty());
     QCOMPARE(asked, 0);
     QCOMPARE(ReadFileBytes(e.csv()), QByteArray("Booking ID\r\nB12\r\n"));
@@ -408,12 +397,11 @@ void TestGoLive::aFileThatCannotBeDeletedIsNamed()
     QVERIFY(!QFileInfo::exists(e.csv()));
     QCOMPARE(LoadLinesFile(e.copy()), e.lines);
     QCOMPARE(result.Reason.left(result.Reason.indexOf(QLatin1String(" - "))),
-        QFileInfo::exists(e.review("PrunedBookings.csv"))
-            ? QStringLiteral("PrunedBookings.csv and TransformedBookings.csv could not be deleted")
-            : QStringLiteral("TransformedBookings.csv could not be deleted"));
-    QVERIFY2(
-        result.Reason.endsWith(QLatin1String("by hand; the scrambled copy bookings.DAT holds the bookings")),
-        qPrintable(result.Reason));
+             QFileInfo::exists(e.review("PrunedBookings.csv"))
+                 ? QStringLiteral("PrunedBookings.csv and TransformedBookings.csv could not be deleted")
+                 : QStringLiteral("TransformedBookings.csv could not be deleted"));
+    QVERIFY2(result.Reason.endsWith(QLatin1String("by hand; the scrambled copy bookings.DAT holds the bookings")),
+             qPrintable(result.Reason));
     QVERIFY2(result.Detail.startsWith(e.review("")), qPrintable(result.Detail));
 }
 
@@ -434,8 +422,7 @@ void TestGoLive::summaryLines_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("line");
-    const int clear = int(GoLiveStep::Clear), remove = int(GoLiveStep::Remove),
-              fetch = int(GoLiveStep::Fetch);
+    const int clear = int(GoLiveStep::Clear), remove = int(GoLiveStep::Remove), fetch = int(GoLiveStep::Fetch);
     QTest::newRow("clearing done") << clear << true << ""
                                    << ""
                                    << "Clear Tollward sign-in records - DONE\r\n";
@@ -465,7 +452,7 @@ void TestGoLive::summaryLines()
     QFETCH(QString, reason);
     QFETCH(QString, detail);
     QFETCH(QString, line);
-    const GoLiveResult result = done ? GoLiveResult {} : GoLiveResult::notDone(reason, detail);
+    const GoLiveResult result = done ? GoLiveResult{} : GoLiveResult::notDone(reason, detail);
     QCOMPARE(GoLiveSummaryLine(GoLiveStep(step), result), line);
 }
 

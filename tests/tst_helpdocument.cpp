@@ -65,8 +65,8 @@ void TestHelpDocument::holdsEveryPartOfTheSource()
         ++parts;
         // A paragraph of the first outline level, the heading's text closing it.
         const QString heading = QString::fromUtf8(line.mid(2).trimmed());
-        const QString pattern = QStringLiteral("\\\\outlinelevel0 [^\\n]*")
-                                + QRegularExpression::escape(heading) + QStringLiteral("\\\\par\\}");
+        const QString pattern = QStringLiteral("\\\\outlinelevel0 [^\\n]*") + QRegularExpression::escape(heading)
+                                + QStringLiteral("\\\\par\\}");
         const QRegularExpression paragraph(pattern);
         QVERIFY2(paragraph.match(document).hasMatch(), qPrintable(heading));
     }

@@ -80,21 +80,42 @@ void TestIniFile::readsValues_data()
                                        "  Padded Key  =  spaced  value \r\n;Hidden=comment\r\n"
                                        "Eq=a=b=c\r\n\tTabbed\t=\tTRUE\t\r\nedRawBookingsInfo = b.csv\r\nEmpty = \r\n"
                                        "[b]\r\nName=two\r\n");
-    QTest::newRow("a plain key") << ini << "A" << "Name" << "one";
-    QTest::newRow("a key with a space keeps the value verbatim") << ini << "A" << "Mundane Name"
+    QTest::newRow("a plain key") << ini << "A"
+                                 << "Name"
+                                 << "one";
+    QTest::newRow("a key with a space keeps the value verbatim") << ini << "A"
+                                                                 << "Mundane Name"
                                                                  << "First Name,Last Name";
-    QTest::newRow("spaces around key and value are dropped, spaces inside kept")
-        << ini << "A" << "Padded Key" << "spaced  value";
-    QTest::newRow("tabs around key and value are dropped") << ini << "A" << "Tabbed" << "TRUE";
-    QTest::newRow("a file name written with blanks around the equals sign")
-        << ini << "A" << "edRawBookingsInfo" << "b.csv";
-    QTest::newRow("a value of blanks only is empty") << ini << "A" << "Empty" << "";
-    QTest::newRow("the value is everything after the first equals sign") << ini << "A" << "Eq" << "a=b=c";
-    QTest::newRow("section and key names ignore case") << ini << "B" << "NAME" << "two";
-    QTest::newRow("a commented-out key is not read") << ini << "A" << "Hidden" << "<none>";
-    QTest::newRow("a key of another section is not read") << ini << "B" << "Eq" << "<none>";
-    QTest::newRow("LF line ends read like CR LF") << QStringLiteral("[A]\nName=lf\n") << "A" << "Name" << "lf";
-    QTest::newRow("the first of two equal keys wins") << QStringLiteral("[A]\nK=1\nK=2\n") << "A" << "K" << "1";
+    QTest::newRow("spaces around key and value are dropped, spaces inside kept") << ini << "A"
+                                                                                 << "Padded Key"
+                                                                                 << "spaced  value";
+    QTest::newRow("tabs around key and value are dropped") << ini << "A"
+                                                           << "Tabbed"
+                                                           << "TRUE";
+    QTest::newRow("a file name written with blanks around the equals sign") << ini << "A"
+                                                                            << "edRawBookingsInfo"
+                                                                            << "b.csv";
+    QTest::newRow("a value of blanks only is empty") << ini << "A"
+                                                     << "Empty"
+                                                     << "";
+    QTest::newRow("the value is everything after the first equals sign") << ini << "A"
+                                                                         << "Eq"
+                                                                         << "a=b=c";
+    QTest::newRow("section and key names ignore case") << ini << "B"
+                                                       << "NAME"
+                                                       << "two";
+    QTest::newRow("a commented-out key is not read") << ini << "A"
+                                                     << "Hidden"
+                                                     << "<none>";
+    QTest::newRow("a key of another section is not read") << ini << "B"
+                                                          << "Eq"
+                                                          << "<none>";
+    QTest::newRow("LF line ends read like CR LF") << QStringLiteral("[A]\nName=lf\n") << "A"
+                                                  << "Name"
+                                                  << "lf";
+    QTest::newRow("the first of two equal keys wins") << QStringLiteral("[A]\nK=1\nK=2\n") << "A"
+                                                      << "K"
+                                                      << "1";
 }
 
 void TestIniFile::readsValues()
@@ -140,8 +161,8 @@ void TestIniFile::keepsUntouchedLinesExactly_data()
                           "\r\n[S]\r\nK=new\r\nUnknown Key = odd  \r\n");
     QTest::newRow("a changed key stays where it was")
         << QStringLiteral("[S]\r\nA=1\r\nK=old\r\nB=2\r\n") << QStringLiteral("[S]\r\nA=1\r\nK=new\r\nB=2\r\n");
-    QTest::newRow("LF input keeps LF")
-        << QStringLiteral("[S]\nK=old\n[T]\nx=y\n") << QStringLiteral("[S]\nK=new\n[T]\nx=y\n");
+    QTest::newRow("LF input keeps LF") << QStringLiteral("[S]\nK=old\n[T]\nx=y\n")
+                                       << QStringLiteral("[S]\nK=new\n[T]\nx=y\n");
     QTest::newRow("a key read with blanks around the equals sign is rewritten as key=value")
         << QStringLiteral("[S]\r\n K \t=  old \r\nL = kept \r\n") << QStringLiteral("[S]\r\nK=new\r\nL = kept \r\n");
     QTest::newRow("a last line without a line end stays without")
@@ -164,8 +185,7 @@ void TestIniFile::writesNewKeysAndSections_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // after writing S/K=v
 
-    QTest::newRow("an empty file gets the section and key")
-        << QString() << QStringLiteral("[S]\r\nK=v\r\n");
+    QTest::newRow("an empty file gets the section and key") << QString() << QStringLiteral("[S]\r\nK=v\r\n");
     QTest::newRow("a new section goes to the end after a blank line")
         << QStringLiteral("[A]\r\nx=1\r\n") << QStringLiteral("[A]\r\nx=1\r\n\r\n[S]\r\nK=v\r\n");
     QTest::newRow("a new key follows the section's last entry, before its closing comment")
@@ -186,9 +206,9 @@ void TestIniFile::writesNewKeysAndSections()
 
 void TestIniFile::sectionLinesKeepFileOrder()
 {
-    const IniFile ini = IniFile::fromText(QStringLiteral(
-        "[ActionFields]\r\nZeta=Col Z,*,%s\r\n; not a rule\r\n\r\nAlpha=Col A,=Yes,Paid\r\n"
-        "Mundane Name=First Name\r\nAlpha=again\r\n[Other]\r\nx=1\r\n"));
+    const IniFile ini = IniFile::fromText(
+        QStringLiteral("[ActionFields]\r\nZeta=Col Z,*,%s\r\n; not a rule\r\n\r\nAlpha=Col A,=Yes,Paid\r\n"
+                       "Mundane Name=First Name\r\nAlpha=again\r\n[Other]\r\nx=1\r\n"));
     const QStringList expected = {QStringLiteral("Zeta=Col Z,*,%s"), QStringLiteral("Alpha=Col A,=Yes,Paid"),
                                   QStringLiteral("Mundane Name=First Name"), QStringLiteral("Alpha=again")};
     QCOMPARE(ini.sectionLines(QStringLiteral("actionfields")), expected);
@@ -200,15 +220,20 @@ void TestIniFile::sectionLinesDropBlanksAroundKeyAndValue_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("blanks around the equals sign") << "Minor = Age,Child,Minor: %s" << "Minor=Age,Child,Minor: %s";
-    QTest::newRow("tabs and spaces at both ends") << " \tOwed\t= \tAmount Owed,!0\t " << "Owed=Amount Owed,!0";
-    QTest::newRow("blanks inside the key and the value are kept")
-        << "Mundane Name = First Name[+]Last Name" << "Mundane Name=First Name[+]Last Name";
-    QTest::newRow("a blank after a comma inside the value is kept")
-        << "MatchReplace2 = $ (REQUIRED), ,Booking Type " << "MatchReplace2=$ (REQUIRED), ,Booking Type";
-    QTest::newRow("a value holding equals signs keeps them") << "Eq = a = b" << "Eq=a = b";
-    QTest::newRow("an entry without an equals sign is its trimmed text") << "  Lonely Key  " << "Lonely Key";
-    QTest::newRow("an entry already tight is unchanged") << "Keep=Status,$Paid" << "Keep=Status,$Paid";
+    QTest::newRow("blanks around the equals sign") << "Minor = Age,Child,Minor: %s"
+                                                   << "Minor=Age,Child,Minor: %s";
+    QTest::newRow("tabs and spaces at both ends") << " \tOwed\t= \tAmount Owed,!0\t "
+                                                  << "Owed=Amount Owed,!0";
+    QTest::newRow("blanks inside the key and the value are kept") << "Mundane Name = First Name[+]Last Name"
+                                                                  << "Mundane Name=First Name[+]Last Name";
+    QTest::newRow("a blank after a comma inside the value is kept") << "MatchReplace2 = $ (REQUIRED), ,Booking Type "
+                                                                    << "MatchReplace2=$ (REQUIRED), ,Booking Type";
+    QTest::newRow("a value holding equals signs keeps them") << "Eq = a = b"
+                                                             << "Eq=a = b";
+    QTest::newRow("an entry without an equals sign is its trimmed text") << "  Lonely Key  "
+                                                                         << "Lonely Key";
+    QTest::newRow("an entry already tight is unchanged") << "Keep=Status,$Paid"
+                                                         << "Keep=Status,$Paid";
 }
 
 void TestIniFile::sectionLinesDropBlanksAroundKeyAndValue()
@@ -307,24 +332,31 @@ void TestIniFile::writesBackAsRead_data()
     QTest::newRow("UTF-16 BE keeps its mark") << utf16BE(text) << "new" << utf16BE(written);
     QTest::newRow("UTF-16 with LF line ends keeps them")
         << utf16LE(QStringLiteral("[S]\nK=old\n")) << "new" << utf16LE(QStringLiteral("[S]\nK=new\n"));
-    QTest::newRow("UTF-8 with a mark keeps it") << QByteArray("\xef\xbb\xbf") + text.toUtf8() << "new"
-                                                << QByteArray("\xef\xbb\xbf") + written.toUtf8();
+    QTest::newRow("UTF-8 with a mark keeps it")
+        << QByteArray("\xef\xbb\xbf") + text.toUtf8() << "new" << QByteArray("\xef\xbb\xbf") + written.toUtf8();
     QTest::newRow("UTF-8 without a mark gets none") << text.toUtf8() << "new" << written.toUtf8();
     QTest::newRow("Windows-1252 stays Windows-1252, unassigned codes included")
         << QByteArray("[S]\r\nK=old\r\nName=Ren\xe9 \x80\x81\x9d\r\n") << "\u20ac5"
-        << QByteArray("[S]\r\nK=\x80" "5\r\nName=Ren\xe9 \x80\x81\x9d\r\n");
+        << QByteArray("[S]\r\nK=\x80"
+                      "5\r\nName=Ren\xe9 \x80\x81\x9d\r\n");
     QTest::newRow("Windows-1252 given a character it has no code for becomes UTF-8 with a mark")
         << QByteArray("[S]\r\nK=old\r\nName=Ren\xe9\r\n") << "\u014Ctaki"
         << QByteArray("\xef\xbb\xbf[S]\r\nK=\xc5\x8ctaki\r\nName=Ren\xc3\xa9\r\n");
     QTest::newRow("LF line ends stay LF, a new section too")
         << QByteArray("[T]\nx=1\n") << "new" << QByteArray("[T]\nx=1\n\n[S]\nK=new\n");
-    QTest::newRow("CR LF line ends stay CR LF") << QByteArray("[S]\r\nK=old\r\n") << "new"
-                                                << QByteArray("[S]\r\nK=new\r\n");
+    QTest::newRow("CR LF line ends stay CR LF")
+        << QByteArray("[S]\r\nK=old\r\n") << "new" << QByteArray("[S]\r\nK=new\r\n");
     QTest::newRow("a last line without a line end stays without")
         << utf16LE(QStringLiteral("[S]\r\nA=1\r\nK=old")) << "new" << utf16LE(QStringLiteral("[S]\r\nA=1\r\nK=new"));
-    QTest::newRow("a lone surrogate in UTF-16 comes back as it was")
-        << utf16LE(QStringLiteral("[S]\r\nK=old\r\nX=")) + QByteArray("\x00\xd8" "A\x00", 4) << "new"
-        << utf16LE(QStringLiteral("[S]\r\nK=new\r\nX=")) + QByteArray("\x00\xd8" "A\x00", 4);
+    QTest::newRow("a lone surrogate in UTF-16 comes back as it was") << utf16LE(QStringLiteral("[S]\r\nK=old\r\nX="))
+                                                                            + QByteArray("\x00\xd8"
+                                                                                         "A\x00",
+                                                                                         4)
+                                                                     << "new"
+                                                                     << utf16LE(QStringLiteral("[S]\r\nK=new\r\nX="))
+                                                                            + QByteArray("\x00\xd8"
+                                                                                         "A\x00",
+                                                                                         4);
     QTest::newRow("an empty file becomes UTF-8 with CR LF") << QByteArray() << "new" << QByteArray("[S]\r\nK=new\r\n");
 }
 
@@ -413,19 +445,24 @@ void TestIniFile::miscSettingsDefaultsAndOverrides_data()
     QTest::addColumn<QString>("supportEmail");
     QTest::addColumn<QString>("fetchPwd");
 
-    QTest::newRow("an empty file gives every default")
-        << QString() << QByteArray::fromHex("5C0EA731") << "dd/mm/yyyy" << "registry.mrv.org.au"
-        << "tollward-support@example.org" << "";
+    QTest::newRow("an empty file gives every default") << QString() << QByteArray::fromHex("5C0EA731") << "dd/mm/yyyy"
+                                                       << "registry.mrv.org.au"
+                                                       << "tollward-support@example.org"
+                                                       << "";
     QTest::newRow("set keys override the defaults and the password is unscrambled")
         << QStringLiteral("[MiscSettings]\r\nScrambleKey=0102a0ff\r\nShortDateFormat=yyyy-mm-dd\r\n"
                           "RegistryHostAU=127.0.0.1:8443\r\nSupportEmail=help@example.net\r\nFetchPwd=")
                + RotateChars(QStringLiteral("s3cret Pw"), PasswordRotationOffset)
-        << QByteArray::fromHex("0102a0ff") << "yyyy-mm-dd" << "127.0.0.1:8443" << "help@example.net"
+        << QByteArray::fromHex("0102a0ff") << "yyyy-mm-dd"
+        << "127.0.0.1:8443"
+        << "help@example.net"
         << "s3cret Pw";
     QTest::newRow("a scramble key that is not eight hex digits keeps the default")
         << QStringLiteral("[MiscSettings]\r\nScrambleKey=5C0EA7\r\nRegistryHostAU=\r\n")
-        << QByteArray::fromHex("5C0EA731") << "dd/mm/yyyy" << "registry.mrv.org.au"
-        << "tollward-support@example.org" << "";
+        << QByteArray::fromHex("5C0EA731") << "dd/mm/yyyy"
+        << "registry.mrv.org.au"
+        << "tollward-support@example.org"
+        << "";
 }
 
 void TestIniFile::miscSettingsDefaultsAndOverrides()
@@ -469,8 +506,7 @@ void TestIniFile::registryLimits()
     QFETCH(QList<qint64>, limits);
     const DownloadLimits l =
         ReadMiscSettings(IniFile::fromText(QStringLiteral("[MiscSettings]\r\n") + keys)).registryLimits;
-    QCOMPARE((QList<qint64>{l.totalSeconds, l.lowSpeedBytesPerSecond, l.lowSpeedSeconds, l.maxAnswerBytes}),
-             limits);
+    QCOMPARE((QList<qint64>{l.totalSeconds, l.lowSpeedBytesPerSecond, l.lowSpeedSeconds, l.maxAnswerBytes}), limits);
     QCOMPARE(l.connectTimeoutSeconds, 30);
 }
 

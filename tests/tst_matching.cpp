@@ -48,14 +48,22 @@ private slots:
         QTest::addColumn<QString>("registry");
         QTest::addColumn<QString>("booking");
         QTest::addColumn<bool>("agree");
-        QTest::newRow("a shortened first name agrees") << "ROBERT" << "Rob" << true;
-        QTest::newRow("a longer booking name does not") << "Rob" << "Robert" << false;
-        QTest::newRow("a listed nickname agrees with any registry name") << "Robert" << "bob" << true;
-        QTest::newRow("SUE agrees with a name it does not begin") << "Margaret" << "Sue" << true;
-        QTest::newRow("a tail of a listed name is found in the list") << "Richard" << "ICK" << true;
-        QTest::newRow("an empty booking first name always agrees") << "Jane" << "" << true;
-        QTest::newRow("an unlisted different name does not agree") << "Jane" << "Mary" << false;
-        QTest::newRow("a name not followed by a comma in the list does not agree") << "Tom" << "TOMMY" << false;
+        QTest::newRow("a shortened first name agrees") << "ROBERT"
+                                                       << "Rob" << true;
+        QTest::newRow("a longer booking name does not") << "Rob"
+                                                        << "Robert" << false;
+        QTest::newRow("a listed nickname agrees with any registry name") << "Robert"
+                                                                         << "bob" << true;
+        QTest::newRow("SUE agrees with a name it does not begin") << "Margaret"
+                                                                  << "Sue" << true;
+        QTest::newRow("a tail of a listed name is found in the list") << "Richard"
+                                                                      << "ICK" << true;
+        QTest::newRow("an empty booking first name always agrees") << "Jane"
+                                                                   << "" << true;
+        QTest::newRow("an unlisted different name does not agree") << "Jane"
+                                                                   << "Mary" << false;
+        QTest::newRow("a name not followed by a comma in the list does not agree") << "Tom"
+                                                                                   << "TOMMY" << false;
     }
 
     void firstNamesAgree()
@@ -77,9 +85,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("two words") << "Bob Smith" << "Bob" << "Smith";
-        QTest::newRow("the last name keeps its blanks") << "Mary Anne Smith" << "Mary" << "Anne Smith";
-        QTest::newRow("blanks around the name are removed") << "  Cher  " << "Cher" << "";
+        QTest::newRow("two words") << "Bob Smith"
+                                   << "Bob"
+                                   << "Smith";
+        QTest::newRow("the last name keeps its blanks") << "Mary Anne Smith"
+                                                        << "Mary"
+                                                        << "Anne Smith";
+        QTest::newRow("blanks around the name are removed") << "  Cher  "
+                                                            << "Cher"
+                                                            << "";
     }
 
     void splitMundaneName()
@@ -103,25 +117,33 @@ private slots:
         QTest::addColumn<bool>("checkedByNumber");
         QTest::addColumn<int>("current");
 
-        QTest::newRow("by member number, picked in the bookings grid")
-            << "Bob Smith" << "" << 101 << true << true << true << 101;
+        QTest::newRow("by member number, picked in the bookings grid") << "Bob Smith"
+                                                                       << "" << 101 << true << true << true << 101;
         QTest::newRow("by member number with the focus elsewhere: no name check")
-            << "Bob Smith" << "" << 101 << false << true << false << 101;
+            << "Bob Smith"
+            << "" << 101 << false << true << false << 101;
         QTest::newRow("a number nobody has falls through to the full name")
-            << "Jane Smith-Jones" << "" << 999 << true << true << false << 102;
-        QTest::newRow("by full name, ignoring case") << "jane SMITH-JONES" << "" << 0 << true << true << false << 102;
+            << "Jane Smith-Jones"
+            << "" << 999 << true << true << false << 102;
+        QTest::newRow("by full name, ignoring case") << "jane SMITH-JONES"
+                                                     << "" << 0 << true << true << false << 102;
         QTest::newRow("a three-word name is first name and a two-word last name")
-            << "Mary Anne Smith" << "" << 0 << false << true << false << 103;
+            << "Mary Anne Smith"
+            << "" << 0 << false << true << false << 103;
         QTest::newRow("by society name, blanks removed and case ignored")
-            << "Nobody Known" << "  lady amy " << 0 << false << true << false << 106;
-        QTest::newRow("a one-word name matches a record without last name") << "Cher" << "" << 0 << false << true
-                                                                           << false << 105;
+            << "Nobody Known"
+            << "  lady amy " << 0 << false << true << false << 106;
+        QTest::newRow("a one-word name matches a record without last name") << "Cher"
+                                                                            << "" << 0 << false << true << false << 105;
         QTest::newRow("not found: positioned on the first record of that last name")
-            << "Zoe Smith" << "" << 0 << false << false << false << 101;
+            << "Zoe Smith"
+            << "" << 0 << false << false << false << 101;
         QTest::newRow("not found: positioned on a last name beginning with its first two letters")
-            << "Al Adamson" << "" << 0 << false << false << false << 106;
+            << "Al Adamson"
+            << "" << 0 << false << false << false << 106;
         QTest::newRow("a one-word name nobody has: positioned on an empty last name")
-            << "Prince" << "" << 0 << false << false << false << 105;
+            << "Prince"
+            << "" << 0 << false << false << false << 105;
     }
 
     void locateInRegistry()
@@ -209,14 +231,15 @@ private slots:
         QTest::addColumn<bool>("eventMemberEnabled");
 
         const QString fromRegistry = QStringLiteral("TO DO - ") + RegistryMinorNotice;
-        QTest::newRow("a minor in the registry gets the notice") << "Rob Smith" << 108 << "" << fromRegistry
-                                                                 << TaskMark::NotNeeded << false;
-        QTest::newRow("an adult in the registry clears the booking's notice")
-            << "Jane Smith-Jones" << 102 << "Child" << "" << TaskMark::NotNeeded << false;
-        QTest::newRow("a lapsed member must choose a membership")
-            << "Amy Adams" << 106 << "" << "" << TaskMark::ToDo << true;
+        QTest::newRow("a minor in the registry gets the notice")
+            << "Rob Smith" << 108 << "" << fromRegistry << TaskMark::NotNeeded << false;
+        QTest::newRow("an adult in the registry clears the booking's notice") << "Jane Smith-Jones" << 102 << "Child"
+                                                                              << "" << TaskMark::NotNeeded << false;
+        QTest::newRow("a lapsed member must choose a membership") << "Amy Adams" << 106 << ""
+                                                                  << "" << TaskMark::ToDo << true;
         QTest::newRow("unmatched: positioned on a current member, still to choose; the booking's notice stays")
-            << "Zoe Smith" << 0 << "Child" << "TO DO - Child" << TaskMark::ToDo << true;
+            << "Zoe Smith" << 0 << "Child"
+            << "TO DO - Child" << TaskMark::ToDo << true;
     }
 
     void matchSetsMinorNoticeAndMembership()

@@ -39,14 +39,16 @@ QByteArrayList randomBytes(qsizetype size)
     return SplitByteLines(bytes);
 }
 
-const QByteArrayList kHtmlPage { "<!DOCTYPE html>", "<html><head><title>Service Unavailable</title></head>",
-    "<body>", "<h1>503 Service Unavailable</h1>", "<p>The export is down for maintenance.</p>",
-    "</body></html>" };
+const QByteArrayList kHtmlPage{"<!DOCTYPE html>",
+                               "<html><head><title>Service Unavailable</title></head>",
+                               "<body>",
+                               "<h1>503 Service Unavailable</h1>",
+                               "<p>The export is down for maintenance.</p>",
+                               "</body></html>"};
 
 } // namespace
 
-class TestMemberListCheck : public QObject
-{
+class TestMemberListCheck : public QObject {
     Q_OBJECT
 
 private slots:
@@ -66,18 +68,18 @@ void TestMemberListCheck::counts_data()
     QTest::addColumn<int>("records");
 
     QTest::newRow("a header and two records")
-        << (QByteArrayList { "\"Member Number\",\"Last Name\"" } + members(2)) << 3 << 2 << 2;
+        << (QByteArrayList{"\"Member Number\",\"Last Name\""} + members(2)) << 3 << 2 << 2;
     QTest::newRow("blank lines between records are not lines")
-        << QByteArrayList { members(1)[0], "", members(1, 2000)[0], "" } << 2 << 2 << 2;
+        << QByteArrayList{members(1)[0], "", members(1, 2000)[0], ""} << 2 << 2 << 2;
     // The first part ends in a comma and a quote: its comment runs on into the next line.
     QTest::newRow("a record over two lines counts both as record lines")
-        << QByteArrayList { "\"1001\",\"Smith\",\"", "line two\"" } << 2 << 2 << 1;
+        << QByteArrayList{"\"1001\",\"Smith\",\"", "line two\""} << 2 << 2 << 1;
     QTest::newRow("a record without a member number is not readable")
-        << QByteArrayList { ",\"1\",\"Smith\"" } << 1 << 0 << 0;
+        << QByteArrayList{",\"1\",\"Smith\""} << 1 << 0 << 0;
     QTest::newRow("a member number that is no number is not readable")
-        << QByteArrayList { "\"12a\",\"Smith\"" } << 1 << 0 << 0;
+        << QByteArrayList{"\"12a\",\"Smith\""} << 1 << 0 << 0;
     QTest::newRow("a record never completed is not readable")
-        << QByteArrayList { "\"1001\",\"Smith\",\"", "and on" } << 2 << 0 << 0;
+        << QByteArrayList{"\"1001\",\"Smith\",\"", "and on"} << 2 << 0 << 0;
 }
 
 void TestMemberListCheck::counts()
@@ -104,12 +106,9 @@ void TestMemberListCheck::verdict_data()
     QTest::newRow("random bytes around a few members are not a list")
         << (randomBytes(1 << 20) + members(89)) << 3012 << V::NotAList;
     QTest::newRow("an error page holds no member") << kHtmlPage << 3012 << V::NoRecords;
-    QTest::newRow("an error page around a few records is not a list")
-        << (kHtmlPage + members(3)) << 20 << V::NotAList;
-    QTest::newRow("exactly half the lines bad is still a list")
-        << (junkLines(4) + members(4)) << 10 << V::Taken;
-    QTest::newRow("one bad line more than half is not a list")
-        << (junkLines(5) + members(4)) << 10 << V::NotAList;
+    QTest::newRow("an error page around a few records is not a list") << (kHtmlPage + members(3)) << 20 << V::NotAList;
+    QTest::newRow("exactly half the lines bad is still a list") << (junkLines(4) + members(4)) << 10 << V::Taken;
+    QTest::newRow("one bad line more than half is not a list") << (junkLines(5) + members(4)) << 10 << V::NotAList;
     QTest::newRow("fewer than half the members held is too few") << members(49) << 100 << V::TooFew;
     QTest::newRow("exactly half the members held is taken") << members(50) << 100 << V::Taken;
     QTest::newRow("a registry under 100 members may shrink") << members(10) << 99 << V::Taken;
@@ -125,8 +124,7 @@ void TestMemberListCheck::verdict()
     QFETCH(QByteArrayList, lines);
     QFETCH(int, held);
     QFETCH(MemberListVerdict, verdict);
-    const MemberListCheck check
-        = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
+    const MemberListCheck check = LooksLikeMemberList(CountRegistryList(lines, RegistryKind::Australia), held);
     QCOMPARE(check.verdict, verdict);
     QCOMPARE(check.taken(), verdict == MemberListVerdict::Taken);
     QCOMPARE(check.confirmable(), verdict == MemberListVerdict::TooFew);

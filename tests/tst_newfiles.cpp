@@ -28,8 +28,7 @@ TDateTime atTime()
 }
 
 // A file size limit stands in for a full disk while it lives.
-class FullDisk
-{
+class FullDisk {
 public:
     explicit FullDisk(rlim_t bytes)
     {
@@ -46,14 +45,13 @@ public:
     }
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     void (*m_handler)(int) = nullptr;
 };
 
 } // namespace
 
-class TestNewFiles : public QObject
-{
+class TestNewFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -133,7 +131,7 @@ void TestNewFiles::longNamesAreCutInTheMiddle()
 void TestNewFiles::writesNeverReplace()
 {
     QTemporaryDir dir;
-    const NewFileName name { "Tollward.", "Feast", ".20250614-090507", ".csv" };
+    const NewFileName name{"Tollward.", "Feast", ".20250614-090507", ".csv"};
     const QString first = WriteNewFile(dir.path(), name, "one");
     const QString second = WriteNewFile(dir.path(), name, "two");
     const QString third = WriteNewFile(dir.path(), name, "three");
@@ -146,13 +144,13 @@ void TestNewFiles::writesNeverReplace()
     // Nothing else is left in the folder, and the copies are the owner's alone.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     QCOMPARE(QFileInfo(first).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-        QFileDevice::Permissions());
+             QFileDevice::Permissions());
 }
 
 void TestNewFiles::aTakenNameOfAnyKindIsSkipped()
 {
     QTemporaryDir dir;
-    const NewFileName name { "b.", "", "", ".dat" };
+    const NewFileName name{"b.", "", "", ".dat"};
     QVERIFY(QDir(dir.path()).mkdir("b..dat")); // a folder under the first name
     writeFile(dir.filePath("b.-2.dat"), "someone else's");
     QCOMPARE(WriteNewFile(dir.path(), name, "mine"), dir.filePath("b.-3.dat"));
@@ -164,7 +162,7 @@ void TestNewFiles::moveNeverReplaces()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("Backups"));
-    const NewFileName name { "", "log", "", ".csv" };
+    const NewFileName name{"", "log", "", ".csv"};
     writeFile(dir.filePath("Backups/log.csv"), "old log");
     writeFile(dir.filePath("TollwardEdits.csv"), "log to move");
     const QString moved = MoveToNewFile(dir.filePath("TollwardEdits.csv"), dir.filePath("Backups"), name);
@@ -184,7 +182,7 @@ void TestNewFiles::moveNeverReplaces()
 void TestNewFiles::reservationsNeverReplace()
 {
     QTemporaryDir dir;
-    const NewFileName name { "Tollward.", "Feast", ".20250614-090507", ".csv" };
+    const NewFileName name{"Tollward.", "Feast", ".20250614-090507", ".csv"};
     writeFile(dir.filePath("Tollward.Feast.20250614-090507.csv"), "the first export");
     const QString reserved = ReserveNewFile(dir.path(), name);
     QCOMPARE(reserved, dir.filePath("Tollward.Feast.20250614-090507-2.csv"));
@@ -261,7 +259,7 @@ void TestNewFiles::failedBackups()
     QCOMPARE(backup.FolderFailed, folderFailed);
     QCOMPARE(backup.Folder, dir.path() + u'/');
     QVERIFY2(backup.Reason.endsWith(reason.contains(u'%') ? reason.arg(dir.path()) : reason),
-        qPrintable(backup.Reason));
+             qPrintable(backup.Reason));
     QVERIFY(backup.FileName.isEmpty());
     // Nothing half-written is left behind, and the file is as it was.
     if (!fileForFolder)

@@ -47,7 +47,8 @@ void TestProgramFolders::foldersFollowTheLayout_data()
     QTest::addColumn<bool>("installed");
 
     QTest::newRow("the build tree: everything beside the program")
-        << "build/src/Tollward" << QStringList{"build/src"} << "build/src/" << "build/src/" << false;
+        << "build/src/Tollward" << QStringList{"build/src"} << "build/src/"
+        << "build/src/" << false;
     QTest::newRow("installed under /usr: the user's data folder, and share/tollward for the help")
         << "usr/bin/Tollward" << QStringList{"usr/bin", "usr/share/tollward"} << "<user>"
         << "usr/share/tollward/" << true;
@@ -58,7 +59,8 @@ void TestProgramFolders::foldersFollowTheLayout_data()
         << "opt/gate/bin/Tollward" << QStringList{"opt/gate/bin", "opt/gate/share/tollward"} << "<user>"
         << "opt/gate/share/tollward/" << true;
     QTest::newRow("a bin folder without share/tollward beside it: a copied program, files beside it")
-        << "copy/bin/Tollward" << QStringList{"copy/bin", "copy/share"} << "copy/bin/" << "copy/bin/" << false;
+        << "copy/bin/Tollward" << QStringList{"copy/bin", "copy/share"} << "copy/bin/"
+        << "copy/bin/" << false;
 }
 
 void TestProgramFolders::foldersFollowTheLayout()

@@ -80,7 +80,6 @@ private slots:
     void postEvents();
     void manualInsertGetsItsComment();
     void programVersionText();
-
 };
 
 void TestRegistry::dateConversions_data()
@@ -90,19 +89,25 @@ void TestRegistry::dateConversions_data()
     QTest::addColumn<QDateTime>("expected"); // invalid: no date
 
     const QDateTime none;
-    QTest::newRow("a day-first date with a four-digit year") << "3/2/2025" << true << QDateTime(QDate(2025, 2, 3), QTime(0, 0));
-    QTest::newRow("a two-digit year means this century") << "01/03/25" << true << QDateTime(QDate(2025, 3, 1), QTime(0, 0));
-    QTest::newRow("hours and minutes follow after a space") << "3/2/2025 10:15" << true << QDateTime(QDate(2025, 2, 3), QTime(10, 15));
-    QTest::newRow("seconds may follow") << "14/6/2025 9:05:30" << true << QDateTime(QDate(2025, 6, 14), QTime(9, 5, 30));
+    QTest::newRow("a day-first date with a four-digit year")
+        << "3/2/2025" << true << QDateTime(QDate(2025, 2, 3), QTime(0, 0));
+    QTest::newRow("a two-digit year means this century")
+        << "01/03/25" << true << QDateTime(QDate(2025, 3, 1), QTime(0, 0));
+    QTest::newRow("hours and minutes follow after a space")
+        << "3/2/2025 10:15" << true << QDateTime(QDate(2025, 2, 3), QTime(10, 15));
+    QTest::newRow("seconds may follow") << "14/6/2025 9:05:30" << true
+                                        << QDateTime(QDate(2025, 6, 14), QTime(9, 5, 30));
     QTest::newRow("a plain date with a time is unreadable") << "3/2/2025 10:15" << false << none;
-    QTest::newRow("a plain date without one is read") << "3/2/2025" << false << QDateTime(QDate(2025, 2, 3), QTime(0, 0));
+    QTest::newRow("a plain date without one is read")
+        << "3/2/2025" << false << QDateTime(QDate(2025, 2, 3), QTime(0, 0));
     QTest::newRow("the thirty-first of February is no date") << "31/2/2025" << true << none;
     QTest::newRow("a leap day of a leap year") << "29/2/2024" << false << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
     QTest::newRow("a leap day of a year without one is no date") << "29/2/2025" << true << none;
     QTest::newRow("a century without a leap day") << "29/2/1900" << true << none;
     QTest::newRow("a fourth century with one") << "29/02/2000" << false << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
     QTest::newRow("the day before the first") << "31/12/1899" << false << QDateTime(QDate(1899, 12, 31), QTime(0, 0));
-    QTest::newRow("the last day of a thirty-day month") << "30/4/2025" << false << QDateTime(QDate(2025, 4, 30), QTime(0, 0));
+    QTest::newRow("the last day of a thirty-day month")
+        << "30/4/2025" << false << QDateTime(QDate(2025, 4, 30), QTime(0, 0));
     QTest::newRow("the thirty-first of April is no date") << "31/4/2025" << true << none;
     QTest::newRow("a day of nought is no date") << "0/4/2025" << true << none;
     QTest::newRow("the year nought is no date") << "1/1/0000" << true << none;
@@ -132,21 +137,35 @@ void TestRegistry::valueConversions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("money loses its dollar sign") << "money" << "$45.50" << 45.5;
-    QTest::newRow("money without a dollar sign") << "money" << "12" << 12.0;
+    QTest::newRow("money loses its dollar sign") << "money"
+                                                 << "$45.50" << 45.5;
+    QTest::newRow("money without a dollar sign") << "money"
+                                                 << "12" << 12.0;
     // Amounts are read as the program reads money everywhere: a real $1,200.00 is 1200, not 0.
-    QTest::newRow("money with a thousands separator") << "money" << "$1,200.00" << 1200.0;
-    QTest::newRow("money that is text reads 0") << "money" << "free" << 0.0;
-    QTest::newRow("a negative amount stays negative") << "money" << "-$5" << -5.0;
-    QTest::newRow("a member number with a letter reads 0") << "integer" << "12a" << 0.0;
-    QTest::newRow("a member number") << "integer" << "4711" << 4711.0;
-    QTest::newRow("a flag of true in capitals") << "flag" << "TRUE" << 1.0;
-    QTest::newRow("a flag of yes is false") << "flag" << "Yes" << 0.0;
-    QTest::newRow("an empty flag is false") << "flag" << "" << 0.0;
-    QTest::newRow("an empty notice is a notice") << "notice" << "" << 1.0;
-    QTest::newRow("a notice of yes in any case") << "notice" << "yEs" << 1.0;
-    QTest::newRow("a notice of true") << "notice" << "true" << 1.0;
-    QTest::newRow("a notice of No is none") << "notice" << "No" << 0.0;
+    QTest::newRow("money with a thousands separator") << "money"
+                                                      << "$1,200.00" << 1200.0;
+    QTest::newRow("money that is text reads 0") << "money"
+                                                << "free" << 0.0;
+    QTest::newRow("a negative amount stays negative") << "money"
+                                                      << "-$5" << -5.0;
+    QTest::newRow("a member number with a letter reads 0") << "integer"
+                                                           << "12a" << 0.0;
+    QTest::newRow("a member number") << "integer"
+                                     << "4711" << 4711.0;
+    QTest::newRow("a flag of true in capitals") << "flag"
+                                                << "TRUE" << 1.0;
+    QTest::newRow("a flag of yes is false") << "flag"
+                                            << "Yes" << 0.0;
+    QTest::newRow("an empty flag is false") << "flag"
+                                            << "" << 0.0;
+    QTest::newRow("an empty notice is a notice") << "notice"
+                                                 << "" << 1.0;
+    QTest::newRow("a notice of yes in any case") << "notice"
+                                                 << "yEs" << 1.0;
+    QTest::newRow("a notice of true") << "notice"
+                                      << "true" << 1.0;
+    QTest::newRow("a notice of No is none") << "notice"
+                                            << "No" << 0.0;
 }
 
 void TestRegistry::valueConversions()
@@ -186,9 +205,11 @@ void TestRegistry::australianRecord_data()
         columns.insert(2, QStringLiteral("Smith"));
         return au(columns);
     };
-    QTest::newRow("a new card that is printed ends printed") << rec({{24, "NewCard"}, {26, "True"}}) << "Card Printed" << QVariant(true);
+    QTest::newRow("a new card that is printed ends printed")
+        << rec({{24, "NewCard"}, {26, "True"}}) << "Card Printed" << QVariant(true);
     QTest::newRow("a new card not printed yet is false") << rec({{24, "NewCard"}}) << "Card Printed" << QVariant(false);
-    QTest::newRow("changed details make the card unprinted") << rec({{24, "ChangeDetails"}}) << "Card Printed" << QVariant(false);
+    QTest::newRow("changed details make the card unprinted")
+        << rec({{24, "ChangeDetails"}}) << "Card Printed" << QVariant(false);
     QTest::newRow("another action leaves the card null") << rec({{24, "Renewal"}}) << "Card Printed" << null;
     QTest::newRow("use email False is stored null") << rec({{17, "False"}}) << "Use Email" << null;
     QTest::newRow("use email True is stored true") << rec({{17, "True"}}) << "Use Email" << QVariant(true);
@@ -197,26 +218,36 @@ void TestRegistry::australianRecord_data()
     QTest::newRow("an empty notice column is a notice") << rec({}) << "Vellarn Notice" << QVariant(true);
     QTest::newRow("a notice column of No is none") << rec({{25, "No"}}) << "Vellarn Notice" << QVariant(false);
     QTest::newRow("paper newsletter from its flag") << rec({{15, "True"}}) << "Print Vellarn" << QVariant(true);
-    QTest::newRow("paper newsletter from a Print action") << rec({{24, "RenewPrint"}}) << "Print Vellarn" << QVariant(true);
-    QTest::newRow("paper newsletter from a Contributing action") << rec({{24, "Contributing"}}) << "Print Vellarn" << QVariant(true);
-    QTest::newRow("the action is compared with its case") << rec({{24, "print"}, {31, "Standard"}}) << "Print Vellarn" << QVariant(false);
-    QTest::newRow("no paper newsletter with a sub class is false") << rec({{31, "Standard"}}) << "Print Vellarn" << QVariant(false);
+    QTest::newRow("paper newsletter from a Print action")
+        << rec({{24, "RenewPrint"}}) << "Print Vellarn" << QVariant(true);
+    QTest::newRow("paper newsletter from a Contributing action")
+        << rec({{24, "Contributing"}}) << "Print Vellarn" << QVariant(true);
+    QTest::newRow("the action is compared with its case")
+        << rec({{24, "print"}, {31, "Standard"}}) << "Print Vellarn" << QVariant(false);
+    QTest::newRow("no paper newsletter with a sub class is false")
+        << rec({{31, "Standard"}}) << "Print Vellarn" << QVariant(false);
     QTest::newRow("no paper newsletter without a sub class is null") << rec({}) << "Print Vellarn" << null;
-    QTest::newRow("the expiry is stored") << rec({{16, "31/12/2026"}}) << "Expiry Month" << QVariant(EncodeDate(2026, 12, 31));
+    QTest::newRow("the expiry is stored")
+        << rec({{16, "31/12/2026"}}) << "Expiry Month" << QVariant(EncodeDate(2026, 12, 31));
     QTest::newRow("an unreadable expiry stays null") << rec({{16, "soon"}}) << "Expiry Month" << null;
-    QTest::newRow("an indemnity date is stored") << rec({{29, "1/2/2025"}}) << "Indemnity Date" << QVariant(EncodeDate(2025, 2, 1));
+    QTest::newRow("an indemnity date is stored")
+        << rec({{29, "1/2/2025"}}) << "Indemnity Date" << QVariant(EncodeDate(2025, 2, 1));
     QTest::newRow("no indemnity date stays null") << rec({}) << "Indemnity Date" << null;
     QTest::newRow("a date paid with a time is no date") << rec({{23, "3/2/2025 10:00"}}) << "Date Paid" << null;
     QTest::newRow("an empty pay-via stays null") << rec({}) << "Pay Via" << null;
     QTest::newRow("the amount loses its dollar sign") << rec({{22, "$45.50"}}) << "Amount Due" << QVariant(45.5);
-    QTest::newRow("a member number of 12a is stored as 0") << au({{1, "12a"}, {2, "Smith"}}) << "Member Number" << QVariant(0);
-    QTest::newRow("a parent number is stored as a number") << rec({{33, "1001"}}) << "Minor Parent Number" << QVariant(1001);
+    QTest::newRow("a member number of 12a is stored as 0")
+        << au({{1, "12a"}, {2, "Smith"}}) << "Member Number" << QVariant(0);
+    QTest::newRow("a parent number is stored as a number")
+        << rec({{33, "1001"}}) << "Minor Parent Number" << QVariant(1001);
     QTest::newRow("a parent number of 0 stays null") << rec({{33, "0"}}) << "Minor Parent Number" << null;
-    QTest::newRow("a parent's name is cut to 20 characters") << rec({{34, "Alice Smith of the very long name"}})
-                                                             << "Minor Parent Name" << QVariant("Alice Smith of the v");
-    QTest::newRow("fields are trimmed of spaces and controls") << rec({{3, " \tAlice "}}) << "First Name" << QVariant("Alice");
+    QTest::newRow("a parent's name is cut to 20 characters")
+        << rec({{34, "Alice Smith of the very long name"}}) << "Minor Parent Name" << QVariant("Alice Smith of the v");
+    QTest::newRow("fields are trimmed of spaces and controls")
+        << rec({{3, " \tAlice "}}) << "First Name" << QVariant("Alice");
     QTest::newRow("names keep their accents") << rec({{3, "Zoë"}}) << "First Name" << QVariant("Zoë");
-    QTest::newRow("columns 27 and 28 do not move the state") << rec({{27, "x"}, {28, "y"}, {30, "VIC"}}) << "State" << QVariant("VIC");
+    QTest::newRow("columns 27 and 28 do not move the state")
+        << rec({{27, "x"}, {28, "y"}, {30, "VIC"}}) << "State" << QVariant("VIC");
     QTest::newRow("the comment column becomes the comment") << rec({{35, "kept"}}) << "Comment" << QVariant("kept");
     QTest::newRow("the import clears Fetched") << rec({}) << "Fetched" << null;
 }
@@ -242,12 +273,12 @@ void TestRegistry::australianRecord()
 void TestRegistry::australianCommentHistoryLine()
 {
     Registry r;
-    QCOMPARE(r.import({au({{1, "7"}, {20, "3/2/2025"}, {22, "$45.50"}, {24, "Renewal"}}),
-                       au({{1, "8"}, {20, "3/2/2025"}, {22, "0"}, {24, "Renewal"}}),
-                       au({{1, "9"}, {22, "-$12.75"}, {24, "Refund"}}),
-                       au({{1, "10"}, {22, "$1e300"}, {24, "Renewal"}}),
-                       au({{1, "11"}, {22, "-$99999999999999999999"}, {24, "Refund"}})}),
-             5);
+    QCOMPARE(
+        r.import({au({{1, "7"}, {20, "3/2/2025"}, {22, "$45.50"}, {24, "Renewal"}}),
+                  au({{1, "8"}, {20, "3/2/2025"}, {22, "0"}, {24, "Renewal"}}),
+                  au({{1, "9"}, {22, "-$12.75"}, {24, "Refund"}}), au({{1, "10"}, {22, "$1e300"}, {24, "Renewal"}}),
+                  au({{1, "11"}, {22, "-$99999999999999999999"}, {24, "Refund"}})}),
+        5);
     QVERIFY(r.locate(7));
     QCOMPARE(r.text("Comment"), QStringLiteral("03/02/2025: \r\n Renewal $45\r\n"));
     QCOMPARE(r.field("Transaction Date").AsDateTime(), EncodeDate(2025, 2, 3));
@@ -278,13 +309,16 @@ void TestRegistry::newZealandRecord_data()
     };
     QTest::newRow("use email False is stored false") << rec({{17, "False"}}) << "Use Email" << QVariant(false);
     QTest::newRow("an adult is stored false") << rec({}) << "Under 18" << QVariant(false);
-    QTest::newRow("paper newsletter from an action beginning with Vellarn") << rec({{24, "VellarnPaper"}}) << "Print Vellarn" << QVariant(true);
-    QTest::newRow("Vellarn later in the action leaves it null") << rec({{24, "Renewal Vellarn"}}) << "Print Vellarn" << null;
+    QTest::newRow("paper newsletter from an action beginning with Vellarn")
+        << rec({{24, "VellarnPaper"}}) << "Print Vellarn" << QVariant(true);
+    QTest::newRow("Vellarn later in the action leaves it null")
+        << rec({{24, "Renewal Vellarn"}}) << "Print Vellarn" << null;
     QTest::newRow("changed details leave the card alone") << rec({{24, "ChangeDetails"}}) << "Card Printed" << null;
     QTest::newRow("a new card is unprinted") << rec({{24, "NewCard"}}) << "Card Printed" << QVariant(false);
     QTest::newRow("the officer flag is stored") << rec({{27, "True"}}) << "Seneschal" << QVariant(true);
     QTest::newRow("an empty pay-via is stored as empty") << rec({}) << "Pay Via" << null;
-    QTest::newRow("the rest of the record is the comment, commas included") << rec({}, "one, two") << "Comment" << QVariant("one, two");
+    QTest::newRow("the rest of the record is the comment, commas included")
+        << rec({}, "one, two") << "Comment" << QVariant("one, two");
     QTest::newRow("the import sets Fetched false") << rec({}) << "Fetched" << QVariant(false);
     QTest::newRow("only spaces are trimmed") << rec({{3, "\tHemi "}}) << "First Name" << QVariant("\tHemi");
 }
@@ -380,21 +414,34 @@ void TestRegistry::downloadsAreDecodedFieldByField_data()
     QTest::addColumn<QString>("expected");
 
     // UTF-8 names in a download where another field holds a Latin-1 or Windows-1252 byte.
-    const QByteArray au = recordBytes(true, {{1, "1"}, {2, "Smith"}, {3, "Zo\xc3\xab"}, {4, "Ren\xc3\xa9" "e of Bly"},
-                                             {5, "1 Caf\xe9 Lane"}, {14, "Shire of \x93Oak\x94"},
-                                             {35, "paid \x80" "5"}});
+    const QByteArray au = recordBytes(true, {{1, "1"},
+                                             {2, "Smith"},
+                                             {3, "Zo\xc3\xab"},
+                                             {4, "Ren\xc3\xa9"
+                                                 "e of Bly"},
+                                             {5, "1 Caf\xe9 Lane"},
+                                             {14, "Shire of \x93Oak\x94"},
+                                             {35, "paid \x80"
+                                                  "5"}});
     const QByteArray header = "\"Member Number\",\"Last Name\"\r\n";
-    QTest::newRow("a UTF-8 first name stays whole beside a Latin-1 byte") << true << header + au << "First Name" << "Zoë";
-    QTest::newRow("a UTF-8 society name stays whole") << true << header + au << "MRV Name" << "Renée of Bly";
-    QTest::newRow("the field with the Latin-1 byte is read as Windows-1252")
-        << true << header + au << "Address 1" << "1 Café Lane";
-    QTest::newRow("a group in Windows-1252") << true << header + au << "Group" << "Shire of “Oak”";
-    QTest::newRow("a comment in Windows-1252") << true << header + au << "Comment" << "paid €5";
+    QTest::newRow("a UTF-8 first name stays whole beside a Latin-1 byte") << true << header + au << "First Name"
+                                                                          << "Zoë";
+    QTest::newRow("a UTF-8 society name stays whole") << true << header + au << "MRV Name"
+                                                      << "Renée of Bly";
+    QTest::newRow("the field with the Latin-1 byte is read as Windows-1252") << true << header + au << "Address 1"
+                                                                             << "1 Café Lane";
+    QTest::newRow("a group in Windows-1252") << true << header + au << "Group"
+                                             << "Shire of “Oak”";
+    QTest::newRow("a comment in Windows-1252") << true << header + au << "Comment"
+                                               << "paid €5";
     QTest::newRow("a byte-order mark in front of the first record is no text")
-        << true << QByteArray("\xef\xbb\xbf") + au << "Last Name" << "Smith";
+        << true << QByteArray("\xef\xbb\xbf") + au << "Last Name"
+        << "Smith";
     const QByteArray nz = recordBytes(false, {{1, "5001"}, {2, "Tane"}, {3, "Zo\xc3\xab"}}, "caf\xe9, late");
-    QTest::newRow("a New Zealand name stays whole beside a Latin-1 comment") << false << nz << "First Name" << "Zoë";
-    QTest::newRow("the New Zealand comment is decoded on its own") << false << nz << "Comment" << "café, late";
+    QTest::newRow("a New Zealand name stays whole beside a Latin-1 comment") << false << nz << "First Name"
+                                                                             << "Zoë";
+    QTest::newRow("the New Zealand comment is decoded on its own") << false << nz << "Comment"
+                                                                   << "café, late";
 }
 
 void TestRegistry::downloadsAreDecodedFieldByField()
@@ -431,26 +478,30 @@ void TestRegistry::calculatedFields_data()
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("the full name joins first and last name")
-        << au({{1, "1"}, {2, "Smith"}, {3, "Alice"}}) << "FullName" << "Alice Smith";
-    QTest::newRow("a full name without a first name begins with a space")
-        << au({{1, "1"}, {2, "Smith"}}) << "FullName" << " Smith";
+    QTest::newRow("the full name joins first and last name") << au({{1, "1"}, {2, "Smith"}, {3, "Alice"}}) << "FullName"
+                                                             << "Alice Smith";
+    QTest::newRow("a full name without a first name begins with a space") << au({{1, "1"}, {2, "Smith"}}) << "FullName"
+                                                                          << " Smith";
     QTest::newRow("FamilyMinor reads Family Minor whatever the newsletter")
-        << au({{1, "1"}, {15, "True"}, {31, "familyminor"}}) << "MembershipType" << "Family Minor";
+        << au({{1, "1"}, {15, "True"}, {31, "familyminor"}}) << "MembershipType"
+        << "Family Minor";
     QTest::newRow("contributing includes the paper newsletter")
-        << au({{1, "1"}, {31, "contributing"}}) << "MembershipType" << "contributing including paper Vellarn";
-    QTest::newRow("Standard without paper is electronic")
-        << au({{1, "1"}, {31, "Standard"}}) << "MembershipType" << "Standard with electronic Vellarn";
+        << au({{1, "1"}, {31, "contributing"}}) << "MembershipType"
+        << "contributing including paper Vellarn";
+    QTest::newRow("Standard without paper is electronic") << au({{1, "1"}, {31, "Standard"}}) << "MembershipType"
+                                                          << "Standard with electronic Vellarn";
     QTest::newRow("an empty sub class with paper keeps its leading space")
-        << au({{1, "1"}, {15, "True"}}) << "MembershipType" << " with paper Vellarn";
-    QTest::newRow("the expiry reads as a short month, day and year")
-        << au({{1, "1"}, {16, "1/3/2025"}}) << "ExpiryDate" << "Mar 1, 2025";
-    QTest::newRow("an empty expiry reads as the first day")
-        << au({{1, "1"}}) << "ExpiryDate" << "Dec 30, 1899";
+        << au({{1, "1"}, {15, "True"}}) << "MembershipType"
+        << " with paper Vellarn";
+    QTest::newRow("the expiry reads as a short month, day and year") << au({{1, "1"}, {16, "1/3/2025"}}) << "ExpiryDate"
+                                                                     << "Mar 1, 2025";
+    QTest::newRow("an empty expiry reads as the first day") << au({{1, "1"}}) << "ExpiryDate"
+                                                            << "Dec 30, 1899";
     QTest::newRow("the indemnity runs to the end of the month a year and five days on")
-        << au({{1, "1"}, {29, "15/3/2024"}}) << "IndemnityExpiry" << "31/03/25";
-    QTest::newRow("an empty indemnity date reads as January 1901")
-        << au({{1, "1"}}) << "IndemnityExpiry" << "31/01/01";
+        << au({{1, "1"}, {29, "15/3/2024"}}) << "IndemnityExpiry"
+        << "31/03/25";
+    QTest::newRow("an empty indemnity date reads as January 1901") << au({{1, "1"}}) << "IndemnityExpiry"
+                                                                   << "31/01/01";
 }
 
 void TestRegistry::calculatedFields()
@@ -472,9 +523,15 @@ void TestRegistry::displayTexts_data()
     QTest::addColumn<QString>("noticeEdit");
     QTest::addColumn<QString>("indemnityDisplay");
 
-    QTest::newRow("a member with a notice shows no notice text") << "Yes" << 0.0 << "" << "True" << "31/01/01";
-    QTest::newRow("a member without a notice shows False") << "No" << EncodeDate(2024, 3, 15) << "False" << "False" << "31/03/25";
-    QTest::newRow("a New Zealand member shows NZ for the indemnity") << "No" << -1.0 << "False" << "False" << "      NZ";
+    QTest::newRow("a member with a notice shows no notice text") << "Yes" << 0.0 << ""
+                                                                 << "True"
+                                                                 << "31/01/01";
+    QTest::newRow("a member without a notice shows False") << "No" << EncodeDate(2024, 3, 15) << "False"
+                                                           << "False"
+                                                           << "31/03/25";
+    QTest::newRow("a New Zealand member shows NZ for the indemnity") << "No" << -1.0 << "False"
+                                                                     << "False"
+                                                                     << "      NZ";
 }
 
 void TestRegistry::displayTexts()
@@ -614,10 +671,11 @@ void TestRegistry::unreadableFileLeavesAnEmptyTable_data()
 
     const QByteArray garbage("this is not a table file at all");
     // An older XML form that lacks most of the registry's fields.
-    const QByteArray twoFields("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
-                               "<FIELDS><FIELD fieldname=\"Member Number\" attrname=\"Member_Number\" fieldtype=\"i4\"/>"
-                               "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA><ROW Member_Number=\"5\"/>"
-                               "</ROWDATA></DATAPACKET>\r\n");
+    const QByteArray twoFields(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+        "<FIELDS><FIELD fieldname=\"Member Number\" attrname=\"Member_Number\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA><ROW Member_Number=\"5\"/>"
+        "</ROWDATA></DATAPACKET>\r\n");
     QTest::newRow("a damaged registry file is reported and the registry opens empty")
         << true << "MembersTollward.dat" << garbage;
     QTest::newRow("an XML form without the registry's fields is reported and the registry opens empty")
@@ -649,7 +707,8 @@ void TestRegistry::unreadableFileLeavesAnEmptyTable()
     const QStringList errors = prompter.texts(FakePrompter::Error);
     QCOMPARE(prompter.count(), 1);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to load the contents of: \r\n") + file), qPrintable(errors[0]));
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to load the contents of: \r\n") + file),
+             qPrintable(errors[0]));
     QVERIFY(errors[0].contains(QStringLiteral("fatal problem with Registry data")));
     QVERIFY(table.Active());
     QCOMPARE(table.RecordCount(), 0);
@@ -688,10 +747,18 @@ void TestRegistry::postEvents_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("posts");
 
-    QTest::newRow("no name and no number cannot be posted") << "" << "" << "" << false;
-    QTest::newRow("a last name alone can") << "Smith" << "" << "" << true;
-    QTest::newRow("a first name alone can") << "" << "Alice" << "" << true;
-    QTest::newRow("a member number alone can") << "" << "" << "42" << true;
+    QTest::newRow("no name and no number cannot be posted") << ""
+                                                            << ""
+                                                            << "" << false;
+    QTest::newRow("a last name alone can") << "Smith"
+                                           << ""
+                                           << "" << true;
+    QTest::newRow("a first name alone can") << ""
+                                            << "Alice"
+                                            << "" << true;
+    QTest::newRow("a member number alone can") << ""
+                                               << ""
+                                               << "42" << true;
 }
 
 void TestRegistry::postEvents()

@@ -60,7 +60,8 @@ void TestRegistryFetchSteps::recentRenewals()
     TdmMRVNZ nz(r.prompter, r.clock, r.http);
     const QDate today = r.clock.time.date();
     const QDate expiry = today.addDays(-expiryDaysAgo);
-    QMap<int, QString> columns{{1, "1"}, {2, "Renewer"},
+    QMap<int, QString> columns{{1, "1"},
+                               {2, "Renewer"},
                                {16, expiry.toString("d/M/yyyy")},
                                {20, today.addDays(-transactionDaysAgo).toString("d/M/yyyy")}};
     if (indemnityDaysBeforeExpiry != -1000)
@@ -77,12 +78,18 @@ void TestRegistryFetchSteps::recentRenewalsWhateverTheOrder_data()
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("filter");
 
-    QTest::newRow("newest transaction first, as the registry opens") << "iTransaction DateDescending" << "";
-    QTest::newRow("sorted by expiry, earliest first") << "iExpiry Month" << "";
-    QTest::newRow("sorted by expiry, latest first") << "iExpiry MonthDescending" << "";
-    QTest::newRow("sorted by last name") << "iLast Name" << "";
-    QTest::newRow("a filter that shows one of them") << "iLast Name" << "Renewer3";
-    QTest::newRow("a filter that shows none of them") << "iLast Name" << "nobody";
+    QTest::newRow("newest transaction first, as the registry opens") << "iTransaction DateDescending"
+                                                                     << "";
+    QTest::newRow("sorted by expiry, earliest first") << "iExpiry Month"
+                                                      << "";
+    QTest::newRow("sorted by expiry, latest first") << "iExpiry MonthDescending"
+                                                    << "";
+    QTest::newRow("sorted by last name") << "iLast Name"
+                                         << "";
+    QTest::newRow("a filter that shows one of them") << "iLast Name"
+                                                     << "Renewer3";
+    QTest::newRow("a filter that shows none of them") << "iLast Name"
+                                                      << "nobody";
 }
 
 void TestRegistryFetchSteps::recentRenewalsWhateverTheOrder()
@@ -95,8 +102,11 @@ void TestRegistryFetchSteps::recentRenewalsWhateverTheOrder()
     // 10 June with an indemnity of 1 June; today is 14 June.
     QStringList lines;
     for (int day = 1; day <= 6; ++day)
-        lines << au({{1, QString::number(day)}, {2, QStringLiteral("Renewer%1").arg(7 - day)},
-                     {16, QStringLiteral("%1/6/2025").arg(day)}, {20, "10/6/2025"}, {29, "1/6/2025"}});
+        lines << au({{1, QString::number(day)},
+                     {2, QStringLiteral("Renewer%1").arg(7 - day)},
+                     {16, QStringLiteral("%1/6/2025").arg(day)},
+                     {20, "10/6/2025"},
+                     {29, "1/6/2025"}});
     QCOMPARE(r.import(lines), 6);
     r.module.cdsMembers.SetIndexName(index);
     r.module.SetRegistryFilter(filter);
@@ -122,14 +132,17 @@ void TestRegistryFetchSteps::newZealandDownloadMessages_data()
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("message"); // empty: no error
 
-    const QString hint = QStringLiteral("\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
+    const QString hint = QStringLiteral(
+        "\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
     const QString shown = QStringLiteral("nz.example/export/LastRegistrations.php?nTrans=master");
     QTest::newRow("a layer that cannot start is the session message")
         << false << 0 << 2 << "no" << QByteArray() << 1
-        << "Unable to start internet session - are the Windows firewall and any anti-virus programs correctly configured?";
+        << "Unable to start internet session - are the Windows firewall and any anti-virus programs correctly "
+           "configured?";
     QTest::newRow("a malformed address is the connection message")
         << false << 0 << 3 << "bad URL" << QByteArray() << 2
-        << "Unable to establish HTTP connection to URL: https://nz.example/export/LastRegistrations.php?nTrans=master" + hint;
+        << "Unable to establish HTTP connection to URL: https://nz.example/export/LastRegistrations.php?nTrans=master"
+               + hint;
     QTest::newRow("a refusal gives its status and reason after a retry")
         << false << 401 << 0 << "Unauthorized" << QByteArray("<html>") << 2
         << "Error 401 (401/Unauthorized) when trying to open URL: " + shown + hint;
@@ -223,8 +236,10 @@ void TestRegistryFetchSteps::australianDownloadUsesOnlyAnswersThatSucceeded_data
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("warnings");
 
-    QTest::newRow("a refusal's page is not used nor warned about") << false << QByteArray("<!DOCTYPE html>\n") << 0 << 0;
-    QTest::newRow("an HTML page in an answer is warned about and used") << true << QByteArray("<!DOCTYPE x>\n\"1\"") << 2 << 1;
+    QTest::newRow("a refusal's page is not used nor warned about")
+        << false << QByteArray("<!DOCTYPE html>\n") << 0 << 0;
+    QTest::newRow("an HTML page in an answer is warned about and used")
+        << true << QByteArray("<!DOCTYPE x>\n\"1\"") << 2 << 1;
     QTest::newRow("the warning looks for the text as written") << true << QByteArray("<!doctype x>") << 1 << 0;
     QTest::newRow("a plain answer") << true << QByteArray("\"1\"\r\n\"2\"\r\n") << 2 << 0;
 }

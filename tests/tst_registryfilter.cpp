@@ -14,9 +14,8 @@
 
 namespace {
 
-const char *const kSearched[]
-    = { "Last Name", "First Name", "MRV Name", "Email", "Telephone", "City", "Transaction #" };
-const char *const kNotSearched[] = { "Mobile", "Group", "Suburb", "Postcode" };
+const char *const kSearched[] = {"Last Name", "First Name", "MRV Name", "Email", "Telephone", "City", "Transaction #"};
+const char *const kNotSearched[] = {"Mobile", "Group", "Suburb", "Postcode"};
 
 QString asciiLower(const QString &text)
 {
@@ -72,19 +71,16 @@ QList<int> expected(TdmMRVA &registry, const QString &pattern)
     return numbers;
 }
 
-class Generator
-{
+class Generator {
 public:
-    explicit Generator(quint32 seed)
-        : m_random(seed)
-    {
-    }
+    explicit Generator(quint32 seed) : m_random(seed) {}
     int below(int n) { return int(m_random.bounded(n)); }
 
     QString word()
     {
-        static const char16_t *const parts[] = { u"an", u"Bel", u"COR", u"da", u"é", u"Øl", u"Łu", u"ne",
-            u"x-", u"12", u"/", u" ", u"mac", u"son", u"\u0080", u"ß", u"@", u"is", u"_x" };
+        static const char16_t *const parts[] = {u"an",     u"Bel", u"COR", u"da", u"é", u"Øl",  u"Łu",
+                                                u"ne",     u"x-",  u"12",  u"/",  u" ", u"mac", u"son",
+                                                u"\u0080", u"ß",   u"@",   u"is", u"_x"};
         QString s;
         for (int i = 0, n = below(4); i < n; ++i)
             s += QString::fromUtf16(parts[below(int(std::size(parts)))]);
@@ -124,8 +120,7 @@ private:
 
 } // namespace
 
-class TestRegistryFilter : public QObject
-{
+class TestRegistryFilter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -137,8 +132,7 @@ private slots:
 
 namespace {
 
-struct Member
-{
+struct Member {
     int number;
     const char *last, *first, *mrvName, *email, *city, *mobile;
     int expiryYear; // 0: no expiry date
@@ -146,12 +140,12 @@ struct Member
 
 // Six members whose texts share words, so that words from different fields single one out.
 const Member kMembers[] = {
-    { 303, "Quillfield", "Elin", "Elin of the Glen", "elin@riverton.example", "Riverton", "0499 111", 2026 },
-    { 4123, "Quillfield", "Bran", "", "bran@example.org", "Glenrock", "", 2025 },
-    { 77, "Marsh", "Elin", "Lady Quill", "", "Riverton", "", 0 },
-    { 5, "Brown", "Cy", "", "cy@example.org", "Westmarch", "0499 222", 2026 },
-    { 6, "Élise", "Ørn", "", "", "Glenrock", "", 2025 },
-    { 1234, "Smith", "Ann", "Ann the Tall", "ann@riverton.example", "Hobart", "", 2024 },
+    {303, "Quillfield", "Elin", "Elin of the Glen", "elin@riverton.example", "Riverton", "0499 111", 2026},
+    {4123, "Quillfield", "Bran", "", "bran@example.org", "Glenrock", "", 2025},
+    {77, "Marsh", "Elin", "Lady Quill", "", "Riverton", "", 0},
+    {5, "Brown", "Cy", "", "cy@example.org", "Westmarch", "0499 222", 2026},
+    {6, "Élise", "Ørn", "", "", "Glenrock", "", 2025},
+    {1234, "Smith", "Ann", "Ann the Tall", "ann@riverton.example", "Hobart", "", 2024},
 };
 
 void appendMembers(TdmMRVA &registry)
@@ -180,28 +174,24 @@ void TestRegistryFilter::everyWordNarrows_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("shown");
 
-    QTest::newRow("a last and a first name in either order find one member")
-        << "quillfield elin" << QList<int> { 303 };
-    QTest::newRow("the first name first finds the same member") << "Elin Quillfield" << QList<int> { 303 };
-    QTest::newRow("two words of one field") << "glen of" << QList<int> { 303 };
-    QTest::newRow("a name and a town") << "elin riverton" << QList<int> { 77, 303 };
-    QTest::newRow("a word that matches nothing hides everybody") << "elin zzz" << QList<int> {};
-    QTest::newRow("repeated blanks between words count as one")
-        << "quillfield    bran" << QList<int> { 4123 };
-    QTest::newRow("leading and trailing blanks are dropped") << "  marsh  " << QList<int> { 77 };
-    QTest::newRow("a tab is a blank too") << "quillfield\telin" << QList<int> { 303 };
-    QTest::newRow("a text of blanks alone shows every member")
-        << "   " << QList<int> { 5, 6, 77, 303, 1234, 4123 };
-    QTest::newRow("a word of digits is looked for in the member number")
-        << "quillfield 412" << QList<int> { 4123 };
-    QTest::newRow("a word of digits also finds a name's member") << "303 elin" << QList<int> { 303 };
-    QTest::newRow("a word is looked for in the expiry date") << "12/2026 elin" << QList<int> { 303 };
-    QTest::newRow("an e-mail part and a name") << "@example.org quill" << QList<int> { 4123 };
-    QTest::newRow("a word in a field that is not searched finds nothing") << "elin 0499" << QList<int> {};
-    QTest::newRow("the same word twice narrows as once") << "ann ann" << QList<int> { 1234 };
-    QTest::newRow("each word in some field, none holding both") << "quill glen" << QList<int> { 303, 4123 };
-    QTest::newRow("a word beyond ASCII beside a plain one") << "Élise glen" << QList<int> { 6 };
-    QTest::newRow("one word with a blank before it is that word") << " ann" << QList<int> { 1234 };
+    QTest::newRow("a last and a first name in either order find one member") << "quillfield elin" << QList<int>{303};
+    QTest::newRow("the first name first finds the same member") << "Elin Quillfield" << QList<int>{303};
+    QTest::newRow("two words of one field") << "glen of" << QList<int>{303};
+    QTest::newRow("a name and a town") << "elin riverton" << QList<int>{77, 303};
+    QTest::newRow("a word that matches nothing hides everybody") << "elin zzz" << QList<int>{};
+    QTest::newRow("repeated blanks between words count as one") << "quillfield    bran" << QList<int>{4123};
+    QTest::newRow("leading and trailing blanks are dropped") << "  marsh  " << QList<int>{77};
+    QTest::newRow("a tab is a blank too") << "quillfield\telin" << QList<int>{303};
+    QTest::newRow("a text of blanks alone shows every member") << "   " << QList<int>{5, 6, 77, 303, 1234, 4123};
+    QTest::newRow("a word of digits is looked for in the member number") << "quillfield 412" << QList<int>{4123};
+    QTest::newRow("a word of digits also finds a name's member") << "303 elin" << QList<int>{303};
+    QTest::newRow("a word is looked for in the expiry date") << "12/2026 elin" << QList<int>{303};
+    QTest::newRow("an e-mail part and a name") << "@example.org quill" << QList<int>{4123};
+    QTest::newRow("a word in a field that is not searched finds nothing") << "elin 0499" << QList<int>{};
+    QTest::newRow("the same word twice narrows as once") << "ann ann" << QList<int>{1234};
+    QTest::newRow("each word in some field, none holding both") << "quill glen" << QList<int>{303, 4123};
+    QTest::newRow("a word beyond ASCII beside a plain one") << "Élise glen" << QList<int>{6};
+    QTest::newRow("one word with a blank before it is that word") << " ann" << QList<int>{1234};
 }
 
 void TestRegistryFilter::everyWordNarrows()
@@ -289,9 +279,9 @@ void TestRegistryFilter::agreesWithThePlainRule()
         const char *other = kSearched[g.below(int(std::size(kSearched)))];
         const QString blanks = QString(1 + g.below(3), u' ');
         const QString words = (g.below(4) == 0 ? QStringLiteral(" ") : QString())
-            + g.patternFrom(t.FieldByName(QString::fromLatin1(source)).AsString()) + blanks
-            + g.patternFrom(t.FieldByName(QString::fromLatin1(other)).AsString())
-            + (g.below(4) == 0 ? QStringLiteral(" ") : QString());
+                              + g.patternFrom(t.FieldByName(QString::fromLatin1(source)).AsString()) + blanks
+                              + g.patternFrom(t.FieldByName(QString::fromLatin1(other)).AsString())
+                              + (g.below(4) == 0 ? QStringLiteral(" ") : QString());
         for (qsizetype n = 1; n <= words.size(); ++n) {
             check(words.left(n));
             if (QTest::currentTestFailed())

@@ -5,8 +5,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-class TestRegistryInfo : public QObject
-{
+class TestRegistryInfo : public QObject {
     Q_OBJECT
 
 private slots:
@@ -27,15 +26,13 @@ void TestRegistryInfo::line_data()
         << 3012 << 1988 << 2 * day + 5 << "Registry: 3,012 AU, 1,988 NZ, fetched 2 days ago" << false;
     QTest::newRow("a fetch a moment ago")
         << 10 << 5 << qint64(20) << "Registry: 10 AU, 5 NZ, fetched just now" << false;
-    QTest::newRow("one minute") << 10 << 5 << qint64(61) << "Registry: 10 AU, 5 NZ, fetched 1 minute ago"
-                                << false;
-    QTest::newRow("three hours") << 10 << 5 << qint64(3 * 3600 + 10)
-                                 << "Registry: 10 AU, 5 NZ, fetched 3 hours ago" << false;
+    QTest::newRow("one minute") << 10 << 5 << qint64(61) << "Registry: 10 AU, 5 NZ, fetched 1 minute ago" << false;
+    QTest::newRow("three hours") << 10 << 5 << qint64(3 * 3600 + 10) << "Registry: 10 AU, 5 NZ, fetched 3 hours ago"
+                                 << false;
     QTest::newRow("exactly a week is not yet too old")
         << 10 << 5 << 7 * day << "Registry: 10 AU, 5 NZ, fetched 7 days ago" << false;
     QTest::newRow("a second past a week is too old")
-        << 10 << 5 << 7 * day + 1 << "Registry: 10 AU, 5 NZ, fetched 7 days ago - WARNING: older than a week"
-        << true;
+        << 10 << 5 << 7 * day + 1 << "Registry: 10 AU, 5 NZ, fetched 7 days ago - WARNING: older than a week" << true;
     QTest::newRow("no New Zealand members")
         << 3012 << 0 << qint64(600)
         << "Registry: 3,012 AU, 0 NZ, fetched 10 minutes ago - WARNING: no New Zealand members" << true;

@@ -141,9 +141,9 @@ private slots:
         QVERIFY(reader.GateRecordsUsable());
         QCOMPARE(reader.cdsGate.RecordCount(), 2);
         QCOMPARE(heartbeatValue(beat, "Records"), QStringLiteral("2"));
-        QCOMPARE(heartbeatValue(beat, "SHA-256"),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(ReadFileBytes(copy), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(
+            heartbeatValue(beat, "SHA-256"),
+            QString::fromLatin1(QCryptographicHash::hash(ReadFileBytes(copy), QCryptographicHash::Sha256).toHex()));
         QCOMPARE(heartbeatValue(beat, "Prefix"), QStringLiteral("A"));
         // No temporary file is left, and the engine is told to leave ours alone.
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -213,12 +213,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("bookingId");
-        QTest::newRow("plain values") << "Ann Smith" << "B12";
-        QTest::newRow("a name with quotes loses them") << "Bob \"Bear\" Jones" << "B5";
-        QTest::newRow("a booking ID with a comma") << "Ann Smith" << "B5,x";
-        QTest::newRow("another name on the same booking is not signed in") << "Cy Ng" << "B12";
-        QTest::newRow("a name of spaces is never signed in") << "  " << "B12";
-        QTest::newRow("the Gate ID does not count as the booking") << "Ann Smith" << "B001";
+        QTest::newRow("plain values") << "Ann Smith"
+                                      << "B12";
+        QTest::newRow("a name with quotes loses them") << "Bob \"Bear\" Jones"
+                                                       << "B5";
+        QTest::newRow("a booking ID with a comma") << "Ann Smith"
+                                                   << "B5,x";
+        QTest::newRow("another name on the same booking is not signed in") << "Cy Ng"
+                                                                           << "B12";
+        QTest::newRow("a name of spaces is never signed in") << "  "
+                                                             << "B12";
+        QTest::newRow("the Gate ID does not count as the booking") << "Ann Smith"
+                                                                   << "B001";
     }
 
     void theOtherGatesRecordsAreReadAndFoundAsThisGateFindsItsOwn()
@@ -387,8 +393,10 @@ private slots:
     {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("computer");
-        QTest::newRow("two other gates both on B") << "B" << "east";
-        QTest::newRow("another computer on this gate's own prefix") << "A" << "east";
+        QTest::newRow("two other gates both on B") << "B"
+                                                   << "east";
+        QTest::newRow("another computer on this gate's own prefix") << "A"
+                                                                    << "east";
     }
 
     void onePrefixOnTwoComputersIsWarnedOf()
@@ -407,10 +415,11 @@ private slots:
 
     void aBookingSignedInAtTwoGatesIsADoubleSignIn()
     {
-        PublishGateRecords(folder, gateB,
-                           recordsBytes({"B007|14/06/2025 09:00|4646|Ann Smith", "B008|14/06/2025 09:01|Casual77|Walk Up",
-                                         "B009|14/06/2025 09:02|5000|Bea Group"}),
-                           at(14, 9, 3));
+        PublishGateRecords(
+            folder, gateB,
+            recordsBytes({"B007|14/06/2025 09:00|4646|Ann Smith", "B008|14/06/2025 09:01|Casual77|Walk Up",
+                          "B009|14/06/2025 09:02|5000|Bea Group"}),
+            at(14, 9, 3));
         PublishGateRecords(folder, {"C", "east", QString()}, recordsBytes({"C003|14/06/2025 09:04|4646|Ann Smith"}),
                            at(14, 9, 4));
         const std::vector<QStringList> own{{"A012", "14/06/2025 08:59", "4646", "Ann Smith"},
@@ -434,10 +443,15 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("gatePerson");
         QTest::addColumn<QString>("text");
-        QTest::newRow("today") << "14/06/2025 09:32" << "Jo" << "Signed in at gate B as B014 at 09:32 by Jo";
-        QTest::newRow("another day") << "13/06/2025 17:05" << "Jo"
+        QTest::newRow("today") << "14/06/2025 09:32"
+                               << "Jo"
+                               << "Signed in at gate B as B014 at 09:32 by Jo";
+        QTest::newRow("another day") << "13/06/2025 17:05"
+                                     << "Jo"
                                      << "Signed in at gate B as B014 at 17:05 on 13/06/2025 by Jo";
-        QTest::newRow("no gate person") << "14/06/2025 09:32" << " " << "Signed in at gate B as B014 at 09:32";
+        QTest::newRow("no gate person") << "14/06/2025 09:32"
+                                        << " "
+                                        << "Signed in at gate B as B014 at 09:32";
     }
 
     void theOtherGateIsShownAsSignedIn()
@@ -459,9 +473,10 @@ private slots:
         QTest::addColumn<QString>("gates");
         QTest::newRow("heard two minutes ago") << at(14, 9, 28) << "gates A, B (B 2 min ago)";
         QTest::newRow("heard within the minute") << at(14, 9, 30) << "gates A, B (B just now)";
-        QTest::newRow("quiet for more than ten minutes") << at(14, 9, 12) << "gates A, B (B not heard from since 09:12)";
-        QTest::newRow("quiet since yesterday") << at(13, 18, 0)
-                                                << "gates A, B (B not heard from since 13/06/2025 18:00)";
+        QTest::newRow("quiet for more than ten minutes")
+            << at(14, 9, 12) << "gates A, B (B not heard from since 09:12)";
+        QTest::newRow("quiet since yesterday")
+            << at(13, 18, 0) << "gates A, B (B not heard from since 13/06/2025 18:00)";
     }
 
     void theCountLineNamesTheGatesAndHowLongAgoEachWasHeardFrom()
@@ -475,7 +490,8 @@ private slots:
         QCOMPARE(SignInCountText(SignInCount{3, 10, 2, 1}, &view, at(14, 9, 30)),
                  QStringLiteral("Signed in: 3 of 10 bookings (2 today), 1 walk-ups — ") + gates);
         // Without another gate, or without a view, the line is as it always was.
-        QCOMPARE(SignInCountText(SignInCount{3, 10, 2, 1}), QStringLiteral("Signed in: 3 of 10 bookings (2 today), 1 walk-ups"));
+        QCOMPARE(SignInCountText(SignInCount{3, 10, 2, 1}),
+                 QStringLiteral("Signed in: 3 of 10 bookings (2 today), 1 walk-ups"));
         const SharedGatesView empty;
         QCOMPARE(SignInCountText(SignInCount{3, 10, 2, 1}, &empty, at(14, 9, 30)),
                  QStringLiteral("Signed in: 3 of 10 bookings (2 today), 1 walk-ups"));
@@ -504,12 +520,16 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("neither ever went live: a rehearsal together") << "" << "" << true;
-        QTest::newRow("one live, one still holding rehearsal sign-ins") << "2025-06-13 18:00:00" << "" << false;
-        QTest::newRow("live the evening before and the morning of") << "2025-06-13 18:00:00" << "2025-06-14 07:30:00"
-                                                                   << true;
-        QTest::newRow("four days apart") << "2025-06-10 08:00:00" << "2025-06-14 08:00:00" << true;
-        QTest::newRow("last month's event") << "2025-05-10 08:00:00" << "2025-06-14 08:00:00" << false;
+        QTest::newRow("neither ever went live: a rehearsal together") << ""
+                                                                      << "" << true;
+        QTest::newRow("one live, one still holding rehearsal sign-ins") << "2025-06-13 18:00:00"
+                                                                        << "" << false;
+        QTest::newRow("live the evening before and the morning of") << "2025-06-13 18:00:00"
+                                                                    << "2025-06-14 07:30:00" << true;
+        QTest::newRow("four days apart") << "2025-06-10 08:00:00"
+                                         << "2025-06-14 08:00:00" << true;
+        QTest::newRow("last month's event") << "2025-05-10 08:00:00"
+                                            << "2025-06-14 08:00:00" << false;
     }
 
     void sameEventMeansLiveWithinFourDaysOfEachOtherOrNeverLive()
@@ -543,10 +563,11 @@ private slots:
         g.cdsBookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(ann);
         g.cdsBookings.Post();
         // At B: Di today, Cy yesterday, Ann as well (a double), and a walk-up.
-        PublishGateRecords(folder, gateB,
-                           recordsBytes({"B001|14/06/2025 08:00|B14|Di Ode", "B002|13/06/2025 18:00|B13|Cy Ng",
-                                         "B003|14/06/2025 08:30|B12|Ann Smith", "B004|14/06/2025 08:40|Casual9|Al Walk"}),
-                           at(14, 9, 0));
+        PublishGateRecords(
+            folder, gateB,
+            recordsBytes({"B001|14/06/2025 08:00|B14|Di Ode", "B002|13/06/2025 18:00|B13|Cy Ng",
+                          "B003|14/06/2025 08:30|B12|Ann Smith", "B004|14/06/2025 08:40|Casual9|Al Walk"}),
+            at(14, 9, 0));
         const TDateTime now = DateTimeFromQDateTime(testNow());
         const SharedGatesView view = ReadSharedGates(folder, g.SharedGatesIdentity(), now);
         QCOMPARE(SignInCountText(CountSignIns(g.cdsBookings, g.cdsGate, now)),
@@ -578,7 +599,8 @@ private slots:
             QCOMPARE(gate.AppendGateRecord(QStringLiteral("\"14/06/2025 09:00\",\"B12\",\"Ann Smith\"")),
                      QStringLiteral("A001"));
         }
-        QVERIFY(ReadTextFileLines(TdmGate::GateIDMarkFileName(file)).contains(QStringLiteral("GoLive=2025-06-14 07:30:00")));
+        QVERIFY(ReadTextFileLines(TdmGate::GateIDMarkFileName(file))
+                    .contains(QStringLiteral("GoLive=2025-06-14 07:30:00")));
         // A restart: the stamp and the numbering both as they were.
         TdmGate again(prompter, shell);
         again.LoadGateRecords(file);

@@ -63,15 +63,30 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("over a thousand keeps its cents") << qint64(124450) << "$1,244.50" << "1,244.50" << "1244.50";
-        QTest::newRow("1234.50 is not rounded to 1,235.00") << qint64(123450) << "$1,234.50" << "1,234.50"
+        QTest::newRow("over a thousand keeps its cents") << qint64(124450) << "$1,244.50"
+                                                         << "1,244.50"
+                                                         << "1244.50";
+        QTest::newRow("1234.50 is not rounded to 1,235.00") << qint64(123450) << "$1,234.50"
+                                                            << "1,234.50"
                                                             << "1234.50";
-        QTest::newRow("two decimals") << qint64(1250) << "$12.50" << "12.50" << "12.50";
-        QTest::newRow("a refund") << qint64(-1500) << "-$15.00" << "-15.00" << "-15.00";
-        QTest::newRow("zero") << qint64(0) << "$0.00" << "0.00" << "0.00";
-        QTest::newRow("cents only") << qint64(5) << "$0.05" << "0.05" << "0.05";
-        QTest::newRow("millions") << qint64(123456789) << "$1,234,567.89" << "1,234,567.89" << "1234567.89";
-        QTest::newRow("a round thousand") << qint64(100000) << "$1,000.00" << "1,000.00" << "1000.00";
+        QTest::newRow("two decimals") << qint64(1250) << "$12.50"
+                                      << "12.50"
+                                      << "12.50";
+        QTest::newRow("a refund") << qint64(-1500) << "-$15.00"
+                                  << "-15.00"
+                                  << "-15.00";
+        QTest::newRow("zero") << qint64(0) << "$0.00"
+                              << "0.00"
+                              << "0.00";
+        QTest::newRow("cents only") << qint64(5) << "$0.05"
+                                    << "0.05"
+                                    << "0.05";
+        QTest::newRow("millions") << qint64(123456789) << "$1,234,567.89"
+                                  << "1,234,567.89"
+                                  << "1234567.89";
+        QTest::newRow("a round thousand") << qint64(100000) << "$1,000.00"
+                                          << "1,000.00"
+                                          << "1000.00";
     }
 
     void moneyTexts()
@@ -154,8 +169,8 @@ private slots:
             << QStringList{"gatePerson=", "notes=late"} << false << "Save needs: gate person's name";
         QTest::newRow("identification to do") << QStringList{"id"} << false << "Save needs: identification";
         QTest::newRow("a gate note overrides every task")
-            << QStringList{"id", "walkUp", "eventMember", "payment=open", "minor=Minor", "confirmRegistry",
-                           "notes=see steward"}
+            << QStringList{"id",          "walkUp",          "eventMember",      "payment=open",
+                           "minor=Minor", "confirmRegistry", "notes=see steward"}
             << true << "";
         QTest::newRow("a blank gate note overrides nothing")
             << QStringList{"id", "notes=   "} << false << "Save needs: identification";
@@ -166,7 +181,8 @@ private slots:
         QTest::newRow("a long reminder, shortened")
             << QStringList{"action3=TO DO - Note: Arriving late on Friday, camping with friends"} << false
             << "Save needs: Note: Arriving late on...";
-        QTest::newRow("payment to do in the open box") << QStringList{"payment=open"} << false << "Save needs: how paid";
+        QTest::newRow("payment to do in the open box")
+            << QStringList{"payment=open"} << false << "Save needs: how paid";
         QTest::newRow("payment to do in the collapsed box") << QStringList{"payment=collapsed"} << true << "";
         QTest::newRow("indemnity to do while it can be completed")
             << QStringList{"indemnity=enabled"} << false << "Save needs: Complete indemnity";
@@ -246,17 +262,29 @@ private slots:
         QTest::addColumn<QString>("minorText");
         QTest::addColumn<QString>("idMethod");
         QTest::addColumn<TaskMark>("idMark");
-        QTest::newRow("a minor needs no ID under the ID rule") << true << "" << "Child" << "TO DO - Child"
+        QTest::newRow("a minor needs no ID under the ID rule") << true << ""
+                                                               << "Child"
+                                                               << "TO DO - Child"
                                                                << "Minor, no need" << TaskMark::Done;
-        QTest::newRow("a method already chosen stays") << true << "Card or other ID" << "Child" << "TO DO - Child"
+        QTest::newRow("a method already chosen stays") << true << "Card or other ID"
+                                                       << "Child"
+                                                       << "TO DO - Child"
                                                        << "Card or other ID" << TaskMark::Done;
-        QTest::newRow("without the ID rule nothing is chosen") << false << "" << "Child" << "TO DO - Child" << ""
-                                                               << TaskMark::NotNeeded;
-        QTest::newRow("clearing undoes Minor, no need under the ID rule")
-            << true << "Minor, no need" << "" << "" << "" << TaskMark::ToDo;
-        QTest::newRow("clearing keeps Minor, no need without the ID rule")
-            << false << "Minor, no need" << "" << "" << "Minor, no need" << TaskMark::NotNeeded;
-        QTest::newRow("clearing keeps another method") << true << "Personally known" << "" << ""
+        QTest::newRow("without the ID rule nothing is chosen") << false << ""
+                                                               << "Child"
+                                                               << "TO DO - Child"
+                                                               << "" << TaskMark::NotNeeded;
+        QTest::newRow("clearing undoes Minor, no need under the ID rule") << true << "Minor, no need"
+                                                                          << ""
+                                                                          << ""
+                                                                          << "" << TaskMark::ToDo;
+        QTest::newRow("clearing keeps Minor, no need without the ID rule") << false << "Minor, no need"
+                                                                           << ""
+                                                                           << ""
+                                                                           << "Minor, no need" << TaskMark::NotNeeded;
+        QTest::newRow("clearing keeps another method") << true << "Personally known"
+                                                       << ""
+                                                       << ""
                                                        << "Personally known" << TaskMark::Done;
     }
 
@@ -323,18 +351,37 @@ private slots:
         const qint64 before = 500;
         const QString owing = QStringLiteral("Funds owed: $5.00 - how paid?");
         QTest::newRow("Owed with a dollar before the sign is a refund")
-            << "Owed" << "$-15.00" << qint64(-1500) << "REFUND DUE: $15.00 - how refunded?" << "" << "" << "";
-        QTest::newRow("owed in capitals with blanks around it") << " OWED " << "$1,244.50" << qint64(124450)
-                                                                << "Funds owed: $1,244.50 - how paid?" << "" << ""
-                                                                << "";
-        QTest::newRow("an Owed text that is not an amount owes nothing")
-            << "owed" << "abc" << qint64(0) << "" << "" << "" << "";
-        QTest::newRow("Car Reg") << "car reg" << "ABC123" << before << owing << "ABC123" << "" << "";
-        QTest::newRow("an action is marked to do") << "action2" << "Bring a hat" << before << owing << ""
-                                                   << "TO DO - Bring a hat" << "";
-        QTest::newRow("a name of no control has no effect") << "Action7" << "x" << before << owing << "" << ""
+            << "Owed"
+            << "$-15.00" << qint64(-1500) << "REFUND DUE: $15.00 - how refunded?"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("owed in capitals with blanks around it")
+            << " OWED "
+            << "$1,244.50" << qint64(124450) << "Funds owed: $1,244.50 - how paid?"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("an Owed text that is not an amount owes nothing") << "owed"
+                                                                         << "abc" << qint64(0) << ""
+                                                                         << ""
+                                                                         << ""
+                                                                         << "";
+        QTest::newRow("Car Reg") << "car reg"
+                                 << "ABC123" << before << owing << "ABC123"
+                                 << ""
+                                 << "";
+        QTest::newRow("an action is marked to do") << "action2"
+                                                   << "Bring a hat" << before << owing << ""
+                                                   << "TO DO - Bring a hat"
+                                                   << "";
+        QTest::newRow("a name of no control has no effect") << "Action7"
+                                                            << "x" << before << owing << ""
+                                                            << ""
                                                             << "";
-        QTest::newRow("Minor sets the minor notice") << "Minor" << "Child" << before << owing << "" << ""
+        QTest::newRow("Minor sets the minor notice") << "Minor"
+                                                     << "Child" << before << owing << ""
+                                                     << ""
                                                      << "TO DO - Child";
     }
 
@@ -369,10 +416,16 @@ private slots:
         QTest::addColumn<QString>("action2");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("idMethod");
-        QTest::newRow("an adult owing money") << "B12" << QStringList{"Ticket: Adult weekend", "Still owing: $20.00"}
-                                              << "Ann Smith" << "" << "" << "Funds owed: $20.00 - how paid?" << "";
+        QTest::newRow("an adult owing money")
+            << "B12" << QStringList{"Ticket: Adult weekend", "Still owing: $20.00"} << "Ann Smith"
+            << ""
+            << ""
+            << "Funds owed: $20.00 - how paid?"
+            << "";
         QTest::newRow("a child with a note") << "B13" << QStringList{"Ticket: Child weekend"} << "Cy Ng"
-                                             << "TO DO - Child - with parent?" << "TO DO - Bring a hat" << ""
+                                             << "TO DO - Child - with parent?"
+                                             << "TO DO - Bring a hat"
+                                             << ""
                                              << "Minor, no need";
     }
 
@@ -431,7 +484,8 @@ private slots:
         SignInState s = readyToSave();
         const SignInSettings settings = australianRules();
         QVERIFY(!BuildSummary(s, gate.module, gate.lines, settings).Shown);
-        AcceptRegistryRow(s, ReadRegistryPerson(members), CurrentRecordCounter(gate.module.cdsBookings) >= 1, testNow(), settings);
+        AcceptRegistryRow(s, ReadRegistryPerson(members), CurrentRecordCounter(gate.module.cdsBookings) >= 1, testNow(),
+                          settings);
         QVERIFY(s.RegistryMatch);
         QCOMPARE(s.WalkUpMark, TaskMark::ToDo);
         QVERIFY(!SaveCheck(s, nullptr).Enabled);
@@ -488,27 +542,37 @@ private slots:
         QTest::addColumn<bool>("charged");
         QTest::addColumn<qint64>("fee");
         QTest::newRow("an adult event member pays the adult fee")
-            << true << "10.00" << "5.00" << true << false << false << false << 101 << true << qint64(1000);
-        QTest::newRow("Shift held: no fee") << true << "10.00" << "5.00" << true << true << false << false << 101
-                                            << false << qint64(1000);
-        QTest::newRow("a minor pays the child fee") << true << "10.00" << "5.00" << true << false << true << false
-                                                    << 101 << true << qint64(500);
+            << true << "10.00"
+            << "5.00" << true << false << false << false << 101 << true << qint64(1000);
+        QTest::newRow("Shift held: no fee") << true << "10.00"
+                                            << "5.00" << true << true << false << false << 101 << false << qint64(1000);
+        QTest::newRow("a minor pays the child fee")
+            << true << "10.00"
+            << "5.00" << true << false << true << false << 101 << true << qint64(500);
         QTest::newRow("a minor pays nothing under a free child fee")
-            << false << "2.00" << "0.00" << true << false << true << false << 101 << false << qint64(0);
+            << false << "2.00"
+            << "0.00" << true << false << true << false << 101 << false << qint64(0);
         QTest::newRow("a booking without member number paid with the booking")
-            << true << "10.00" << "5.00" << true << false << false << false << 0 << false << qint64(1000);
+            << true << "10.00"
+            << "5.00" << true << false << false << false << 0 << false << qint64(1000);
         QTest::newRow("a walk-up without member number pays")
-            << true << "10.00" << "5.00" << true << false << false << true << 0 << true << qint64(1000);
+            << true << "10.00"
+            << "5.00" << true << false << false << true << 0 << true << qint64(1000);
         QTest::newRow("no fee without event membership")
-            << true << "10.00" << "5.00" << false << false << false << false << 101 << false << qint64(1000);
+            << true << "10.00"
+            << "5.00" << false << false << false << false << 101 << false << qint64(1000);
         QTest::newRow("an unreadable fee box counts as the Australian default")
-            << true << "abc" << "x" << true << false << false << false << 101 << true << qint64(1000);
+            << true << "abc"
+            << "x" << true << false << false << false << 101 << true << qint64(1000);
         QTest::newRow("inf in a fee box counts as the New Zealand default")
-            << false << "inf" << "nan" << true << false << false << false << 101 << true << qint64(200);
+            << false << "inf"
+            << "nan" << true << false << false << false << 101 << true << qint64(200);
         QTest::newRow("a minor under an unreadable New Zealand child box pays nothing")
-            << false << "2.00" << "x" << true << false << true << false << 101 << false << qint64(0);
-        QTest::newRow("fee boxes with cents and separators") << true << "1,012.35" << "5.00" << true << false
-                                                             << false << false << 101 << true << qint64(101235);
+            << false << "2.00"
+            << "x" << true << false << true << false << 101 << false << qint64(0);
+        QTest::newRow("fee boxes with cents and separators")
+            << true << "1,012.35"
+            << "5.00" << true << false << false << false << 101 << true << qint64(101235);
     }
 
     void feeCharged()
@@ -579,19 +643,15 @@ private slots:
         QTest::addColumn<TaskMark>("membership");
         QTest::addColumn<bool>("indemnityEnabled");
         QTest::newRow("current, recent indemnity") << true << 30 << 10 << TaskMark::NotNeeded << false;
-        QTest::newRow("current, indemnity 366 days old: not needed") << true << 30 << 366 << TaskMark::NotNeeded
-                                                                     << false;
-        QTest::newRow("current, indemnity 367 days old: needed") << true << 30 << 367 << TaskMark::NotNeeded
-                                                                 << true;
-        QTest::newRow("current, empty indemnity counts as very old") << true << 30 << -1 << TaskMark::NotNeeded
-                                                                     << true;
+        QTest::newRow("current, indemnity 366 days old: not needed")
+            << true << 30 << 366 << TaskMark::NotNeeded << false;
+        QTest::newRow("current, indemnity 367 days old: needed") << true << 30 << 367 << TaskMark::NotNeeded << true;
+        QTest::newRow("current, empty indemnity counts as very old") << true << 30 << -1 << TaskMark::NotNeeded << true;
         QTest::newRow("a New Zealand member needs an Australian indemnity")
             << true << 30 << -2 << TaskMark::NotNeeded << true;
         QTest::newRow("New Zealand rules never ask for one") << false << 30 << -1 << TaskMark::NotNeeded << false;
-        QTest::newRow("lapsed: a membership to choose, no indemnity") << true << -1 << -1 << TaskMark::ToDo
-                                                                      << false;
-        QTest::newRow("the expiry day itself is past once it has begun") << true << 0 << 10 << TaskMark::ToDo
-                                                                         << false;
+        QTest::newRow("lapsed: a membership to choose, no indemnity") << true << -1 << -1 << TaskMark::ToDo << false;
+        QTest::newRow("the expiry day itself is past once it has begun") << true << 0 << 10 << TaskMark::ToDo << false;
     }
 
     void registryRecordRefresh()
@@ -633,10 +693,10 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("yes adds the adult fee") << true << false << false << true << TaskMark::Done
                                                 << TaskMark::NotNeeded << "Funds owed: $10.00 - how paid?";
-        QTest::newRow("Shift held: no fee is added") << true << false << true << true << TaskMark::Done
-                                                     << TaskMark::NotNeeded << "";
-        QTest::newRow("no leaves both choices to do") << true << false << false << false << TaskMark::ToDo
-                                                      << TaskMark::ToDo << "";
+        QTest::newRow("Shift held: no fee is added")
+            << true << false << true << true << TaskMark::Done << TaskMark::NotNeeded << "";
+        QTest::newRow("no leaves both choices to do")
+            << true << false << false << false << TaskMark::ToDo << TaskMark::ToDo << "";
         QTest::newRow("a minor under a free child fee is charged nothing")
             << false << true << false << true << TaskMark::Done << TaskMark::NotNeeded << "";
     }
@@ -707,8 +767,8 @@ private slots:
             << "-10000" << false << false << qint64(700) << "Funds owed: $7.00 - how paid?";
         QTest::newRow("zero collapses the box") << "0" << false << true << qint64(0) << "";
         QTest::newRow("a refund") << "-15" << false << true << qint64(-1500) << "REFUND DUE: $15.00 - how refunded?";
-        QTest::newRow("the box shows the fee Save will add") << "20" << true << true << qint64(2000)
-                                                             << "Funds owed: $30.00 - how paid?";
+        QTest::newRow("the box shows the fee Save will add")
+            << "20" << true << true << qint64(2000) << "Funds owed: $30.00 - how paid?";
     }
 
     void owedAmountPanel()
@@ -746,19 +806,23 @@ private slots:
         QTest::addColumn<int>("indemnity"); // -1: the New Zealand marker; 0: empty; 1: a date
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("number");
-        QTest::newRow("event member, registry number kept") << true << "event" << true << 1 << "Event" << "101";
-        QTest::newRow("an affiliate, even when matched") << true << "affiliate" << true << 1
-                                                         << "OVKs etc (Farrowmere)" << "A77";
-        QTest::newRow("a matched current member") << true << "" << true << 1 << "Current" << "101";
+        QTest::newRow("event member, registry number kept") << true << "event" << true << 1 << "Event"
+                                                            << "101";
+        QTest::newRow("an affiliate, even when matched") << true << "affiliate" << true << 1 << "OVKs etc (Farrowmere)"
+                                                         << "A77";
+        QTest::newRow("a matched current member") << true << "" << true << 1 << "Current"
+                                                  << "101";
         QTest::newRow("a New Zealand member under Australian rules") << true << "" << true << -1 << "MRV NZ Inc."
                                                                      << "101";
-        QTest::newRow("an Australian member under New Zealand rules") << false << "" << true << 1
-                                                                      << "MRV Ltd (Australia)" << "101";
+        QTest::newRow("an Australian member under New Zealand rules")
+            << false << "" << true << 1 << "MRV Ltd (Australia)"
+            << "101";
         QTest::newRow("an empty indemnity date is Australian") << false << "" << true << 0 << "MRV Ltd (Australia)"
                                                                << "101";
         QTest::newRow("a New Zealand member under New Zealand rules") << false << "" << true << -1 << "Current"
                                                                       << "101";
-        QTest::newRow("nobody matched") << true << "" << false << 1 << "Event" << "";
+        QTest::newRow("nobody matched") << true << "" << false << 1 << "Event"
+                                        << "";
     }
 
     void membershipStatus()

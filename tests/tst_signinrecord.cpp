@@ -60,7 +60,8 @@ SignInSaveResult runPageEvents(Gate &gate, TClientDataSet &members, const QStrin
             FilterChanged(s, true, settings);
         } else if (verb == u"save") {
             if (!SaveCheck(s, &gate.module).Enabled) {
-                saved.FailureMessage = QStringLiteral("Save is not enabled: ") + SaveNeedsText(SaveCheck(s, &gate.module));
+                saved.FailureMessage = QStringLiteral("Save is not enabled: ")
+                                       + SaveNeedsText(SaveCheck(s, &gate.module));
                 return saved;
             }
             saved = SaveSignIn(s, gate.module, gate.lines, settings, testNow());
@@ -97,20 +98,27 @@ private slots:
         QTest::addColumn<QString>("transaction");
         QTest::addColumn<QStringList>("expected"); // fee, paid, how paid, status, member number
 
-        QTest::newRow("a current member paying nothing")
-            << qint64(0) << "" << "" << "" << QStringList{"", "", "", "Current", "101"};
-        QTest::newRow("event membership paid by EFTPOS") << qint64(2000) << "event" << "EFTPOS" << "123456"
-                                                         << QStringList{"10.00", "30.00", "EFTPOS 123456", "Event",
-                                                                        "101"};
-        QTest::newRow("Shift held at Event member: no fee") << qint64(2000) << "event+shift" << "Cash" << ""
-                                                            << QStringList{"", "20.00", "Cash", "Event", "101"};
-        QTest::newRow("a refund paid in cash") << qint64(-1500) << "" << "Cash" << ""
-                                               << QStringList{"", "-15.00", "Cash", "Current", "101"};
+        QTest::newRow("a current member paying nothing") << qint64(0) << ""
+                                                         << ""
+                                                         << "" << QStringList{"", "", "", "Current", "101"};
+        QTest::newRow("event membership paid by EFTPOS")
+            << qint64(2000) << "event"
+            << "EFTPOS"
+            << "123456" << QStringList{"10.00", "30.00", "EFTPOS 123456", "Event", "101"};
+        QTest::newRow("Shift held at Event member: no fee") << qint64(2000) << "event+shift"
+                                                            << "Cash"
+                                                            << "" << QStringList{"", "20.00", "Cash", "Event", "101"};
+        QTest::newRow("a refund paid in cash") << qint64(-1500) << ""
+                                               << "Cash"
+                                               << "" << QStringList{"", "-15.00", "Cash", "Current", "101"};
         QTest::newRow("an amount over a thousand keeps its cents")
-            << qint64(124450) << "" << "Internet" << "" << QStringList{"", "1,244.50", "Internet", "Current", "101"};
-        QTest::newRow("an affiliate's society and card number") << qint64(0) << "affiliate" << "" << ""
-                                                                << QStringList{"", "", "", "OVKs etc (Farrowmere",
-                                                                               "A77"};
+            << qint64(124450) << ""
+            << "Internet"
+            << "" << QStringList{"", "1,244.50", "Internet", "Current", "101"};
+        QTest::newRow("an affiliate's society and card number")
+            << qint64(0) << "affiliate"
+            << ""
+            << "" << QStringList{"", "", "", "OVKs etc (Farrowmere", "A77"};
     }
 
     void gateRecord()
@@ -175,9 +183,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("in the transaction number") << "transaction" << "12\"34" << "HowPaid" << "EFTPOS 12'34";
-        QTest::newRow("in an affiliate name") << "affiliate" << "The \"Order\"" << "MemberStatus" << "The 'Order'";
-        QTest::newRow("in the gate notes") << "notes" << "Camp \"4\"" << "GateNotes" << "Camp '4'";
+        QTest::newRow("in the transaction number") << "transaction"
+                                                   << "12\"34"
+                                                   << "HowPaid"
+                                                   << "EFTPOS 12'34";
+        QTest::newRow("in an affiliate name") << "affiliate"
+                                              << "The \"Order\""
+                                              << "MemberStatus"
+                                              << "The 'Order'";
+        QTest::newRow("in the gate notes") << "notes"
+                                           << "Camp \"4\""
+                                           << "GateNotes"
+                                           << "Camp '4'";
     }
 
     void doubleQuotesNeverBreakTheLine()
@@ -279,8 +296,7 @@ private slots:
         s.Booking = ReadBookingKeys(gate.module.cdsBookings);
         s.BookingOwed = 2000;
         s.GateNotes = QStringLiteral("camp 4");
-        QVERIFY_THROWS_EXCEPTION(TollwardError,
-                                 SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow()));
+        QVERIFY_THROWS_EXCEPTION(TollwardError, SaveSignIn(s, gate.module, gate.lines, australianRules(), testNow()));
         QCOMPARE(gate.module.cdsGate.RecordCount(), 0);
         QCOMPARE(s.GroupSum, Cents(0));
         QVERIFY(gate.module.cdsBookings.FieldByName(QStringLiteral("Gate ID")).AsString().isEmpty());
@@ -374,9 +390,12 @@ private slots:
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<QString>("howPaid");
         QTest::addColumn<QString>("line");
-        QTest::newRow("paid") << qint64(2500) << "Cash " << "Saved A006 \u2014 Alys Penworth, Current, $25.00 Cash, 10:31";
-        QTest::newRow("nothing to pay") << qint64(0) << "" << "Saved A006 \u2014 Alys Penworth, Current, 10:31";
-        QTest::newRow("a refund") << qint64(-1500) << "Cash " << "Saved A006 \u2014 Alys Penworth, Current, refunded $15.00 Cash, 10:31";
+        QTest::newRow("paid") << qint64(2500) << "Cash "
+                              << "Saved A006 \u2014 Alys Penworth, Current, $25.00 Cash, 10:31";
+        QTest::newRow("nothing to pay") << qint64(0) << ""
+                                        << "Saved A006 \u2014 Alys Penworth, Current, 10:31";
+        QTest::newRow("a refund") << qint64(-1500) << "Cash "
+                                  << "Saved A006 \u2014 Alys Penworth, Current, refunded $15.00 Cash, 10:31";
     }
 
     void savedLine()
@@ -398,10 +417,18 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("gatePerson");
         QTest::addColumn<QString>("text");
-        QTest::newRow("today") << "14/06/2025 09:32" << "Jo" << "Signed in as A003 at 09:32 by Jo";
-        QTest::newRow("another day") << "13/06/2025 17:05" << "Jo" << "Signed in as A003 at 17:05 on 13/06/2025 by Jo";
-        QTest::newRow("no gate person") << "14/06/2025 09:32" << "  " << "Signed in as A003 at 09:32";
-        QTest::newRow("no readable date") << "" << "Jo" << "Signed in as A003 by Jo";
+        QTest::newRow("today") << "14/06/2025 09:32"
+                               << "Jo"
+                               << "Signed in as A003 at 09:32 by Jo";
+        QTest::newRow("another day") << "13/06/2025 17:05"
+                                     << "Jo"
+                                     << "Signed in as A003 at 17:05 on 13/06/2025 by Jo";
+        QTest::newRow("no gate person") << "14/06/2025 09:32"
+                                        << "  "
+                                        << "Signed in as A003 at 09:32";
+        QTest::newRow("no readable date") << ""
+                                          << "Jo"
+                                          << "Signed in as A003 by Jo";
     }
 
     void signedInAsSaysWhenAndByWhom()

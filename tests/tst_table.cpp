@@ -107,30 +107,51 @@ void TstTable::textConversion_data()
     const int s = int(TFieldType::ftString), i = int(TFieldType::ftInteger), b = int(TFieldType::ftBoolean);
     const int d = int(TFieldType::ftDate), dt = int(TFieldType::ftDateTime), c = int(TFieldType::ftCurrency);
     const int m = int(TFieldType::ftMemo);
-    QTest::newRow("a long text is cut to the width") << s << 7 << "12345678" << "1234567";
+    QTest::newRow("a long text is cut to the width") << s << 7 << "12345678"
+                                                     << "1234567";
     QTest::newRow("a surrogate pair is never split") << s << 3 << QString::fromUtf8("ab\xF0\x9F\x98\x80") << "ab";
-    QTest::newRow("a memo keeps any length") << m << 0 << QString(300, QLatin1Char('x')) << QString(300, QLatin1Char('x'));
-    QTest::newRow("a negative integer") << i << 0 << "-42" << "-42";
-    QTest::newRow("an integer with spaces around") << i << 0 << " 17 " << "17";
-    QTest::newRow("t is true") << b << 0 << "t" << "True";
-    QTest::newRow("F is false") << b << 0 << "F" << "False";
-    QTest::newRow("TRUE is true") << b << 0 << "TRUE" << "True";
-    QTest::newRow("fal is false") << b << 0 << "fal" << "False";
-    QTest::newRow("empty text empties a boolean") << b << 0 << "" << "";
-    QTest::newRow("a day-first date") << d << 0 << "03/02/2024" << "03/02/2024";
-    QTest::newRow("a date with one-digit parts") << d << 0 << "3/2/2024" << "03/02/2024";
-    QTest::newRow("a date keeps the day only") << d << 0 << "03/02/2024 10:30" << "03/02/2024";
-    QTest::newRow("a date-time at midnight shows no time") << dt << 0 << "03/02/2024" << "03/02/2024";
-    QTest::newRow("a date-time with seconds") << dt << 0 << "03/02/2024 10:30:05" << "03/02/2024 10:30:05";
-    QTest::newRow("a date-time without seconds") << dt << 0 << "3/2/2024 7:05" << "03/02/2024 07:05:00";
-    QTest::newRow("an amount in cents") << c << 0 << "12.5" << "12.5";
-    QTest::newRow("an amount keeps 15 digits") << c << 0 << "0.1" << "0.1";
-    QTest::newRow("a negative amount") << c << 0 << "-3" << "-3";
-    QTest::newRow("a small amount has no exponent") << c << 0 << "0.00001" << "0.00001";
-    QTest::newRow("a large amount has no exponent")
-        << c << 0 << "100000000000000000000" << "100000000000000000000";
-    QTest::newRow("an amount shows at most 15 digits") << c << 0 << "0.30000000000000004" << "0.3";
-    QTest::newRow("minus zero is zero") << c << 0 << "-0" << "0";
+    QTest::newRow("a memo keeps any length")
+        << m << 0 << QString(300, QLatin1Char('x')) << QString(300, QLatin1Char('x'));
+    QTest::newRow("a negative integer") << i << 0 << "-42"
+                                        << "-42";
+    QTest::newRow("an integer with spaces around") << i << 0 << " 17 "
+                                                   << "17";
+    QTest::newRow("t is true") << b << 0 << "t"
+                               << "True";
+    QTest::newRow("F is false") << b << 0 << "F"
+                                << "False";
+    QTest::newRow("TRUE is true") << b << 0 << "TRUE"
+                                  << "True";
+    QTest::newRow("fal is false") << b << 0 << "fal"
+                                  << "False";
+    QTest::newRow("empty text empties a boolean") << b << 0 << ""
+                                                  << "";
+    QTest::newRow("a day-first date") << d << 0 << "03/02/2024"
+                                      << "03/02/2024";
+    QTest::newRow("a date with one-digit parts") << d << 0 << "3/2/2024"
+                                                 << "03/02/2024";
+    QTest::newRow("a date keeps the day only") << d << 0 << "03/02/2024 10:30"
+                                               << "03/02/2024";
+    QTest::newRow("a date-time at midnight shows no time") << dt << 0 << "03/02/2024"
+                                                           << "03/02/2024";
+    QTest::newRow("a date-time with seconds") << dt << 0 << "03/02/2024 10:30:05"
+                                              << "03/02/2024 10:30:05";
+    QTest::newRow("a date-time without seconds") << dt << 0 << "3/2/2024 7:05"
+                                                 << "03/02/2024 07:05:00";
+    QTest::newRow("an amount in cents") << c << 0 << "12.5"
+                                        << "12.5";
+    QTest::newRow("an amount keeps 15 digits") << c << 0 << "0.1"
+                                               << "0.1";
+    QTest::newRow("a negative amount") << c << 0 << "-3"
+                                       << "-3";
+    QTest::newRow("a small amount has no exponent") << c << 0 << "0.00001"
+                                                    << "0.00001";
+    QTest::newRow("a large amount has no exponent") << c << 0 << "100000000000000000000"
+                                                    << "100000000000000000000";
+    QTest::newRow("an amount shows at most 15 digits") << c << 0 << "0.30000000000000004"
+                                                       << "0.3";
+    QTest::newRow("minus zero is zero") << c << 0 << "-0"
+                                        << "0";
 }
 
 void TstTable::textConversion()
@@ -154,15 +175,24 @@ void TstTable::invalidTextIsRejected_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("good");
-    QTest::newRow("yes is not a boolean") << int(TFieldType::ftBoolean) << "yes" << "t";
-    QTest::newRow("true with more letters is not a boolean") << int(TFieldType::ftBoolean) << "truely" << "t";
-    QTest::newRow("letters are not an integer") << int(TFieldType::ftInteger) << "12a" << "1";
-    QTest::newRow("a decimal is not an integer") << int(TFieldType::ftInteger) << "1.5" << "1";
-    QTest::newRow("beyond 32 bits is not an integer") << int(TFieldType::ftInteger) << "3000000000" << "1";
-    QTest::newRow("a year-first date in a day-first format") << int(TFieldType::ftDate) << "2024-13-01" << "01/02/2024";
-    QTest::newRow("the thirty-first of February") << int(TFieldType::ftDate) << "31/02/2024" << "01/02/2024";
-    QTest::newRow("a date-time with a bad hour") << int(TFieldType::ftDateTime) << "01/02/2024 25:00" << "01/02/2024 10:00";
-    QTest::newRow("a comma amount") << int(TFieldType::ftCurrency) << "12,50" << "1.25";
+    QTest::newRow("yes is not a boolean") << int(TFieldType::ftBoolean) << "yes"
+                                          << "t";
+    QTest::newRow("true with more letters is not a boolean") << int(TFieldType::ftBoolean) << "truely"
+                                                             << "t";
+    QTest::newRow("letters are not an integer") << int(TFieldType::ftInteger) << "12a"
+                                                << "1";
+    QTest::newRow("a decimal is not an integer") << int(TFieldType::ftInteger) << "1.5"
+                                                 << "1";
+    QTest::newRow("beyond 32 bits is not an integer") << int(TFieldType::ftInteger) << "3000000000"
+                                                      << "1";
+    QTest::newRow("a year-first date in a day-first format") << int(TFieldType::ftDate) << "2024-13-01"
+                                                             << "01/02/2024";
+    QTest::newRow("the thirty-first of February") << int(TFieldType::ftDate) << "31/02/2024"
+                                                  << "01/02/2024";
+    QTest::newRow("a date-time with a bad hour") << int(TFieldType::ftDateTime) << "01/02/2024 25:00"
+                                                 << "01/02/2024 10:00";
+    QTest::newRow("a comma amount") << int(TFieldType::ftCurrency) << "12,50"
+                                    << "1.25";
 }
 
 void TstTable::invalidTextIsRejected()
@@ -245,14 +275,18 @@ void TstTable::locate_data()
     QTest::newRow("an integer key") << "Id" << QVariantList{7} << 0 << 7;
     QTest::newRow("an integer key given as text") << "Id" << QVariantList{QStringLiteral("3")} << 0 << 3;
     QTest::newRow("exact text needs the same case") << "Last Name" << QVariantList{QStringLiteral("Smith")} << 0 << 1;
-    QTest::newRow("case-insensitive text finds the first") << "Last Name" << QVariantList{QStringLiteral("SMITH")} << ci << 5;
+    QTest::newRow("case-insensitive text finds the first")
+        << "Last Name" << QVariantList{QStringLiteral("SMITH")} << ci << 5;
     QTest::newRow("a partial key alone keeps case") << "Last Name" << QVariantList{QStringLiteral("Sm")} << pk << 9;
-    QTest::newRow("both options find a prefix in any case") << "Last Name" << QVariantList{QStringLiteral("sm")} << (ci | pk) << 5;
-    QTest::newRow("a prefix without the partial option") << "Last Name" << QVariantList{QStringLiteral("Smi")} << ci << 0;
-    QTest::newRow("two fields must both match") << "Last Name;First Name"
-                                                << QVariantList{QStringLiteral("smith"), QStringLiteral("di")} << ci << 1;
+    QTest::newRow("both options find a prefix in any case")
+        << "Last Name" << QVariantList{QStringLiteral("sm")} << (ci | pk) << 5;
+    QTest::newRow("a prefix without the partial option")
+        << "Last Name" << QVariantList{QStringLiteral("Smi")} << ci << 0;
+    QTest::newRow("two fields must both match")
+        << "Last Name;First Name" << QVariantList{QStringLiteral("smith"), QStringLiteral("di")} << ci << 1;
     QTest::newRow("no record matches") << "Last Name" << QVariantList{QStringLiteral("Jones")} << (ci | pk) << 0;
-    QTest::newRow("an empty field matches no value") << "Joined" << QVariantList{QStringLiteral("01/01/2000")} << 0 << 0;
+    QTest::newRow("an empty field matches no value")
+        << "Joined" << QVariantList{QStringLiteral("01/01/2000")} << 0 << 0;
 }
 
 void TstTable::locate()
@@ -351,7 +385,8 @@ void TstTable::equalValuesKeepTheirNaturalOrder_data()
     QTest::addColumn<QString>("index");
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("ascending, empty values first") << "iLast Name" << QStringList{"3", "8", "9", "5", "1", "4"};
-    QTest::newRow("descending, empty values last") << "iLast NameDescending" << QStringList{"5", "1", "4", "9", "3", "8"};
+    QTest::newRow("descending, empty values last")
+        << "iLast NameDescending" << QStringList{"5", "1", "4", "9", "3", "8"};
     QTest::newRow("dates, empty ones first") << "iJoined" << QStringList{"3", "8", "9", "5", "1", "4"};
 }
 
@@ -714,9 +749,9 @@ void TstTable::observersHearChangesAndStayQuietWhileDisabled()
                                        {TDataChange::RecordAboutToBeRemoved, 2},
                                        {TDataChange::RecordRemoved, 2},
                                        {TDataChange::CurrentMoved, 2}}));
-    QCOMPARE(rec.seen.mid(rec.seen.size() - 3), (Seen{{TDataChange::RecordAboutToBeAdded, 4},
-                                                      {TDataChange::RecordAdded, 4},
-                                                      {TDataChange::CurrentMoved, 4}}));
+    QCOMPARE(
+        rec.seen.mid(rec.seen.size() - 3),
+        (Seen{{TDataChange::RecordAboutToBeAdded, 4}, {TDataChange::RecordAdded, 4}, {TDataChange::CurrentMoved, 4}}));
     rec.seen.clear();
     {
         ControlsDisabler quiet(t);

@@ -372,13 +372,18 @@ void TestTableFiles::unloadableContentIsReported_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("registry");
 
-    QTest::newRow("a file written with another key shows the gate message") << "other key" << "gate" << false;
-    QTest::newRow("a shortened file shows the gate message") << "shortened" << "gate" << false;
-    QTest::newRow("a foreign file shows the gate message") << "foreign" << "gate" << false;
-    QTest::newRow("an empty file shows the gate message") << "empty" << "gate" << false;
-    QTest::newRow("a legacy file that is not a table shows the gate message") << "bad xml" << "gate" << false;
-    QTest::newRow("Members in the folder name in any case picks the registry message")
-        << "shortened" << "old mEMBERS" << true;
+    QTest::newRow("a file written with another key shows the gate message") << "other key"
+                                                                            << "gate" << false;
+    QTest::newRow("a shortened file shows the gate message") << "shortened"
+                                                             << "gate" << false;
+    QTest::newRow("a foreign file shows the gate message") << "foreign"
+                                                           << "gate" << false;
+    QTest::newRow("an empty file shows the gate message") << "empty"
+                                                          << "gate" << false;
+    QTest::newRow("a legacy file that is not a table shows the gate message") << "bad xml"
+                                                                              << "gate" << false;
+    QTest::newRow("Members in the folder name in any case picks the registry message") << "shortened"
+                                                                                       << "old mEMBERS" << true;
 }
 
 void TestTableFiles::unloadableContentIsReported()

@@ -67,10 +67,7 @@ public:
         answers.clear();
     }
 
-    Person current() const
-    {
-        return {serial->AsInteger(), number->AsInteger(), last->AsString(), first->AsString()};
-    }
+    Person current() const { return {serial->AsInteger(), number->AsInteger(), last->AsString(), first->AsString()}; }
 };
 
 // The visible rows as the index and the filter in force make them from the records in

@@ -67,10 +67,11 @@ void TstTableStream::eachStoredTextIsDecodedOnItsOwn_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
-    QTest::newRow("a sequence cut at the end of one value does not run on into the next")
-        << QByteArray("ab\xE2\x82") << QByteArray("\xAC""cd");
-    QTest::newRow("a leading byte-order mark is part of the value") << QByteArray("\xEF\xBB\xBFx")
-                                                                    << QByteArray("\xEF\xBB\xBFy");
+    QTest::newRow("a sequence cut at the end of one value does not run on into the next") << QByteArray("ab\xE2\x82")
+                                                                                          << QByteArray("\xAC"
+                                                                                                        "cd");
+    QTest::newRow("a leading byte-order mark is part of the value")
+        << QByteArray("\xEF\xBB\xBFx") << QByteArray("\xEF\xBB\xBFy");
     QTest::newRow("letters beyond one UTF-16 unit") << QByteArray("\xF0\x9F\x98\x80!") << QByteArray("\xC3\x91u");
 }
 
@@ -95,7 +96,8 @@ void TstTableStream::eachStoredTextIsDecodedOnItsOwn()
     TClientDataSet copy;
     load(copy, bytes);
     auto decoded = [](const QByteArray &b) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         return QString(utf8.decode(b));
     };
     copy.First();
@@ -143,21 +145,22 @@ void TstTableStream::loadRejectsMissingOrMistypedDeclaredField()
 
 void TstTableStream::xmlPacketIsRead()
 {
-    const QByteArray xml = "\xEF\xBB\xBF\r\n  <?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"
-                           "<METADATA><FIELDS>"
-                           "<FIELD attrname=\"Member_Number\" fieldname=\"Member Number\" fieldtype=\"i4\"/>"
-                           "<FIELD fieldname=\"Last Name\" attrname=\"Last_Name\" fieldtype=\"string\" WIDTH=\"35\"/>"
-                           "<FIELD attrname=\"Fetched\" fieldtype=\"boolean\"/>"
-                           "<FIELD attrname=\"Expiry\" fieldtype=\"date\"/>"
-                           "<FIELD attrname=\"Stamp\" fieldtype=\"dateTime\"/>"
-                           "<FIELD fieldname=\"Amount Due\" attrname=\"Amount_Due\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
-                           "<FIELD attrname=\"Comment\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\" WIDTH=\"1\"/>"
-                           "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA>"
-                           "<ROW RowState=\"4\" Member_Number=\"12\" Last_Name=\"O&apos;Brien\" Fetched=\"true\" "
-                           "Expiry=\"20240131\" Stamp=\"20240131T13:45:10.250\" Amount_Due=\"12.5\" "
-                           "Comment=\"two&#13;&#10;lines\"/>"
-                           "<ROW Member_Number=\"-3\" Fetched=\"FALSE\"/>"
-                           "</ROWDATA></DATAPACKET>";
+    const QByteArray xml =
+        "\xEF\xBB\xBF\r\n  <?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"
+        "<METADATA><FIELDS>"
+        "<FIELD attrname=\"Member_Number\" fieldname=\"Member Number\" fieldtype=\"i4\"/>"
+        "<FIELD fieldname=\"Last Name\" attrname=\"Last_Name\" fieldtype=\"string\" WIDTH=\"35\"/>"
+        "<FIELD attrname=\"Fetched\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"Expiry\" fieldtype=\"date\"/>"
+        "<FIELD attrname=\"Stamp\" fieldtype=\"dateTime\"/>"
+        "<FIELD fieldname=\"Amount Due\" attrname=\"Amount_Due\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+        "<FIELD attrname=\"Comment\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\" WIDTH=\"1\"/>"
+        "</FIELDS><PARAMS LCID=\"1033\"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"4\" Member_Number=\"12\" Last_Name=\"O&apos;Brien\" Fetched=\"true\" "
+        "Expiry=\"20240131\" Stamp=\"20240131T13:45:10.250\" Amount_Due=\"12.5\" "
+        "Comment=\"two&#13;&#10;lines\"/>"
+        "<ROW Member_Number=\"-3\" Fetched=\"FALSE\"/>"
+        "</ROWDATA></DATAPACKET>";
     TClientDataSet t;
     load(t, xml);
     QCOMPARE(t.FieldDefs().Count(), 7);
@@ -251,9 +254,10 @@ void TstTableStream::badInputIsRejected_data()
     QTest::newRow("a huge text length") << hugeText;
     QTest::newRow("a change naming no record") << badLog;
     QTest::newRow("xml that is not a data packet") << QByteArray("<html><body/></html>");
-    QTest::newRow("xml cut short") << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>");
-    QTest::newRow("xml with an unknown field type")
-        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"blob\"/></FIELDS></METADATA></DATAPACKET>");
+    QTest::newRow("xml cut short") << QByteArray(
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>");
+    QTest::newRow("xml with an unknown field type") << QByteArray(
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"blob\"/></FIELDS></METADATA></DATAPACKET>");
     QTest::newRow("xml with a bad integer")
         << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
                       "<ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>");
@@ -280,8 +284,11 @@ namespace {
 QByteArray xmlWithName(const QByteArray &width, const QByteArray &name)
 {
     return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-           "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"" + width + "\"/></FIELDS></METADATA>"
-           "<ROWDATA><ROW Name=\"" + name + "\"/></ROWDATA></DATAPACKET>";
+           "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\""
+           + width
+           + "\"/></FIELDS></METADATA>"
+             "<ROWDATA><ROW Name=\""
+           + name + "\"/></ROWDATA></DATAPACKET>";
 }
 
 // A binary table whose stored width 3 is narrower than the texts in it, with one change
@@ -310,16 +317,20 @@ void TstTableStream::loadedTextsAreCutToTheFieldWidth_data()
     QTest::addColumn<int>("declaredWidth"); // 0: no declared field, the file's width counts
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("beforeChange"); // after CancelUpdates; empty when the log is empty
-    QTest::newRow("an XML text longer than its width") << xmlWithName("3", "abcdef") << 0 << "abc" << "";
-    QTest::newRow("an XML text within its width") << xmlWithName("6", "abcdef") << 0 << "abcdef" << "";
+    QTest::newRow("an XML text longer than its width") << xmlWithName("3", "abcdef") << 0 << "abc"
+                                                       << "";
+    QTest::newRow("an XML text within its width") << xmlWithName("6", "abcdef") << 0 << "abcdef"
+                                                  << "";
     QTest::newRow("an XML text is never cut inside a surrogate pair")
-        << xmlWithName("3", "ab\xF0\x9F\x98\x80") << 0 << "ab" << "";
-    QTest::newRow("an XML text is cut to a declared field's width")
-        << xmlWithName("35", "abcdef") << 4 << "abcd" << "";
-    QTest::newRow("a binary text and its logged value, at the stored width")
-        << binaryWithLongTexts() << 0 << "zyx" << "abc";
+        << xmlWithName("3", "ab\xF0\x9F\x98\x80") << 0 << "ab"
+        << "";
+    QTest::newRow("an XML text is cut to a declared field's width") << xmlWithName("35", "abcdef") << 4 << "abcd"
+                                                                    << "";
+    QTest::newRow("a binary text and its logged value, at the stored width") << binaryWithLongTexts() << 0 << "zyx"
+                                                                             << "abc";
     QTest::newRow("a binary text and its logged value, at a declared field's width")
-        << binaryWithLongTexts() << 5 << "zyxwv" << "abcde";
+        << binaryWithLongTexts() << 5 << "zyxwv"
+        << "abcde";
 }
 
 void TstTableStream::loadedTextsAreCutToTheFieldWidth()

@@ -136,10 +136,9 @@ void combineRows(QStringList &lines, int key, int test, int source, int target, 
 
 } // namespace reference
 
-const QStringList people = {"First Name,Last Name,Email,Age Category,Booking Type,Notes",
-                            "Ann,Smith,ann@example.org,,Adult (REQUIRED),n/a",
-                            "Bob,Jones,bob@example.org,Child,VIP weekend,N/A here",
-                            "Cy,Ng,cy@example.org,Adult,Day,fine"};
+const QStringList people = {
+    "First Name,Last Name,Email,Age Category,Booking Type,Notes", "Ann,Smith,ann@example.org,,Adult (REQUIRED),n/a",
+    "Bob,Jones,bob@example.org,Child,VIP weekend,N/A here", "Cy,Ng,cy@example.org,Adult,Day,fine"};
 
 } // namespace
 
@@ -158,73 +157,83 @@ private slots:
         QTest::addColumn<QString>("headerEnd");
 
         QTest::newRow("three columns make a full name at the end of every line")
-            << "CombineColumns" << "Full Name,First Name,Last Name"
-            << QStringList{"First Name,Last Name", "Ann,Smith", "Bob,Jones"}
+            << "CombineColumns"
+            << "Full Name,First Name,Last Name" << QStringList{"First Name,Last Name", "Ann,Smith", "Bob,Jones"}
             << QStringList{"First Name|Last Name|Full Name", "Ann|Smith|Ann Smith", "Bob|Jones|Bob Jones"}
             << "Full Name";
         QTest::newRow("two columns copy the e-mail into a new column")
-            << "CombineColumns" << "Contact,Email" << QStringList{"Name,Email", "Ann,ann@example.org"}
+            << "CombineColumns"
+            << "Contact,Email" << QStringList{"Name,Email", "Ann,ann@example.org"}
             << QStringList{"Name|Email|Contact", "Ann|ann@example.org|ann@example.org"} << "Contact";
         QTest::newRow("a short line is padded before the new column is appended")
-            << "CombineColumns" << "Copy,A" << QStringList{"A,B,C", "x"} << QStringList{"A|B|C|Copy", "x|||x"}
-            << "Copy";
+            << "CombineColumns"
+            << "Copy,A" << QStringList{"A,B,C", "x"} << QStringList{"A|B|C|Copy", "x|||x"} << "Copy";
         QTest::newRow("column names are found ignoring case")
-            << "CombineColumns" << "Both,first name,LAST NAME" << QStringList{"First Name,Last Name", "Ann,Smith"}
+            << "CombineColumns"
+            << "Both,first name,LAST NAME" << QStringList{"First Name,Last Name", "Ann,Smith"}
             << QStringList{"First Name|Last Name|Both", "Ann|Smith|Ann Smith"} << "Both";
 
         const QStringList meals = {"Booking ID,Item Type,Item,Meals", "B1,Ticket,Adult,", "B1,Meal pack,Lunch,",
                                    "B1,Meal pack,Dinner,", "B2,Ticket,Child,"};
         QTest::newRow("meal rows fold into the first row of their booking")
-            << "CombineRows" << "Booking ID,Item Type,$Meal,Item,Meals" << meals
+            << "CombineRows"
+            << "Booking ID,Item Type,$Meal,Item,Meals" << meals
             << QStringList{"Booking ID|Item Type|Item|Meals", "B1|Ticket|Adult| Lunch Dinner", "B2|Ticket|Child|"}
             << "Meals";
         QTest::newRow("an exact criterion folds only equal test values, ignoring case")
-            << "CombineRows" << "Booking ID,Item Type,meal PACK,Item,Meals" << meals
+            << "CombineRows"
+            << "Booking ID,Item Type,meal PACK,Item,Meals" << meals
             << QStringList{"Booking ID|Item Type|Item|Meals", "B1|Ticket|Adult| Lunch Dinner", "B2|Ticket|Child|"}
             << "Meals";
         QTest::newRow("a row failing the test stays in place")
-            << "CombineRows" << "Booking ID,Item Type,$Meal,Item,Meals"
-            << QStringList{"Booking ID,Item Type,Item,Meals", "B1,Ticket,Adult,", "B1,Ticket,Second,",
-                           "B1,Meal,Lunch,"}
-            << QStringList{"Booking ID|Item Type|Item|Meals", "B1|Ticket|Adult| Lunch", "B1|Ticket|Second|"}
-            << "Meals";
+            << "CombineRows"
+            << "Booking ID,Item Type,$Meal,Item,Meals"
+            << QStringList{"Booking ID,Item Type,Item,Meals", "B1,Ticket,Adult,", "B1,Ticket,Second,", "B1,Meal,Lunch,"}
+            << QStringList{"Booking ID|Item Type|Item|Meals", "B1|Ticket|Adult| Lunch", "B1|Ticket|Second|"} << "Meals";
         QTest::newRow("keys 112 and 12 are separate groups, both folded")
-            << "CombineRows" << "Key,Kind,$x,Val,Out"
+            << "CombineRows"
+            << "Key,Kind,$x,Val,Out"
             << QStringList{"Key,Kind,Val,Out", "112,base,a,", "12,base,b,", "112,x,c,", "12,x,d,"}
             << QStringList{"Key|Kind|Val|Out", "112|base|a| c", "12|base|b| d"} << "Out";
         QTest::newRow("keys equal ignoring case share a base")
-            << "CombineRows" << "Key,Kind,$x,Val,Out" << QStringList{"Key,Kind,Val,Out", "ab,base,a,", "AB,x,c,"}
+            << "CombineRows"
+            << "Key,Kind,$x,Val,Out" << QStringList{"Key,Kind,Val,Out", "ab,base,a,", "AB,x,c,"}
             << QStringList{"Key|Kind|Val|Out", "ab|base|a| c"} << "Out";
         QTest::newRow("an empty criterion does nothing")
-            << "CombineRows" << "Key,Kind,$,Val,Out" << QStringList{"Key,Kind,Val,Out", "1,a,b,", "1,a,c,"}
+            << "CombineRows"
+            << "Key,Kind,$,Val,Out" << QStringList{"Key,Kind,Val,Out", "1,a,b,", "1,a,c,"}
             << QStringList{"Key|Kind|Val|Out", "1|a|b|", "1|a|c|"} << "Out";
 
         QTest::newRow("an empty cell equal to the empty match is filled")
-            << "MatchReplace" << ",Unknown,Age Category" << people
-            << QStringList{items(normalised(people), 6)[0],
-                           "Ann|Smith|ann@example.org|Unknown|Adult (REQUIRED)|n/a",
+            << "MatchReplace"
+            << ",Unknown,Age Category" << people
+            << QStringList{items(normalised(people), 6)[0], "Ann|Smith|ann@example.org|Unknown|Adult (REQUIRED)|n/a",
                            "Bob|Jones|bob@example.org|Child|VIP weekend|N/A here",
                            "Cy|Ng|cy@example.org|Adult|Day|fine"}
             << "Notes";
         QTest::newRow("a partial match removes text from the cell")
-            << "MatchReplace" << "$ (REQUIRED),,Booking Type" << people
+            << "MatchReplace"
+            << "$ (REQUIRED),,Booking Type" << people
             << QStringList{items(normalised(people), 6)[0], "Ann|Smith|ann@example.org||Adult|n/a",
                            "Bob|Jones|bob@example.org|Child|VIP weekend|N/A here",
                            "Cy|Ng|cy@example.org|Adult|Day|fine"}
             << "Notes";
         QTest::newRow("a partial match with a whole-cell column replaces the cell")
-            << "MatchReplace" << "$vip,Guest,$Booking Type" << people
+            << "MatchReplace"
+            << "$vip,Guest,$Booking Type" << people
             << QStringList{items(normalised(people), 6)[0], "Ann|Smith|ann@example.org||Adult (REQUIRED)|n/a",
                            "Bob|Jones|bob@example.org|Child|Guest|N/A here", "Cy|Ng|cy@example.org|Adult|Day|fine"}
             << "Notes";
         QTest::newRow("an exact match empties cells equal to it in any case")
-            << "MatchReplace" << "N/A,,Notes" << people
+            << "MatchReplace"
+            << "N/A,,Notes" << people
             << QStringList{items(normalised(people), 6)[0], "Ann|Smith|ann@example.org||Adult (REQUIRED)|",
                            "Bob|Jones|bob@example.org|Child|VIP weekend|N/A here",
                            "Cy|Ng|cy@example.org|Adult|Day|fine"}
             << "Notes";
         QTest::newRow("without a column the match is deleted from every data line")
-            << "MatchReplace" << "$N/A," << people
+            << "MatchReplace"
+            << "$N/A," << people
             << QStringList{items(normalised(people), 6)[0], "Ann|Smith|ann@example.org||Adult (REQUIRED)|",
                            "Bob|Jones|bob@example.org|Child|VIP weekend| here", "Cy|Ng|cy@example.org|Adult|Day|fine"}
             << "Notes";
@@ -254,30 +263,35 @@ private slots:
                                             "AND your bookings records CSV file along with a screenshot of this "
                                             "error message to help@example.org");
         QTest::newRow("CombineColumns with one parameter")
-            << "CombineColumns" << "Full Name"
+            << "CombineColumns"
+            << "Full Name"
             << (QStringLiteral("A CombineColumn rule in the [Transform] section of Tollward.INI is incorrect - it "
                                "needs to have three column names (new,old1,old2).\r\n")
                 + tail);
         QTest::newRow("CombineColumns with a fourth parameter names no column")
-            << "CombineColumns" << "X,First Name,Last Name,Email"
+            << "CombineColumns"
+            << "X,First Name,Last Name,Email"
             << (QStringLiteral("Unable to find a column named \"Last Name,Email\" in the booking records CSV.\r\nThis "
                                "could be a problem with that file, e.g. is the correct CSV filename specified on the "
                                "Setup tab?\r\nBut is most likely an incorrect setting in Tollward.ini\r\n")
                 + tail);
         QTest::newRow("CombineRows with four parameters quotes its value")
-            << "CombineRows" << "First Name,Last Name,$x,Email"
+            << "CombineRows"
+            << "First Name,Last Name,$x,Email"
             << QStringLiteral("This CombineRows rule in the [Transforms] section of Tollward.ini needs more "
                               "parameters:\"\r\n\r\nFirst Name,Last Name,$x,Email\r\n\r\nPlease review the Help "
                               "documentation and correct the problem before running Tollward again.\r\nIf you can't "
                               "resolve this yourself, please send Tollward.ini AND your bookings records CSV file "
                               "along with a screenshot of this error message to help@example.org");
         QTest::newRow("MatchReplace without a column needs the partial prefix")
-            << "MatchReplace" << "N/A"
+            << "MatchReplace"
+            << "N/A"
             << (QStringLiteral("This MatchReplace rule in the [Transforms] section of Tollward.ini\r\nmust start "
                                "with a partial match prefix ($) for the match data - please fix:\r\n\r\nN/A\r\n\r\n")
                 + tail);
         QTest::newRow("MatchReplace naming a missing column")
-            << "MatchReplace" << "a,b,Nowhere"
+            << "MatchReplace"
+            << "a,b,Nowhere"
             << (QStringLiteral("Unable to find a column named \"Nowhere\" in the booking records CSV.\r\nThis could "
                                "be a problem with that file, e.g. is the correct CSV filename specified on the Setup "
                                "tab?\r\nBut is most likely an incorrect setting in Tollward.ini\r\n")
@@ -305,8 +319,8 @@ private slots:
     {
         QRandomGenerator random(20250306);
         auto pick = [&](const QStringList &from) { return from[random.bounded(int(from.size()))]; };
-        const QStringList values = {"",   "a",   "x",  "A b", "x,y", "q\"", " sp ", "N/A",
-                                    "n/a", "a\tb", "B1", "b1",  "\"",   "x\"x", "Ann"};
+        const QStringList values = {"",    "a",    "x",  "A b", "x,y", "q\"",  " sp ", "N/A",
+                                    "n/a", "a\tb", "B1", "b1",  "\"",  "x\"x", "Ann"};
         FakePrompter prompter;
         FakeShell shell;
         for (int round = 0; round < 2000; ++round) {
@@ -412,9 +426,8 @@ private slots:
                 kept << expected[n];
                 const QString name = row.value(header.size() - 1);
                 if (!TrimSpaces(name).isEmpty())
-                    bookings << QStringLiteral("%1|%2|%3")
-                                    .arg(kept.size() - 1)
-                                    .arg(name.left(80), row.value(id).left(35));
+                    bookings
+                        << QStringLiteral("%1|%2|%3").arg(kept.size() - 1).arg(name.left(80), row.value(id).left(35));
             }
 
             TdmGate gate(prompter, shell);

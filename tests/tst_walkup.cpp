@@ -24,8 +24,12 @@ const QStringList demoPrices{"Days=F,Sa,Su,M", "Adult (18+)=A,60,15,25,25,10", "
 BookingRules walkUpRules()
 {
     BookingRules rules = bookingRules();
-    rules.CasualFieldNames = {"Mundane Name=First Name[+]Last Name", "Age Category=Age", "Email=E-mail",
-                              "Booking Type=Ticket", "Booking ID=Booking ID", "Owed=Owed"};
+    rules.CasualFieldNames = {"Mundane Name=First Name[+]Last Name",
+                              "Age Category=Age",
+                              "Email=E-mail",
+                              "Booking Type=Ticket",
+                              "Booking ID=Booking ID",
+                              "Owed=Owed"};
     return rules;
 }
 
@@ -64,8 +68,8 @@ private slots:
         QTest::addColumn<QStringList>("types");
         QTest::newRow("the days and the types in file order")
             << demoPrices << "F,Sa,Su,M" << QStringList{"Adult (18+)", "Youth (16-17)", "Infant (under 5)"};
-        QTest::newRow("Days is found ignoring case") << QStringList{"Child=C,5", "DAYS=Sa,Su"} << "Sa,Su"
-                                                     << QStringList{"Child"};
+        QTest::newRow("Days is found ignoring case")
+            << QStringList{"Child=C,5", "DAYS=Sa,Su"} << "Sa,Su" << QStringList{"Child"};
         QTest::newRow("without Days there are no days") << QStringList{"Child=C,5"} << "" << QStringList{"Child"};
         QTest::newRow("a later Days entry wins") << QStringList{"Days=F", "days=Sa"} << "Sa" << QStringList{};
     }
@@ -113,14 +117,22 @@ private slots:
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("chosen");
         const QStringList days{"F", "Sa", "Su", "M"};
-        QTest::newRow("Friday chooses F") << days << "Fri" << "0";
-        QTest::newRow("Sunday chooses Su") << days << "Sun" << "2";
-        QTest::newRow("a weekday without a label chooses none") << days << "Thu" << "";
-        QTest::newRow("S is chosen on Saturday") << QStringList{"F", "S"} << "Sat" << "1";
-        QTest::newRow("and on Sunday") << QStringList{"F", "S"} << "Sun" << "1";
-        QTest::newRow("case is ignored") << QStringList{"fri", "SAT"} << "Sat" << "1";
-        QTest::newRow("a label longer than the name is not chosen") << QStringList{"Friday"} << "Fri" << "";
-        QTest::newRow("a locale's name with a full stop") << QStringList{"ven", "sam"} << "ven." << "0";
+        QTest::newRow("Friday chooses F") << days << "Fri"
+                                          << "0";
+        QTest::newRow("Sunday chooses Su") << days << "Sun"
+                                           << "2";
+        QTest::newRow("a weekday without a label chooses none") << days << "Thu"
+                                                                << "";
+        QTest::newRow("S is chosen on Saturday") << QStringList{"F", "S"} << "Sat"
+                                                 << "1";
+        QTest::newRow("and on Sunday") << QStringList{"F", "S"} << "Sun"
+                                       << "1";
+        QTest::newRow("case is ignored") << QStringList{"fri", "SAT"} << "Sat"
+                                         << "1";
+        QTest::newRow("a label longer than the name is not chosen") << QStringList{"Friday"} << "Fri"
+                                                                    << "";
+        QTest::newRow("a locale's name with a full stop") << QStringList{"ven", "sam"} << "ven."
+                                                          << "0";
     }
 
     void todaysDays()
@@ -139,16 +151,26 @@ private slots:
         QTest::addColumn<bool>("fullEvent");
         QTest::addColumn<QString>("days");
         QTest::addColumn<QString>("fee");
-        QTest::newRow("full event: the full-event fee") << "A,40,15,20,20" << true << "" << "40";
-        QTest::newRow("the 2nd and 3rd days") << "A,40,15,20,20" << false << "1,2" << "40";
-        QTest::newRow("only the 4th day: no fee of its own") << "A,40,15,20,20" << false << "3" << "0";
-        QTest::newRow("the shortest decimal") << "C,20,12.5,10" << false << "0,1" << "22.5";
-        QTest::newRow("cents add up exactly") << "C,20,5.05,0.10" << false << "0,1" << "5.15";
-        QTest::newRow("an unreadable fee counts 0") << "A,40,x,20" << false << "0,1" << "20";
-        QTest::newRow("full event as written") << "A,$40.00,15" << true << "" << "$40.00";
-        QTest::newRow("a free type") << "I,0,0,0" << false << "0,2" << "0";
-        QTest::newRow("a type with only its age code, full event") << "F" << true << "" << "";
-        QTest::newRow("a full-event fee only, day trip") << "A,40" << false << "0" << "0";
+        QTest::newRow("full event: the full-event fee") << "A,40,15,20,20" << true << ""
+                                                        << "40";
+        QTest::newRow("the 2nd and 3rd days") << "A,40,15,20,20" << false << "1,2"
+                                              << "40";
+        QTest::newRow("only the 4th day: no fee of its own") << "A,40,15,20,20" << false << "3"
+                                                             << "0";
+        QTest::newRow("the shortest decimal") << "C,20,12.5,10" << false << "0,1"
+                                              << "22.5";
+        QTest::newRow("cents add up exactly") << "C,20,5.05,0.10" << false << "0,1"
+                                              << "5.15";
+        QTest::newRow("an unreadable fee counts 0") << "A,40,x,20" << false << "0,1"
+                                                    << "20";
+        QTest::newRow("full event as written") << "A,$40.00,15" << true << ""
+                                               << "$40.00";
+        QTest::newRow("a free type") << "I,0,0,0" << false << "0,2"
+                                     << "0";
+        QTest::newRow("a type with only its age code, full event") << "F" << true << ""
+                                                                   << "";
+        QTest::newRow("a full-event fee only, day trip") << "A,40" << false << "0"
+                                                         << "0";
     }
 
     void fee()
@@ -394,8 +416,8 @@ private slots:
         const qsizetype before = lines.size();
         SignInState s;
         const SignInSettings settings = australianRules();
-        const SummaryResult summary =
-            WalkUpConfirmed(s, gate.module, lines, adultDayTrip(), QStringLiteral("Casual42"), settings);
+        const SummaryResult summary = WalkUpConfirmed(s, gate.module, lines, adultDayTrip(), QStringLiteral("Casual42"),
+                                                      settings);
         QCOMPARE(lines.size(), before + 1);
         QCOMPARE(s.WalkUpLine, int(before));
         QCOMPARE(SplitCommaText(lines.last()).size(), 91);

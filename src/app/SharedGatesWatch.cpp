@@ -12,8 +12,7 @@ SharedGatesWatch::SharedGatesWatch(const Clock &clock, std::function<GateIdentit
                                    std::function<QString()> heartbeat, std::function<OwnRecords()> ownRecords,
                                    QObject *parent)
     : QObject(parent), m_clock(clock), m_self(std::move(self)), m_writeHeartbeat(std::move(heartbeat)),
-      m_ownRecords(std::move(ownRecords)),
-      m_view(std::make_shared<SharedGatesView>())
+      m_ownRecords(std::move(ownRecords)), m_view(std::make_shared<SharedGatesView>())
 {
     m_poll.setInterval(PollMilliseconds);
     m_heartbeat.setInterval(HeartbeatMilliseconds);

@@ -1,8 +1,8 @@
 #include "app/TollwardApplication.h"
 
-#include "widgets/Guarded.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
+#include "widgets/Guarded.h"
 
 #include <QIcon>
 #include <QSocketNotifier>

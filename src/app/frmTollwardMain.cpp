@@ -1,13 +1,6 @@
 // The main window: its Sign-in page, actions, keyboard tracking, help and documents.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/DesignedSize.h"
-#include "widgets/Palette.h"
-#include "widgets/Guarded.h"
-#include "widgets/TDataSetModel.h"
-#include "widgets/TGrid.h"
-#include "widgets/FitOnScreen.h"
-#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -15,15 +8,22 @@
 #include "util/ProgramFolders.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/FitOnScreen.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
+#include "widgets/TGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGroupBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -53,16 +53,16 @@ struct DesignedColumn {
 };
 
 constexpr DesignedColumn bookingColumns[] = {
-    {"Mundane Name", "Name", 90},   {"MRV Name", "MRV Name", 82},   {"Member Number", "Mem #", 52},
+    {"Mundane Name", "Name", 90},   {"MRV Name", "MRV Name", 82},         {"Member Number", "Mem #", 52},
     {"Booking Type", "Type", 83},   {"Age Category", "Age Category", 44}, {"Email", "Email Address", 103},
     {"Booking ID", "Booking#", 62},
 };
 
 // "Expiry" has no designed width: the grid's default for a date column, a full date.
 constexpr DesignedColumn registryColumns[] = {
-    {"Last Name", "Last Name", 90}, {"First Name", "First", 71}, {"MRV Name", "MRV Name", 82},
+    {"Last Name", "Last Name", 90}, {"First Name", "First", 71},         {"MRV Name", "MRV Name", 82},
     {"Member Number", "Mem #", 52}, {"Expiry Month", "Expiry", 0, true}, {"Under 18", "Minor", 44},
-    {"Group", "Group", 62},         {"Email", "Email Address", 142}, {"Date Paid", "Paid", 46, true},
+    {"Group", "Group", 62},         {"Email", "Email Address", 142},     {"Date Paid", "Paid", 46, true},
 };
 
 // The column of the registry grid shown only for Australia.
@@ -227,8 +227,7 @@ void TfmTollwardMain::createActions()
          QStringLiteral("Abandon sign-in and clear filter for next time (ESC)"), false);
     make(acEventMember, "acEventMember", QStringLiteral("Event member"), QKeySequence(Qt::ALT | Qt::Key_E),
          QStringLiteral("Click to sign in as an event member (Alt+E)"), false);
-    make(acAffiliateMember, "acAffiliateMember", QStringLiteral("Affiliate member"),
-         QKeySequence(Qt::ALT | Qt::Key_A),
+    make(acAffiliateMember, "acAffiliateMember", QStringLiteral("Affiliate member"), QKeySequence(Qt::ALT | Qt::Key_A),
          QStringLiteral("Record affiliate member, e.g. MRV Ltd, MRV US, Farrowmere (Alt+A)"), false);
     make(acCasual, "acCasual", QStringLiteral("Casual/Walkup"), QKeySequence(Qt::ALT | Qt::Key_C),
          QStringLiteral("Record unbooked attendee, e.g. day trip (Alt+C)"), true);
@@ -332,8 +331,8 @@ QWidget *TfmTollwardMain::buildRegistryPanel()
     auto *registryBar = new QHBoxLayout;
     btnEventMember = makeButton(pnlRegistry, "btnEventMember", QString());
     bindButtonToAction(btnEventMember, acEventMember, false);
-    btnEventMember->setToolTip(QStringLiteral(
-        "Click to sign in as an event member (Alt+E) - hold down SHIFT to prevent event membership fee from being added"));
+    btnEventMember->setToolTip(QStringLiteral("Click to sign in as an event member (Alt+E) - hold down SHIFT to "
+                                              "prevent event membership fee from being added"));
     btnIndemnity = makeButton(pnlRegistry, "btnIndemnity", QString());
     bindButtonToAction(btnIndemnity, acIndemnity);
     btnAffiliateMember = makeButton(pnlRegistry, "btnAffiliateMember", QString());
@@ -485,10 +484,10 @@ QWidget *TfmTollwardMain::buildWorkArea()
     stOpenTasks->setVisible(false);
     area->addWidget(stOpenTasks);
 
-    rgIDMethod = makeRadioGroup(pnlSpecial, "rgIDMethod", QStringLiteral(" How was this person identified? "),
-                                {QStringLiteral("Card or other ID"), QStringLiteral("Minor, no need"),
-                                 QStringLiteral("Personally known")},
-                                rgIDMethodItems);
+    rgIDMethod = makeRadioGroup(
+        pnlSpecial, "rgIDMethod", QStringLiteral(" How was this person identified? "),
+        {QStringLiteral("Card or other ID"), QStringLiteral("Minor, no need"), QStringLiteral("Personally known")},
+        rgIDMethodItems);
     rgIDMethod->setToolTip(QStringLiteral("Specify how this person was IDed"));
     area->addWidget(rgIDMethod);
 
@@ -517,8 +516,8 @@ QWidget *TfmTollwardMain::buildWorkArea()
     ledNumberplate->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("Numberplate")));
     notes->addWidget(
         makeLabelledEdit(pnlSpecial, ledGateNotes, "ledGateNotes", QStringLiteral("Gate notes: "),
-            QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, "
-                           "the Save button is always enabled for you")),
+                         QStringLiteral("e.g. Campsite info for casual attendees\r\nNB: if you type something here, "
+                                        "the Save button is always enabled for you")),
         1);
     ledGateNotes->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("GateNotes")));
     area->addLayout(notes);
@@ -546,7 +545,8 @@ QWidget *TfmTollwardMain::buildWorkArea()
     signedInText->setWordWrap(true);
     signedInText->setStyleSheet(Palette::TextColourStyle(Palette::Done));
     signedIn->addWidget(signedInText);
-    signedIn->addWidget(makeLabelledEdit(pnlAlreadySignedIn, ledEditCarReg, "ledEditCarReg", QStringLiteral("Car reg: ")));
+    signedIn->addWidget(
+        makeLabelledEdit(pnlAlreadySignedIn, ledEditCarReg, "ledEditCarReg", QStringLiteral("Car reg: ")));
     signedIn->addWidget(
         makeLabelledEdit(pnlAlreadySignedIn, ledEditGateNotes, "ledEditGateNotes", QStringLiteral("Gate notes: ")));
     ledEditCarReg->setMaxLength(ledNumberplate->maxLength());
@@ -754,8 +754,9 @@ void TfmTollwardMain::btnEventInfoClick()
     else if (result != ShellResult::Opened)
         m_services.prompter->warning(
             QStringLiteral("For some reason, Tollward's request to open this file failed:\r\n\r\n") + document
-            + QStringLiteral("\r\n\r\n") + QStringLiteral("This suggests that you don't have a valid application for "
-                                                          "opening RTF files\r\n")
+            + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("This suggests that you don't have a valid application for "
+                             "opening RTF files\r\n")
             + QStringLiteral("installed on this computer, such as Wordpad.exe.\r\n\r\n")
             + QStringLiteral("If you can't resolve this yourself, please contact ") + SupportEmail()
             + QStringLiteral(" - we'll help!"));
@@ -763,9 +764,10 @@ void TfmTollwardMain::btnEventInfoClick()
 
 void TfmTollwardMain::PrivacyURLClick()
 {
-    OpenWithShell(*m_services.shell, cbAustralia->isChecked()
-                                         ? QStringLiteral("https://www.oaic.gov.au/privacy/the-privacy-act")
-                                         : QStringLiteral("https://www.privacy.org.nz/privacy-act-2020/privacy-principles/"));
+    OpenWithShell(*m_services.shell,
+                  cbAustralia->isChecked()
+                      ? QStringLiteral("https://www.oaic.gov.au/privacy/the-privacy-act")
+                      : QStringLiteral("https://www.privacy.org.nz/privacy-act-2020/privacy-principles/"));
 }
 
 void TfmTollwardMain::edTollwardChange()

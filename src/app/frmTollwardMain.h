@@ -4,21 +4,21 @@
 // frmTollwardMainSetup.cpp builds the Setup page and holds its handlers,
 // frmTollwardMainSettings.cpp reads and writes the settings file, and
 // frmTollwardMainStartup.cpp holds the folders, backups, start-up and close.
-#include "widgets/TClickLabel.h"
 #include "app/TollwardServices.h"
 #include "gate/SharedGates.h"
 #include "gate/dmTollward.h"
 #include "signin/SignInScreen.h"
 #include "signin/SignInState.h"
 #include "util/MiscSettings.h"
+#include "widgets/TClickLabel.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <QSet>
 #include <memory>
 #include <optional>
-#include <QSet>
 
 class GateFileLock;
 class IniFile;
@@ -123,13 +123,13 @@ private: // the controls; tests find them by their object names
     QPushButton *btnEventInfo = nullptr;
     QPushButton *btnHelp = nullptr;
 
-private: // the layout's panels and the page's status lines; tests find them by name
+private:                            // the layout's panels and the page's status lines; tests find them by name
     QLabel *stOpenTasks = nullptr;  // the membership tasks still open, in the work area
     QLabel *lblSaveNeeds = nullptr; // "Save needs: ..." beside a disabled Save
     QLabel *lblLastSaved = nullptr; // "Saved A006 - ...", until the next person
-    QSplitter *splMain = nullptr;     // pnlTop over the lower panel
-    QSplitter *splTop = nullptr;      // pnlBooking beside pnlRegistry
-    QSplitter *splBottom = nullptr;   // pnlDetails beside pnlSpecial
+    QSplitter *splMain = nullptr;   // pnlTop over the lower panel
+    QSplitter *splTop = nullptr;    // pnlBooking beside pnlRegistry
+    QSplitter *splBottom = nullptr; // pnlDetails beside pnlSpecial
     QWidget *pnlTop = nullptr;
     QWidget *pnlBooking = nullptr;
     QWidget *pnlRegistry = nullptr;
@@ -444,7 +444,7 @@ private:
     void buildFetchProgress();
     void showFetchProgress(const RegistryProgress &progress);
     void showFetchOutcome(bool complete);
-    QString m_fetchRefusal;       // the last fetch's refused downloads, in words; empty: none
+    QString m_fetchRefusal;        // the last fetch's refused downloads, in words; empty: none
     QDateTime m_registryFetchedAt; // when the registry was last fetched; invalid: not known
     TDataSetModel *m_registryModel = nullptr;
     bool m_registryWired = false;
@@ -457,15 +457,15 @@ private:
     int m_bookSortColumn = -1;
     int m_bookSortState = -1; // -1 never clicked; else the last ToggleSortIndex result
     SignInState m_signIn;
-    bool m_detailsShown = false; // the details list shows a person
+    bool m_detailsShown = false;    // the details list shows a person
     bool m_signInConnected = false; // start-up has connected the refreshes and collapsed the payment box
     bool m_rowMovedByPress = false; // the booking-selected refresh ran for the press of this click
     SharedGatesWatch *m_sharedGates = nullptr;
     std::shared_ptr<const std::vector<QStringList>> m_ownRecordsCopy;
     quint64 m_ownRecordsGeneration = 0;
     std::optional<PeerRecord> m_peerOnScreen; // the other gate's record the panel shows
-    QString m_alsoAtGateId; // staff chose to sign this booking in here too: its record notes this
-    int m_alsoAtCounter = -1; // of that booking
+    QString m_alsoAtGateId;                   // staff chose to sign this booking in here too: its record notes this
+    int m_alsoAtCounter = -1;                 // of that booking
     QSet<QString> m_seenDoubleSignIns;
     QString m_sharedFingerprint; // of the reading last shown
     QDateTime m_sharedCountAt;   // when the count line was last made for a reading
@@ -489,4 +489,3 @@ private:
     // The prompter the window's guarded handlers report through (connectGuarded).
     friend Prompter &GuardPrompter(const TfmTollwardMain &window) { return *window.m_services.prompter; }
 };
-

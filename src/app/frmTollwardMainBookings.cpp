@@ -3,16 +3,16 @@
 // the booking records CSV.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/BusyCursor.h"
-#include "widgets/Guarded.h"
-#include "widgets/Palette.h"
-#include "widgets/TDataSetModel.h"
 #include "gate/BookingFile.h"
 #include "gate/dmTollward.h"
 #include "platform/FileDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -3,7 +3,6 @@
 // records of the other gate computers' files and this one's together, read only.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/BusyCursor.h"
 #include "app/SharedGatesWatch.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEditor.h"
@@ -15,6 +14,7 @@
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "signin/SignInCount.h"
+#include "widgets/BusyCursor.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -53,7 +53,7 @@ void TfmTollwardMain::btnEditGateRecordsClick()
     dmGate->RequireUsableGateRecords();
     // The editor changes records in bulk: never without a copy of them as they were.
     if (!BackupFile(dmGate->GateFileName(),
-            QStringLiteral("The gate records editor makes a backup before it opens, so it was not opened.")))
+                    QStringLiteral("The gate records editor makes a backup before it opens, so it was not opened.")))
         return;
     Prompter &prompter = *m_services.prompter;
     GateEditSession session(*dmGate);

@@ -17,14 +17,13 @@ void TfmTollwardMain::btnExpiredClick()
         return;
     // A fetch first, if the user wants one; an error that ends the fetch ends the report:
     // nothing is examined or written.
-    if (m_services.prompter->question(
-            QStringLiteral("It's desirable to do a Fetch to update the Registry records "
-                           "before using this feature.\r\n\r\nDo a Fetch now?")))
+    if (m_services.prompter->question(QStringLiteral("It's desirable to do a Fetch to update the Registry records "
+                                                     "before using this feature.\r\n\r\nDo a Fetch now?")))
         btnFetchClick();
 
     // The booked attendees whose membership has expired, as report lines.
-    const QStringList lines = ExpiredMemberLines(
-        dmGate->cdsBookings, dmMRVA->cdsMembers, DateTimeFromQDateTime(m_services.clock->now()));
+    const QStringList lines = ExpiredMemberLines(dmGate->cdsBookings, dmMRVA->cdsMembers,
+                                                 DateTimeFromQDateTime(m_services.clock->now()));
     // Nobody expired: said so, and no report.
     if (lines.isEmpty()) {
         m_services.prompter->information(QStringLiteral("No attendees with expired memberships!"));
@@ -33,7 +32,7 @@ void TfmTollwardMain::btnExpiredClick()
     // The report is written in the data folder, with the event's other files, and opened
     // by that name.
     const QString fileName = DataFolder() + QLatin1String(ExpiredReportFileName);
-    WriteTextFileLines(
-        fileName, ExpiredReportLines(lines, edEventName->text(), Misc.registrySiteAU, Misc.registrySiteNZ));
+    WriteTextFileLines(fileName,
+                       ExpiredReportLines(lines, edEventName->text(), Misc.registrySiteAU, Misc.registrySiteNZ));
     OpenWithShell(*m_services.shell, fileName);
 }

@@ -24,9 +24,8 @@ void TfmTollwardMain::btnGoLiveClick()
 
     // Without bookings there is nothing to go live with.
     if (!dmGate->cdsBookings.Active() || dmGate->cdsBookings.RecordCount() == 0) {
-        m_services.prompter->information(
-            QStringLiteral("Tollward currently has no booking records loaded - please "
-                           "provide a valid Booking records CSV name!"));
+        m_services.prompter->information(QStringLiteral("Tollward currently has no booking records loaded - please "
+                                                        "provide a valid Booking records CSV name!"));
         return;
     }
 
@@ -51,10 +50,10 @@ void TfmTollwardMain::btnGoLiveClick()
             QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
                            "- \r\n(If you do so by mistake, there are backups, but...)"))) {
         // Its own backup, read back before anything is cleared; its failure is told in the summary.
-        const GoLiveClearing clearing { EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()),
-            edTollward->text() };
-        const GoLiveResult result
-            = ClearSignInRecordsWithBackup(*dmGate, Filter->text(), cbHideSignIns->isChecked(), clearing);
+        const GoLiveClearing clearing{EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()),
+                                      edTollward->text()};
+        const GoLiveResult result = ClearSignInRecordsWithBackup(*dmGate, Filter->text(), cbHideSignIns->isChecked(),
+                                                                 clearing);
         add(GoLiveStep::Clear, result);
         RefreshTitle();
         RefreshSignInCount();
@@ -67,12 +66,13 @@ void TfmTollwardMain::btnGoLiveClick()
     if (remove) {
         // A walk-up being signed in (kept when the filter was cleared) is no booking: its line
         // reaches no file but as a gate record.
-        const GoLiveResult result = RemoveBookingsCsv(BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine),
-            ResolvePath(DataFolder(), edRawBookingsInfo->text()), ProgramFolder(), [this] {
-                m_services.prompter->information(QStringLiteral(
-                    "If you have any CSV files open in Excel or a text editor, please close them now!"
-                    "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "
-                    "which are no longer needed."));
+        const GoLiveResult result = RemoveBookingsCsv(
+            BookingLinesToKeep(BookingLines, m_signIn.WalkUpLine), ResolvePath(DataFolder(), edRawBookingsInfo->text()),
+            ProgramFolder(), [this] {
+                m_services.prompter->information(
+                    QStringLiteral("If you have any CSV files open in Excel or a text editor, please close them now!"
+                                   "\r\nPlease also consider manually deleting any Tollward-<date>.csv export files "
+                                   "which are no longer needed."));
             });
         add(GoLiveStep::Remove, result);
     }

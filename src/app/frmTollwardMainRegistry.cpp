@@ -4,12 +4,6 @@
 // brought records.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/BusyCursor.h"
-#include "widgets/Guarded.h"
-#include "widgets/InputBlocker.h"
-#include "widgets/Palette.h"
-#include "widgets/TDataSetModel.h"
-#include "widgets/ControlBuilders.h"
 #include "gate/dmTollward.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -25,6 +19,12 @@
 #include "registry/dmMRVNZREG.h"
 #include "util/mrvaUtils.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/Guarded.h"
+#include "widgets/InputBlocker.h"
+#include "widgets/Palette.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -58,11 +58,11 @@ QString byteText(qint64 bytes)
 
 // What a registry cell warns of, and what its row says about the sign-in.
 struct RegistryCellMarks {
-    bool expired = false;       // Mem # or Expiry of a membership that has run out
-    bool minor = false;         // Minor of a member under 18
-    bool cursor = false;        // the current row, not the accepted record
-    bool signingIn = false;     // ... while a person is being signed in
-    bool accepted = false;      // the record accepted as the person's, wherever the cursor is
+    bool expired = false;   // Mem # or Expiry of a membership that has run out
+    bool minor = false;     // Minor of a member under 18
+    bool cursor = false;    // the current row, not the accepted record
+    bool signingIn = false; // ... while a person is being signed in
+    bool accepted = false;  // the record accepted as the person's, wherever the cursor is
 };
 
 RegistryCellMarks registryCellMarks(const TDataSetModel &model, int row, int column, const SignInState &state,
@@ -115,8 +115,8 @@ protected:
 class TRegistryGridModel : public TDataSetModel {
 public:
     // sorted: a title click (or the start-up sort) has ordered the registry.
-    TRegistryGridModel(TClientDataSet &members, QList<GridColumn> columns, QObject *parent,
-                       const SignInState &signIn, const Clock &clock, const bool &sorted)
+    TRegistryGridModel(TClientDataSet &members, QList<GridColumn> columns, QObject *parent, const SignInState &signIn,
+                       const Clock &clock, const bool &sorted)
         : TDataSetModel(members, std::move(columns), parent), m_signIn(signIn), m_clock(clock), m_sorted(sorted)
     {
         // The title of the column that orders the registry shows the order, whoever set it: a
@@ -227,7 +227,8 @@ void TfmTollwardMain::showRegistryModel()
         const QString title = titles ? titles->headerData(int(i), Qt::Horizontal).toString() : QString();
         columns.append({fields[i], title, int(i) < m_regColumnWidths.size() ? m_regColumnWidths[i] : 64});
     }
-    m_registryModel = new TRegistryGridModel(dmMRVA->cdsMembers, columns, grReg, m_signIn, *m_services.clock, m_regSorted);
+    m_registryModel = new TRegistryGridModel(dmMRVA->cdsMembers, columns, grReg, m_signIn, *m_services.clock,
+                                             m_regSorted);
     replaceGridModel(grReg, m_registryModel, m_regColumnWidths);
     // Moving the cursor accepts nothing: only the colours of the rows it leaves and reaches change.
     connect(m_registryModel, &TDataSetModel::currentRowChanged, this, [this] { m_registryModel->refreshColours(); });
@@ -318,8 +319,7 @@ void TfmTollwardMain::buildFetchProgress()
     auto *line = new QWidget(sbFetch);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(4, 0, 4, 0);
-    stFetchStatus =
-        makeLabel(line, "stFetchStatus", QString(), true, QStringLiteral("Progress of the registry fetch"));
+    stFetchStatus = makeLabel(line, "stFetchStatus", QString(), true, QStringLiteral("Progress of the registry fetch"));
     row->addWidget(stFetchStatus, 1);
     const auto country = [&](const char *labelName, const char *barName, const QString &name, QLabel *&label,
                              QProgressBar *&bar) {
@@ -356,14 +356,15 @@ void TfmTollwardMain::showFetchProgress(const RegistryProgress &progress)
     if (progress.storing) {
         bar->setRange(0, qMax(1, progress.lineCount));
         bar->setValue(qMin(progress.linesStored, qMax(1, progress.lineCount)));
-        text = code + QStringLiteral("storing %1 of %2 lines")
-                          .arg(GroupedCount(progress.linesStored), GroupedCount(progress.lineCount));
+        text = code
+               + QStringLiteral("storing %1 of %2 lines")
+                     .arg(GroupedCount(progress.linesStored), GroupedCount(progress.lineCount));
     } else if (progress.total > 0) {
         // In thousandths, so that no length overflows the bar's int.
         bar->setRange(0, 1000);
         bar->setValue(int(qBound(qint64(0), progress.received * 1000 / progress.total, qint64(1000))));
         text = code + byteText(progress.received) + QStringLiteral(" of ") + byteText(progress.total)
-            + QStringLiteral(", %1 records").arg(GroupedCount(progress.records));
+               + QStringLiteral(", %1 records").arg(GroupedCount(progress.records));
     } else {
         bar->setRange(0, 0); // no length announced: a moving bar
         text = code + byteText(progress.received) + QStringLiteral(", %1 records").arg(GroupedCount(progress.records));
@@ -388,8 +389,8 @@ void TfmTollwardMain::RefreshRegistryInfo()
         return;
     }
     const TdmMRVA::MemberCounts counts = dmMRVA->Counts();
-    const RegistryInfo info =
-        DescribeRegistry(counts.australian, counts.newZealand, m_registryFetchedAt, m_services.clock->now());
+    const RegistryInfo info = DescribeRegistry(counts.australian, counts.newZealand, m_registryFetchedAt,
+                                               m_services.clock->now());
     lblRegistryInfo->setTextFormat(Qt::PlainText);
     lblRegistryInfo->setText(info.text);
     lblRegistryInfo->setToolTip(info.text); // whole, where the window is too narrow for the line

@@ -73,8 +73,7 @@ void TfmTollwardMain::setDetailsPanelWidth(int width)
     setSplitterPart(splBottom, 0, width);
 }
 
-void TfmTollwardMain::readColumnWidths(const IniFile &ini, const QString &section, QTableView *grid,
-                                       QList<int> &widths)
+void TfmTollwardMain::readColumnWidths(const IniFile &ini, const QString &section, QTableView *grid, QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i) {
         const int width = ini.readInteger(section, QStringLiteral("Col%1").arg(i), 0);

@@ -3,14 +3,14 @@
 
 #include "gate/dmTollward.h"
 
-#include "widgets/Guarded.h"
-#include "widgets/Palette.h"
-#include "widgets/ControlBuilders.h"
 #include "app/SharedGatesWatch.h"
 #include "platform/Prompter.h"
 #include "signin/Membership.h"
 #include "signin/SignInMoney.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -43,7 +43,6 @@ QPushButton *largeButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
-
 } // namespace
 
 void TfmTollwardMain::buildSetupPage()
@@ -61,11 +60,25 @@ void TfmTollwardMain::buildSetupPage()
     buildHiddenMailControls(Setup);
 
     // The persisted controls, in the window's component order.
-    m_persisted = {edTollward,   cbHideSignIns,     edEventName,          edRawBookingsInfo,
-                   cbCollectCarRegistrations,       cbEFTPOSTransactionRequired,
-                   cbIDRequired, ledAdultEventMembershipFee, cbAustralia, ledChildEventMembershipFee,
-                   cbSaveTransformedSpreadsheet,    FromName,          FromAddress,          MailServer,
-                   edMailUser,   edMailPassword,    edFTPHost,         edFTPUser,            edFTPPassword,
+    m_persisted = {edTollward,
+                   cbHideSignIns,
+                   edEventName,
+                   edRawBookingsInfo,
+                   cbCollectCarRegistrations,
+                   cbEFTPOSTransactionRequired,
+                   cbIDRequired,
+                   ledAdultEventMembershipFee,
+                   cbAustralia,
+                   ledChildEventMembershipFee,
+                   cbSaveTransformedSpreadsheet,
+                   FromName,
+                   FromAddress,
+                   MailServer,
+                   edMailUser,
+                   edMailPassword,
+                   edFTPHost,
+                   edFTPUser,
+                   edFTPPassword,
                    cbPassive};
 
     connectSetupPage();
@@ -108,13 +121,13 @@ QWidget *TfmTollwardMain::buildEventSettings()
     // Beside the prefix, as both are about the event's other gate computers; on a row the
     // page has anyway, so the window needs no more height than before.
     buildSharedGatesSetup(event, eg, 3);
-    cbCollectCarRegistrations = makeCheck(event, "cbCollectCarRegistrations", QStringLiteral("Collect car registrations"),
+    cbCollectCarRegistrations = makeCheck(event, "cbCollectCarRegistrations",
+                                          QStringLiteral("Collect car registrations"),
                                           QStringLiteral("Turn on if this event needs to manage carparking"));
     eg->addWidget(cbCollectCarRegistrations, 4, 0, 1, 3);
-    cbEFTPOSTransactionRequired =
-        makeCheck(event, "cbEFTPOSTransactionRequired",
-                  QStringLiteral("Collect transaction number for each EFTPOS transaction"),
-                  QStringLiteral("Turn on if an EFTPOS transaction number must be collected for each transaction"));
+    cbEFTPOSTransactionRequired = makeCheck(
+        event, "cbEFTPOSTransactionRequired", QStringLiteral("Collect transaction number for each EFTPOS transaction"),
+        QStringLiteral("Turn on if an EFTPOS transaction number must be collected for each transaction"));
     eg->addWidget(cbEFTPOSTransactionRequired, 5, 0, 1, 3);
 
     buildSetupButtons(event, eg, 6);
@@ -206,10 +219,10 @@ QWidget *TfmTollwardMain::buildMiscSettings()
     lblINIFileName = makeLabel(misc, "lblINIFileName", QString());
     lblINIFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     mg->addWidget(lblINIFileName, 1, 1);
-    cbSaveTransformedSpreadsheet =
-        makeCheck(misc, "cbSaveTransformedSpreadsheet", QStringLiteral("Save transformed/pruned spreadsheets for review"),
-                  QStringLiteral("Save and view copies of the booking spreadsheet as it stands after the\r\n"
-                                 "[Transform] and [IncludeRows] sections of the INI file have been applied\r\n(if any)"));
+    cbSaveTransformedSpreadsheet = makeCheck(
+        misc, "cbSaveTransformedSpreadsheet", QStringLiteral("Save transformed/pruned spreadsheets for review"),
+        QStringLiteral("Save and view copies of the booking spreadsheet as it stands after the\r\n"
+                       "[Transform] and [IncludeRows] sections of the INI file have been applied\r\n(if any)"));
     mg->addWidget(cbSaveTransformedSpreadsheet, 2, 0, 1, 2);
     // The notes on the shared gates folder: shown only when there is something to say.
     mg->addWidget(lblSharedGatesNotes, 3, 0, 1, 2);

@@ -3,11 +3,6 @@
 // decide; this file only shows their answer.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/DesignedSize.h"
-#include "widgets/Guarded.h"
-#include "widgets/Palette.h"
-#include "widgets/TClickLabel.h"
-#include "widgets/TDataSetModel.h"
 #include "app/SharedGatesWatch.h"
 #include "gate/dmTollward.h"
 #include "platform/Clock.h"
@@ -15,11 +10,16 @@
 #include "registry/dmMRVAReg.h"
 #include "signin/GateRecordLine.h"
 #include "signin/Matching.h"
-#include "signin/SignInCount.h"
 #include "signin/Membership.h"
+#include "signin/SignInCount.h"
 #include "signin/SignInMessages.h"
 #include "signin/SignInScreen.h"
 #include "util/mrvaUtils.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TDataSetModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +27,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -411,10 +411,9 @@ void TfmTollwardMain::showSummary(const SummaryResult &summary)
         ledEditGateNotes->parentWidget()->setVisible(found);
         const TClientDataSet &records = dmGate->cdsGate;
         findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))
-            ->setText(found ? SignedInAsText(summary.SignedInGateID,
-                                             records.FieldByName(QStringLiteral("Date")).AsString(),
-                                             records.FieldByName(QStringLiteral("GatePerson")).AsString(),
-                                             m_services.clock->now())
+            ->setText(found ? SignedInAsText(
+                                  summary.SignedInGateID, records.FieldByName(QStringLiteral("Date")).AsString(),
+                                  records.FieldByName(QStringLiteral("GatePerson")).AsString(), m_services.clock->now())
                                   + AlreadySignedInText()
                             : QStringLiteral("\r\nThe gate record ") + summary.SignedInGateID
                                   + QStringLiteral(" of this booking no longer exists - ask the Gate steward."));
@@ -567,9 +566,9 @@ void TfmTollwardMain::SignedInEditChange()
 {
     if (!dmGate || !pnlAlreadySignedIn->isVisible() || !btnUpdateGateRecord->isVisible() || !dmGate->cdsGate.Active())
         return;
-    const bool changed =
-        ledEditCarReg->text() != dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString()
-        || ledEditGateNotes->text() != dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString();
+    const bool changed = ledEditCarReg->text() != dmGate->cdsGate.FieldByName(QStringLiteral("Numberplate")).AsString()
+                         || ledEditGateNotes->text()
+                                != dmGate->cdsGate.FieldByName(QStringLiteral("GateNotes")).AsString();
     acUpdateGateRecord->setEnabled(changed);
 }
 
@@ -590,8 +589,9 @@ void TfmTollwardMain::RefreshSignInCount()
         return;
     }
     // The other gates' view, while a shared gates folder is set; without one, this gate alone.
-    const std::shared_ptr<const SharedGatesView> view =
-        m_sharedGates && !m_sharedGates->Folder().isEmpty() ? m_sharedGates->View() : nullptr;
+    const std::shared_ptr<const SharedGatesView> view = m_sharedGates && !m_sharedGates->Folder().isEmpty()
+                                                            ? m_sharedGates->View()
+                                                            : nullptr;
     const TDateTime now = DateTimeFromQDateTime(m_services.clock->now());
     const SignInCount count = CountSignIns(dmGate->cdsBookings, dmGate->cdsGate, now, view.get());
     lblSignInCount->setText(SignInCountText(count, view.get(), now));
@@ -632,8 +632,8 @@ void TfmTollwardMain::acSaveExecute()
     if (!SaveCheck(m_signIn, dmGate).Enabled)
         return;
     NoteAlsoAt();
-    const SignInSaveResult result =
-        SaveSignIn(m_signIn, *dmGate, BookingLines, signInSettings(), m_services.clock->now());
+    const SignInSaveResult result = SaveSignIn(m_signIn, *dmGate, BookingLines, signInSettings(),
+                                               m_services.clock->now());
     if (!result.Stored) {
         // The person stays on screen, notes and all, to be noted by hand.
         RenderSignIn();
@@ -654,9 +654,8 @@ void TfmTollwardMain::RenderSignIn()
     if (m_registryModel)
         m_registryModel->refreshColours();
 
-    lblFilter->setStyleSheet(Filter->text().isEmpty()
-                                 ? QString()
-                                 : QStringLiteral("QLabel { background: %1; }").arg(Palette::Lime.name()));
+    lblFilter->setStyleSheet(
+        Filter->text().isEmpty() ? QString() : QStringLiteral("QLabel { background: %1; }").arg(Palette::Lime.name()));
     acCancel->setEnabled(selected || !Filter->text().isEmpty());
     btnViewFullDetails->setEnabled(selected && m_detailsShown);
     btnViewFullDetails->setText(s.FullDetails ? QStringLiteral("Summary") : QStringLiteral("Full Details"));

@@ -1,9 +1,9 @@
 // Folders, backups, the window title, the start-up sequence and the close.
 #include "app/frmTollwardMain.h"
 
-#include "widgets/Guarded.h"
 #include "gate/GateFileLock.h"
 #include "gate/dmTollward.h"
+#include "widgets/Guarded.h"
 
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -11,8 +11,8 @@
 #include "platform/VersionInfo.h"
 #include "registry/RegistryDownload.h"
 #include "registry/dmMRVAReg.h"
-#include "table/TClientDataSet.h"
 #include "table/DateTime.h"
+#include "table/TClientDataSet.h"
 #include "util/NewFiles.h"
 #include "util/ProgramFolders.h"
 #include "util/mrvaUtils.h"
@@ -96,21 +96,21 @@ QString TfmTollwardMain::EventDocumentName() const
 
 bool TfmTollwardMain::BackupFile(const QString &fileName, const QString &consequence)
 {
-    const BackupResult backup
-        = MakeBackup(fileName, EventFileNamePart(), DateTimeFromQDateTime(m_services.clock->now()));
+    const BackupResult backup = MakeBackup(fileName, EventFileNamePart(),
+                                           DateTimeFromQDateTime(m_services.clock->now()));
     if (!backup.Failed())
         return true;
     const QString then = consequence.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + consequence;
     if (backup.FolderFailed)
-        m_services.prompter->warning(QStringLiteral("It seems that Tollward can't write to the folder ")
-            + backup.Folder + QStringLiteral("\r\n") + backup.Reason + QStringLiteral("\r\n\r\n")
-            + QStringLiteral(
-                "Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
+        m_services.prompter->warning(
+            QStringLiteral("It seems that Tollward can't write to the folder ") + backup.Folder + QStringLiteral("\r\n")
+            + backup.Reason + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("Please install Tollward in another folder (or even drive!) and try again.\r\n\r\n")
             + QStringLiteral("If you then get the same error message, contact ") + SupportEmail()
             + QStringLiteral(" - we'll help!") + then);
     else
-        m_services.prompter->warning(QStringLiteral("No backup could be made of ") + fileName
-            + QStringLiteral(":\r\n") + backup.Reason + then);
+        m_services.prompter->warning(QStringLiteral("No backup could be made of ") + fileName + QStringLiteral(":\r\n")
+                                     + backup.Reason + then);
     return false;
 }
 
@@ -264,9 +264,10 @@ bool TfmTollwardMain::TakeGateRecordsLock(const QString &gateRecordsFile)
     }
     // Nothing of this run is written at close: not the settings, not the registry.
     m_closed = true;
-    m_services.prompter->error(lock->Holder()
-                               + QStringLiteral("\r\n\r\nThis window closes without changing anything: use the Tollward "
-                                                "that already has this event open."));
+    m_services.prompter->error(
+        lock->Holder()
+        + QStringLiteral("\r\n\r\nThis window closes without changing anything: use the Tollward "
+                         "that already has this event open."));
     close();
     return false;
 }

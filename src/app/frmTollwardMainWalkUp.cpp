@@ -71,16 +71,15 @@ void TfmTollwardMain::acCasualExecute()
     const QDate today = m_services.clock->now().date();
     dialog.SetUp(m_casualPrices, m_signIn.WalkUpName, email, adult,
                  QLocale::system().dayName(today.dayOfWeek(), QLocale::ShortFormat));
-    placeDialog(dialog,
-                frameGeometry().topLeft() + QPoint(btnCasualBooking->mapTo(this, QPoint()).x() + 100, 60),
+    placeDialog(dialog, frameGeometry().topLeft() + QPoint(btnCasualBooking->mapTo(this, QPoint()).x() + 100, 60),
                 screen());
     // Cancelled: a name taken from the registry stays, so the person is not changed unasked.
     if (!runDialog(dialog, *this))
         return;
 
     pullSignInEdits();
-    const QString bookingId =
-        NewWalkUpBookingID(TakenBookingIDs(dmGate->cdsBookings, dmGate->cdsGate), *QRandomGenerator::global());
+    const QString bookingId = NewWalkUpBookingID(TakenBookingIDs(dmGate->cdsBookings, dmGate->cdsGate),
+                                                 *QRandomGenerator::global());
     showSummary(WalkUpConfirmed(m_signIn, *dmGate, BookingLines, dialog.Results(), bookingId, settings));
     RenderSignIn();
 }
@@ -91,8 +90,8 @@ void TfmTollwardMain::acAffiliateMemberExecute()
     TfmTollwardAffiliateInfo dialog(this);
     dialog.SetUp(m_signIn.AffiliateName, m_signIn.AffiliateMemberNumber, cbAustralia->isChecked());
     const QRect room = screen() ? screen()->geometry() : QRect();
-    placeDialog(dialog, QPoint(frameGeometry().left() + btnAffiliateMember->mapTo(this, QPoint()).x() - 180,
-                               room.top() + 250),
+    placeDialog(dialog,
+                QPoint(frameGeometry().left() + btnAffiliateMember->mapTo(this, QPoint()).x() - 180, room.top() + 250),
                 screen());
     if (!runDialog(dialog, *this))
         return;

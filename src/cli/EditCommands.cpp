@@ -66,8 +66,8 @@ int gateEditCommand(const QStringList &arguments)
     const QString event = takeOption(args, QStringLiteral("--event"), QString());
     const QString person = takeOption(args, QStringLiteral("--person"), QString());
     if (args.size() != 4)
-        throw TollwardError(QStringLiteral(
-            "Usage: tollward-data gate-edit FILE GATE-ID FIELD VALUE [--event NAME] [--person NAME]"));
+        throw TollwardError(
+            QStringLiteral("Usage: tollward-data gate-edit FILE GATE-ID FIELD VALUE [--event NAME] [--person NAME]"));
     CliPrompter prompter;
     NoShell shell;
     TdmGate gate(prompter, shell);
@@ -75,8 +75,7 @@ int gateEditCommand(const QStringList &arguments)
     // As the records editor: no change without a copy of the records as they were.
     const BackupResult backup = MakeBackup(args[0], event, now());
     if (backup.Failed())
-        throw TollwardError(
-            QStringLiteral("No backup could be made, so nothing was changed. ") + backup.Reason);
+        throw TollwardError(QStringLiteral("No backup could be made, so nothing was changed. ") + backup.Reason);
     GateEditSession session(gate);
     if (!gate.FindGateRecord(args[1]))
         throw TollwardError(QStringLiteral("There is no gate record %1 in \"%2\".").arg(args[1], args[0]));
@@ -101,8 +100,8 @@ int goLiveClearCommand(const QStringList &arguments)
     clearing.GatePerson = takeOption(args, QStringLiteral("--person"), QString());
     const QString prefix = takeOption(args, QStringLiteral("--prefix"), QStringLiteral("A"));
     if (args.size() != 1)
-        throw TollwardError(QStringLiteral(
-            "Usage: tollward-data go-live-clear FILE [--event NAME] [--person NAME] [--prefix X]"));
+        throw TollwardError(
+            QStringLiteral("Usage: tollward-data go-live-clear FILE [--event NAME] [--person NAME] [--prefix X]"));
     CliPrompter prompter;
     NoShell shell;
     TdmGate gate(prompter, shell);
@@ -122,10 +121,12 @@ int goLiveClearCommand(const QStringList &arguments)
     return 0;
 }
 
-const CliRegistrar edits({ QStringLiteral("edits"), QStringLiteral("FILE"), editsCommand });
-const CliRegistrar gateEdit({ QStringLiteral("gate-edit"),
-    QStringLiteral("FILE GATE-ID FIELD VALUE [--event NAME] [--person NAME]"), gateEditCommand });
-const CliRegistrar goLiveClear({ QStringLiteral("go-live-clear"),
-    QStringLiteral("FILE [--event NAME] [--person NAME] [--prefix X]"), goLiveClearCommand });
+const CliRegistrar edits({QStringLiteral("edits"), QStringLiteral("FILE"), editsCommand});
+const CliRegistrar gateEdit({QStringLiteral("gate-edit"),
+                             QStringLiteral("FILE GATE-ID FIELD VALUE [--event NAME] [--person NAME]"),
+                             gateEditCommand});
+const CliRegistrar goLiveClear({QStringLiteral("go-live-clear"),
+                                QStringLiteral("FILE [--event NAME] [--person NAME] [--prefix X]"),
+                                goLiveClearCommand});
 
 } // namespace

@@ -37,8 +37,7 @@ int expiredCommand(const QStringList &arguments)
     if (registryFile.isEmpty())
         registryFile = ProgramFolder() + QStringLiteral("MembersTollward.dat");
     // A report only reads: no empty registry is made in the place of a missing one.
-    if (!QFileInfo(registryFile).isFile()
-        && !QFileInfo(ChangeFileExt(registryFile, QStringLiteral(".xml"))).isFile())
+    if (!QFileInfo(registryFile).isFile() && !QFileInfo(ChangeFileExt(registryFile, QStringLiteral(".xml"))).isFile())
         throw TollwardError(QStringLiteral("The registry file \"%1\" does not exist.").arg(registryFile));
 
     const IniFile ini = IniFile::load(settingsName);
@@ -73,17 +72,17 @@ int expiredCommand(const QStringList &arguments)
     registry.cdsMembers.SetIndexName(QStringLiteral("iLast Name"));
 
     CsvOutput out;
-    out.addRecord({ QStringLiteral("Email"), QStringLiteral("Member Number") });
-    const QStringList lines
-        = ExpiredMemberLines(gate.cdsBookings, registry.cdsMembers, DateTimeFromQDateTime(clock.now()));
+    out.addRecord({QStringLiteral("Email"), QStringLiteral("Member Number")});
+    const QStringList lines = ExpiredMemberLines(gate.cdsBookings, registry.cdsMembers,
+                                                 DateTimeFromQDateTime(clock.now()));
     for (const QString &line : lines) {
         const qsizetype comma = line.lastIndexOf(u','); // the number holds none
-        out.addRecord({ line.left(comma), line.mid(comma + 1) });
+        out.addRecord({line.left(comma), line.mid(comma + 1)});
     }
     out.writeToStdout();
     return 0;
 }
 
-const CliRegistrar expired({ QStringLiteral("expired"), usage, expiredCommand });
+const CliRegistrar expired({QStringLiteral("expired"), usage, expiredCommand});
 
 } // namespace

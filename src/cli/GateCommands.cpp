@@ -76,8 +76,8 @@ int bookingsCommand(const QStringList &arguments)
     if (!loadGate(gate, dataFolder + QStringLiteral("Tollward.dat"), prompter))
         return 1;
 
-    const QString bookingFile =
-        ResolvePath(dataFolder, ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edRawBookingsInfo")));
+    const QString bookingFile = ResolvePath(
+        dataFolder, ini.readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("edRawBookingsInfo")));
     QStringList bookingLines;
     const bool loaded = LoadBookingFile(gate, bookingFile, rules, false, bookingLines, prompter, clock);
     if (!loaded && !BookingFileFound(bookingFile))

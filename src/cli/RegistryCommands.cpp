@@ -1,10 +1,10 @@
 // registry-import and fetch: the registry's record import and the whole fetch, without the window.
 #include "CliCommand.h"
-#include "platform/NullServices.h"
 #include "CliPrompter.h"
 #include "CsvOutput.h"
 #include "platform/Clock.h"
 #include "platform/CurlHttp.h"
+#include "platform/NullServices.h"
 #include "platform/TollwardError.h"
 #include "registry/RegistryFetch.h"
 #include "registry/dmMRVAReg.h"
@@ -116,8 +116,8 @@ int fetchCommand(const QStringList &arguments)
     TdmMRVNZ nzRegistry(prompter, clock, http);
     TdmMRVA registry(prompter, clock, http);
     const QString caFile = settings.registryCAFile.isEmpty()
-        ? QString()
-        : ResolvePath(ExtractFilePath(settingsName), settings.registryCAFile);
+                               ? QString()
+                               : ResolvePath(ExtractFilePath(settingsName), settings.registryCAFile);
     registry.Connection.host = settings.registryHostAU;
     registry.Connection.caFile = caFile;
     nzRegistry.Connection.host = settings.registryHostNZ;
@@ -136,8 +136,7 @@ int fetchCommand(const QStringList &arguments)
 }
 
 const CliRegistrar registryImport({QStringLiteral("registry-import"),
-                                   QStringLiteral("au|nz FILE [--groups GROUPS.csv] [--calc]"),
-                                   registryImportCommand});
+                                   QStringLiteral("au|nz FILE [--groups GROUPS.csv] [--calc]"), registryImportCommand});
 const CliRegistrar fetch({QStringLiteral("fetch"), QStringLiteral("SETTINGS.INI [--registry FILE] [TEST]"),
                           fetchCommand});
 

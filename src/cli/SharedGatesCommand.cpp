@@ -58,8 +58,8 @@ int gatesCommand(const QStringList &args)
     for (const SharedFolderNote &note : view.Notes)
         out.addRecord({note.File, note.Text});
     out.addText(QStringLiteral("\r\n"));
-    out.addRecord({QStringLiteral("Booking ID"), QStringLiteral("Name"), QStringLiteral("Gate IDs"),
-                   QStringLiteral("Note")});
+    out.addRecord(
+        {QStringLiteral("Booking ID"), QStringLiteral("Name"), QStringLiteral("Gate IDs"), QStringLiteral("Note")});
     for (int run = 1; run <= runs; ++run) {
         SharedGatesView together;
         for (size_t g = 0; g < view.Gates.size(); ++g) {

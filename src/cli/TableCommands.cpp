@@ -34,14 +34,13 @@ bool loadTable(TClientDataSet &table, const QString &fileName, CliPrompter &prom
     if (legacy && !QFileInfo(xmlName).isFile()) {
         if (namedXml)
             requireFile(fileName);
-        throw TollwardError(QStringLiteral("The file \"%1\" does not exist, nor does its legacy copy \"%2\".")
-                                .arg(fileName, xmlName));
+        throw TollwardError(
+            QStringLiteral("The file \"%1\" does not exist, nor does its legacy copy \"%2\".").arg(fileName, xmlName));
     }
     // Any file can be named here: the message about damaged gate records would mislead
     // for one that holds no table at all.
     if (legacy && !IsLegacyTableFile(xmlName))
-        throw TollwardError(
-            QStringLiteral("The file \"%1\" is not a table file that Tollward reads.").arg(xmlName));
+        throw TollwardError(QStringLiteral("The file \"%1\" is not a table file that Tollward reads.").arg(xmlName));
     if (!legacy && !IsTableFile(fileName))
         throw TollwardError(QStringLiteral("The file \"%1\" is not a table file that Tollward reads, or it "
                                            "was scrambled with another key (the setting ScrambleKey).")

@@ -1,10 +1,10 @@
 // TfmTollwardAffiliateInfo: the affiliate dialog's controls and its update rule.
 #include "dialogs/frmTollwardAffiliate.h"
 
+#include "signin/Affiliate.h"
+#include "widgets/ControlBuilders.h"
 #include "widgets/DesignedSize.h"
 #include "widgets/Palette.h"
-#include "widgets/ControlBuilders.h"
-#include "signin/Affiliate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +52,8 @@ TfmTollwardAffiliateInfo::TfmTollwardAffiliateInfo(QWidget *parent) : QDialog(pa
     lblIndemnity->setMinimumWidth(DesignedSize(260, font()));
     form->addWidget(lblIndemnity);
 
-    lblExpiryWarning = makeLabel(this, "lblExpiryWarning", QStringLiteral("Please check expiry date before clicking OK"));
+    lblExpiryWarning = makeLabel(this, "lblExpiryWarning",
+                                 QStringLiteral("Please check expiry date before clicking OK"));
     lblExpiryWarning->setStyleSheet(Palette::TextColourStyle(Palette::ToDo));
     QFont italic = lblExpiryWarning->font();
     italic.setItalic(true);

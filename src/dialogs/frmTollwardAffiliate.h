@@ -17,7 +17,7 @@ public:
     explicit TfmTollwardAffiliateInfo(QWidget *parent = nullptr);
 
     void SetUp(const QString &affiliateName, const QString &memberNumber, bool australia);
-    QString AffiliateName() const;       // the chosen society
+    QString AffiliateName() const;         // the chosen society
     QString AffiliateMemberNumber() const; // the number as typed
 
     QLabel *Label1 = nullptr;

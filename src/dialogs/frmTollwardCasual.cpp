@@ -2,12 +2,12 @@
 // walk-up rules.
 #include "dialogs/frmTollwardCasual.h"
 
+#include "gate/dmTollward.h"
+#include "platform/Prompter.h"
+#include "widgets/ControlBuilders.h"
 #include "widgets/DesignedSize.h"
 #include "widgets/Guarded.h"
 #include "widgets/Palette.h"
-#include "widgets/ControlBuilders.h"
-#include "gate/dmTollward.h"
-#include "platform/Prompter.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -271,7 +271,8 @@ bool TfmTollwardCasual::eventFilter(QObject *watched, QEvent *event)
         QAbstractButton *chosen = rgAttendanceItems->checkedButton();
         if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && watched != chosen
             && chosen->isVisible())
-            QMetaObject::invokeMethod(chosen, [chosen, reason] { chosen->setFocus(reason); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                chosen, [chosen, reason] { chosen->setFocus(reason); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

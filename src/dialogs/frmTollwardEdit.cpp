@@ -1,12 +1,5 @@
 #include "dialogs/frmTollwardEdit.h"
 
-#include "widgets/BusyCursor.h"
-#include "widgets/DesignedSize.h"
-#include "widgets/Palette.h"
-#include "widgets/Guarded.h"
-#include "widgets/TClickLabel.h"
-#include "widgets/TDataSetModel.h"
-#include "widgets/TGrid.h"
 #include "gate/GateEditor.h"
 #include "gate/GateEdits.h"
 #include "gate/dmTollward.h"
@@ -14,8 +7,14 @@
 #include "platform/Prompter.h"
 #include "platform/TollwardError.h"
 #include "util/mrvaUtils.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TDataSetModel.h"
+#include "widgets/TGrid.h"
 
-#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -25,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -32,8 +32,7 @@
 
 namespace {
 
-struct EditColumn
-{
+struct EditColumn {
     const char *field;
     const char *title;
     int width; // designed pixels
@@ -42,31 +41,30 @@ struct EditColumn
 };
 
 constexpr EditColumn editColumns[] = {
-    { "Date", "Date", 100, false, true },
-    { "Mundane Name", "Legal Name", 120, false, true },
-    { "MRV Name", "MRV Name", 100, false, true },
-    { "PaidRefunded", "Paid/Refund", 60, true },
-    { "GateNotes", "Gate Notes", 150 },
-    { "Booking Type", "Type", 90, false, true },
-    { "Age Category", "Age Category", 70, false, true },
-    { "MemberStatus", "Status", 90 },
-    { "Numberplate", "Car Reg", 55 },
-    { "EventMembershipFee", "EvM Fee", 45, true },
-    { "Member Number", "Mem #", 50, true, true },
-    { "Email", "Email Address", 140, false, true },
-    { "Booking ID", "Booking#", 60, false, true },
-    { "HowPaid", "How Paid", 80 },
-    { "HowIDed", "How IDed", 90 },
-    { "GatePerson", "Gate Person", 70 },
+    {"Date", "Date", 100, false, true},
+    {"Mundane Name", "Legal Name", 120, false, true},
+    {"MRV Name", "MRV Name", 100, false, true},
+    {"PaidRefunded", "Paid/Refund", 60, true},
+    {"GateNotes", "Gate Notes", 150},
+    {"Booking Type", "Type", 90, false, true},
+    {"Age Category", "Age Category", 70, false, true},
+    {"MemberStatus", "Status", 90},
+    {"Numberplate", "Car Reg", 55},
+    {"EventMembershipFee", "EvM Fee", 45, true},
+    {"Member Number", "Mem #", 50, true, true},
+    {"Email", "Email Address", 140, false, true},
+    {"Booking ID", "Booking#", 60, false, true},
+    {"HowPaid", "How Paid", 80},
+    {"HowIDed", "How IDed", 90},
+    {"GatePerson", "Gate Person", 70},
 };
-
 
 const QString gateIdField = QStringLiteral("Gate ID");
 const QString dateField = QStringLiteral("Date");
 
 void setReadOnly(TClientDataSet &table, bool readOnly)
 {
-    for (const QString &name : { gateIdField, dateField })
+    for (const QString &name : {gateIdField, dateField})
         if (TField *field = table.FindField(name))
             field->ReadOnly = readOnly;
 }
@@ -95,8 +93,7 @@ QString tooLongForField(const QString &title, int width, qsizetype typed)
 
 // The gate records as the editor's grid shows them: the table model of every grid, with
 // the editor's alignment and bold titles, and a word to the editor after each change.
-class TGateGridModel : public TDataSetModel
-{
+class TGateGridModel : public TDataSetModel {
 public:
     using TDataSetModel::TDataSetModel;
 
@@ -108,8 +105,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::TextAlignmentRole && index.isValid() && index.column() < int(std::size(editColumns)))
-            return QVariant::fromValue(Qt::Alignment(
-                (editColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+            return QVariant::fromValue(
+                Qt::Alignment((editColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         return TDataSetModel::data(index, role);
     }
 
@@ -139,9 +136,8 @@ public:
             if (field && field->DataType() == TFieldType::ftString && field->Size() > 0
                 && text.size() > field->Size()) {
                 if (OnEditError)
-                    OnEditError(tooLongForField(headerData(index.column(), Qt::Horizontal,
-                                                                  Qt::DisplayRole).toString(),
-                                                       field->Size(), text.size()));
+                    OnEditError(tooLongForField(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString(),
+                                                field->Size(), text.size()));
                 return false;
             }
         }
@@ -165,12 +161,9 @@ QStringList TfmTollwardEdit::GridFieldNames()
     return names;
 }
 
-TfmTollwardEdit::TfmTollwardEdit(
-    TdmGate &gate, GateEditSession *session, const EditorServices &services, QWidget *parent)
-    : QDialog(parent)
-    , m_gate(gate)
-    , m_session(session)
-    , m_services(services)
+TfmTollwardEdit::TfmTollwardEdit(TdmGate &gate, GateEditSession *session, const EditorServices &services,
+                                 QWidget *parent)
+    : QDialog(parent), m_gate(gate), m_session(session), m_services(services)
 {
     setObjectName(QStringLiteral("fmTollwardEdit"));
     setWindowTitle(ReadOnlyView() ? QStringLiteral("Combined Tollward records (read only)")
@@ -215,9 +208,9 @@ void TfmTollwardEdit::buildTopPanel()
     Filter->setToolTip(QStringLiteral("Text of membership #, name, MRV name, email etc. "));
     Filter->setMinimumWidth(DesignedSize(160, font()));
     lblFilter->setBuddy(Filter); // names the box, for screen readers too
-    lblWarning = new QLabel(ReadOnlyView()
-            ? QStringLiteral("Combined records of several gate computers - read only.")
-            : QStringLiteral("Please edit with considerable care! (There are backups, but still...)"),
+    lblWarning = new QLabel(
+        ReadOnlyView() ? QStringLiteral("Combined records of several gate computers - read only.")
+                       : QStringLiteral("Please edit with considerable care! (There are backups, but still...)"),
         panel);
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
     QFont warningFont = lblWarning->font();
@@ -226,11 +219,11 @@ void TfmTollwardEdit::buildTopPanel()
     lblWarning->setFont(warningFont);
     lblWarning->setStyleSheet(QStringLiteral("QLabel { color: maroon; }"));
     btnCalcDayTotals = editorButton(panel, "btnCalcDayTotals", QStringLiteral("Day totals"),
-        QStringLiteral("Calculate daily cash and EFTPOS totals"));
+                                    QStringLiteral("Calculate daily cash and EFTPOS totals"));
     btnExport = editorButton(panel, "btnExport", QStringLiteral("Export"),
-        QStringLiteral("Export all records to a CSV file and open "));
+                             QStringLiteral("Export all records to a CSV file and open "));
     btnArrivals = editorButton(panel, "btnArrivals", QStringLiteral("Arrivals"),
-        QStringLiteral("A chart of arrivals per hour at each gate and at all gates together"));
+                               QStringLiteral("A chart of arrivals per hour at each gate and at all gates together"));
     row->addWidget(lblFilter);
     row->addWidget(Filter, 1);
     row->addSpacing(12);
@@ -252,17 +245,16 @@ void TfmTollwardEdit::buildGrid()
     grGate = new TGrid(this);
     grGate->setObjectName(QStringLiteral("grGate"));
     grGate->setAccessibleName(QStringLiteral("Gate records"));
-    const QString keys = ReadOnlyView()
-        ? QString()
-        : QStringLiteral("Type into a cell (or F2) to change it; Insert adds a record, "
-                         "Ctrl+Delete deletes the current record");
+    const QString keys = ReadOnlyView() ? QString()
+                                        : QStringLiteral("Type into a cell (or F2) to change it; Insert adds a record, "
+                                                         "Ctrl+Delete deletes the current record");
     grGate->setAccessibleDescription(keys);
     grGate->setToolTip(keys);
     grGate->setSelectionBehavior(QAbstractItemView::SelectItems);
     grGate->setSelectionMode(QAbstractItemView::SingleSelection);
     grGate->setEditTriggers(ReadOnlyView() ? QAbstractItemView::NoEditTriggers
-                                           : QAbstractItemView::DoubleClicked
-                | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+                                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                 | QAbstractItemView::AnyKeyPressed);
     grGate->verticalHeader()->hide();
     grGate->horizontalHeader()->setSectionsClickable(true);
     QFont titleFont(QStringLiteral("Arial"));
@@ -282,17 +274,16 @@ void TfmTollwardEdit::buildGrid()
     const int margin = 2 * (grGate->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grGate) + 2);
     for (const EditColumn &c : editColumns) {
         int width = std::max(DesignedSize(c.width, font()),
-            int(std::ceil(boldTitle.horizontalAdvance(QLatin1String(c.title)))) + margin);
+                             int(std::ceil(boldTitle.horizontalAdvance(QLatin1String(c.title)))) + margin);
         if (QLatin1String(c.field) == dateField)
             width = std::max(width,
-                int(std::ceil(cellFont.horizontalAdvance(QStringLiteral("28/12/2088 23:59")))) + margin);
+                             int(std::ceil(cellFont.horizontalAdvance(QStringLiteral("28/12/2088 23:59")))) + margin);
         m_widths.append(width);
     }
-    connect(
-        grGate->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (m_model && size > 0 && logical < m_widths.size())
-                m_widths[logical] = size;
-        });
+    connect(grGate->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_model && size > 0 && logical < m_widths.size())
+            m_widths[logical] = size;
+    });
     connectGuarded(grGate->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmTollwardEdit::grGateTitleClick);
 
     acInsertRecord = new QAction(QStringLiteral("Insert record"), grGate);
@@ -378,8 +369,7 @@ void TfmTollwardEdit::FormActivate()
     // The model listens to the table while the editor is open, and no longer.
     QList<GridColumn> columns;
     for (qsizetype i = 0; i < qsizetype(std::size(editColumns)); ++i)
-        columns.append(
-            { QLatin1String(editColumns[i].field), QLatin1String(editColumns[i].title), m_widths[i] });
+        columns.append({QLatin1String(editColumns[i].field), QLatin1String(editColumns[i].title), m_widths[i]});
     m_model = new TGateGridModel(table, columns, grGate);
     m_model->TitleFont = grGate->horizontalHeader()->font();
     m_model->Editable = !ReadOnlyView();
@@ -407,8 +397,7 @@ void TfmTollwardEdit::FormActivate()
     for (qsizetype i = 0; i < widths.size(); ++i)
         grGate->horizontalHeader()->resizeSection(int(i), widths[i]);
     m_model->connectSelection(grGate->selectionModel());
-    connect(
-        grGate->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfmTollwardEdit::ShowCellText);
+    connect(grGate->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfmTollwardEdit::ShowCellText);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TfmTollwardEdit::ShowCellText);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfmTollwardEdit::ShowCellText);
     if (m_model->rowCount() > 0)
@@ -501,11 +490,11 @@ void TfmTollwardEdit::btnExportClick()
             m_services.prompter->warning(warning);
     }
     // A name of its own: an earlier export of the same second stays as it is.
-    const QString fileName
-        = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
+    const QString fileName = ReserveNewFile(m_services.DataFolder, GateEditor::ExportName(m_services.EventName, now));
     {
         BusyCursor busy;
-        auto removeOnFailure = qScopeGuard([&fileName] { QFile::remove(fileName); }); // the empty file that held the name
+        auto removeOnFailure = qScopeGuard(
+            [&fileName] { QFile::remove(fileName); }); // the empty file that held the name
         m_gate.ExportGateRecords(fileName);
         removeOnFailure.dismiss();
     }

@@ -26,20 +26,18 @@ class TGateGridModel;
 class TGrid;
 
 // Another gate of the event, as the shared gates folder shows it.
-struct TEditorGate
-{
+struct TEditorGate {
     QString Name;        // "B (laptop2)"
     QString RecordsFile; // its published records file
     QStringList Dates;   // its records' "Date" texts
 };
 
-struct EditorServices
-{
+struct EditorServices {
     Prompter *prompter = nullptr;
     Shell *shell = nullptr;
     const Clock *clock = nullptr;
     QString DataFolder; // with its trailing separator
-    QString EventName; // as it may stand in a file name
+    QString EventName;  // as it may stand in a file name
     QString GatePerson; // named in the edit log
     // With a shared gates folder: this gate's name, the other gates of this run of the
     // event (Day totals per gate and combined, the arrivals chart), and the bookings signed
@@ -49,15 +47,13 @@ struct EditorServices
     QStringList DoubleSignIns;
 };
 
-class TfmTollwardEdit : public QDialog
-{
+class TfmTollwardEdit : public QDialog {
     Q_OBJECT
 
 public:
     // session: how Export writes pending changes; null shows the records read-only
     // (nothing can be changed and nothing is written to the gate records file).
-    TfmTollwardEdit(
-        TdmGate &gate, GateEditSession *session, const EditorServices &services, QWidget *parent = nullptr);
+    TfmTollwardEdit(TdmGate &gate, GateEditSession *session, const EditorServices &services, QWidget *parent = nullptr);
     ~TfmTollwardEdit() override;
 
     // Set by any field change, insertion or deletion; cleared by Export.
@@ -119,7 +115,7 @@ private:
     bool m_modified = false;
     int m_count = 0;
     int m_sortColumn = -1;
-    int m_sortState = -1; // -1 never clicked; else the last ToggleSortIndex result
+    int m_sortState = -1;      // -1 never clicked; else the last ToggleSortIndex result
     QString m_outerFilterText; // the filter state the Sign-in page left, given back at close
     bool m_outerHideSignedIn = false;
 };

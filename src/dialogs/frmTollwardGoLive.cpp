@@ -21,13 +21,11 @@ QCheckBox *makeStep(QWidget *parent, const char *name, const QString &caption)
 
 QString TfmTollwardGoLive::InstructionsText()
 {
-    return QStringLiteral(
-        "\r\nPrepares Tollward for live operation.\r\n\r\nUncheck any Go-Live steps that you\r\n"
-        "DON'T want performed at this time,\r\nthen click OK.");
+    return QStringLiteral("\r\nPrepares Tollward for live operation.\r\n\r\nUncheck any Go-Live steps that you\r\n"
+                          "DON'T want performed at this time,\r\nthen click OK.");
 }
 
-TfmTollwardGoLive::TfmTollwardGoLive(QWidget *parent)
-    : QDialog(parent)
+TfmTollwardGoLive::TfmTollwardGoLive(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmTollwardGoLive"));
     setWindowTitle(QStringLiteral("Go Live!"));
@@ -49,12 +47,11 @@ TfmTollwardGoLive::TfmTollwardGoLive(QWidget *parent)
     lblInstructions->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(lblInstructions);
 
-    cbClearTollwardRecords
-        = makeStep(this, "cbClearTollwardRecords", QStringLiteral("Clear Tollward sign-in records"));
+    cbClearTollwardRecords = makeStep(this, "cbClearTollwardRecords", QStringLiteral("Clear Tollward sign-in records"));
     cbRemoveUnencryptedBookings = makeStep(this, "cbRemoveUnencryptedBookings",
-        QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
+                                           QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
     cbFetchData = makeStep(this, "cbFetchData",
-        QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
+                           QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnOK = buttons->button(QDialogButtonBox::Ok);
@@ -77,7 +74,7 @@ TfmTollwardGoLive::TfmTollwardGoLive(QWidget *parent)
     setAccessibleDescription(text.trimmed());
     cbClearTollwardRecords->setFocus();
 
-    for (QCheckBox *box : { cbClearTollwardRecords, cbRemoveUnencryptedBookings, cbFetchData })
+    for (QCheckBox *box : {cbClearTollwardRecords, cbRemoveUnencryptedBookings, cbFetchData})
         connect(box, &QCheckBox::toggled, this, &TfmTollwardGoLive::CheckBoxClick);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -86,5 +83,5 @@ TfmTollwardGoLive::TfmTollwardGoLive(QWidget *parent)
 void TfmTollwardGoLive::CheckBoxClick()
 {
     btnOK->setEnabled(cbClearTollwardRecords->isChecked() || cbRemoveUnencryptedBookings->isChecked()
-        || cbFetchData->isChecked());
+                      || cbFetchData->isChecked());
 }

@@ -7,8 +7,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class TfmTollwardGoLive : public QDialog
-{
+class TfmTollwardGoLive : public QDialog {
     Q_OBJECT
 
 public:

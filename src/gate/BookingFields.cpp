@@ -27,9 +27,10 @@ QString TdmGate::GetBookingField(const QString &name, const QStringList &current
     if (!entry)
         entry = findEntry(m_reminders, name);
     if (!entry)
-        throw TollwardError(QStringLiteral("GetBookingField: field \"") + name
-                            + QStringLiteral("\" not found in booking records\r\n- are the field definition sections in ")
-                            + SettingsFileName + QStringLiteral(" correct?"));
+        throw TollwardError(
+            QStringLiteral("GetBookingField: field \"") + name
+            + QStringLiteral("\" not found in booking records\r\n- are the field definition sections in ")
+            + SettingsFileName + QStringLiteral(" correct?"));
     // A short booking line does not reach every column: its missing values are empty.
     if (entry->Column < 0 || entry->Column >= currentRow.size())
         return QString();
@@ -41,9 +42,10 @@ void TdmGate::SetCasualField(const QString &name, const QString &value, int row,
 {
     const ColumnEntry *entry = findEntry(m_casuals, name);
     if (!entry)
-        throw TollwardError(QStringLiteral("SetCasualField: field \"") + name
-                            + QStringLiteral("\" not found in booking records\r\n- are the CasualFieldName settings in ")
-                            + SettingsFileName + QStringLiteral(" correct?"));
+        throw TollwardError(
+            QStringLiteral("SetCasualField: field \"") + name
+            + QStringLiteral("\" not found in booking records\r\n- are the CasualFieldName settings in ")
+            + SettingsFileName + QStringLiteral(" correct?"));
     SetBookingField(entry->Column, row, value, lines, currentRow);
 }
 

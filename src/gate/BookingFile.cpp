@@ -45,8 +45,7 @@ bool LoadBookingFile(TdmGate &gate, const QString &fileName, const BookingRules 
 
 bool BookingFileFound(const QString &fileName)
 {
-    return QFileInfo(fileName).isFile()
-           || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
+    return QFileInfo(fileName).isFile() || QFileInfo(ChangeFileExt(fileName, QStringLiteral(".DAT"))).isFile();
 }
 
 BookingRules ReadBookingRules(const IniFile &ini)

@@ -58,8 +58,9 @@ QString applyFormat(const QString &format, const QString &value)
         }
         qsizetype j = i + 1;
         bool left = false;
-        while (j < n && (format[j] == u'-' || format[j] == u'+' || format[j] == u' ' || format[j] == u'#'
-                         || format[j] == u'0')) {
+        while (j < n
+               && (format[j] == u'-' || format[j] == u'+' || format[j] == u' ' || format[j] == u'#'
+                   || format[j] == u'0')) {
             left = left || format[j] == u'-';
             ++j;
         }
@@ -217,8 +218,8 @@ bool setGridValues(std::span<const BookingItem> row, const ColumnSection &grid, 
 }
 
 // Adds line n as a booking, with the Gate ID of its sign-in; a line that names no one is left out.
-void appendBooking(TClientDataSet &bookings, std::span<const BookingItem> row, qsizetype n,
-                   const ColumnSection &grid, const BookingTargets &targets, const GateSignInIndex &signIns)
+void appendBooking(TClientDataSet &bookings, std::span<const BookingItem> row, qsizetype n, const ColumnSection &grid,
+                   const BookingTargets &targets, const GateSignInIndex &signIns)
 {
     bookings.Append();
     if (!setGridValues(row, grid, targets)) {

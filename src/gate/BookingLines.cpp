@@ -100,11 +100,7 @@ QStringView BookingValue(const BookingItem &item, QString &scratch)
     return scratch;
 }
 
-BookingLines::BookingLines(QStringList &lines)
-    : m_lines(lines)
-    , m_items(size_t(lines.size()))
-{
-}
+BookingLines::BookingLines(QStringList &lines) : m_lines(lines), m_items(size_t(lines.size())) {}
 
 BookingLines::~BookingLines() = default;
 

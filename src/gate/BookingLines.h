@@ -17,9 +17,9 @@ struct BookingItem {
     const char16_t *chars = nullptr;
     qsizetype size = 0;
     qsizetype doubled = 0; // doubled quotes among the characters, each standing for one
-    bool quoted = false; // written in quotes
+    bool quoted = false;   // written in quotes
     bool unclosed = false; // a quote without its closing one: the last character is not part of the value
-    bool joined = false; // written as JoinCommaText writes its value
+    bool joined = false;   // written as JoinCommaText writes its value
 
     qsizetype valueSize() const { return std::max<qsizetype>(0, size - doubled - (unclosed ? 1 : 0)); }
     bool bareEmpty() const { return !quoted && size == 0; } // nothing between two commas
@@ -79,8 +79,8 @@ public:
 private:
     struct Line {
         std::vector<BookingItem> items;
-        bool read = false; // items hold the line
-        bool changed = false; // the text is not written yet: the items are the line
+        bool read = false;      // items hold the line
+        bool changed = false;   // the text is not written yet: the items are the line
         qsizetype trimmed = -1; // how many of the items the line without trailing commas holds; -1: unknown
     };
     Line &read(qsizetype n);

@@ -25,9 +25,8 @@ QString foldAscii(const QString &text)
 QString itemAt(std::span<const BookingItem> row, int column, qsizetype line, const QString &columnName)
 {
     if (column >= qsizetype(row.size()))
-        throw TollwardError(QStringLiteral("CombineRows: booking line %1 does not reach the column \"%2\".")
-                                .arg(line)
-                                .arg(columnName));
+        throw TollwardError(
+            QStringLiteral("CombineRows: booking line %1 does not reach the column \"%2\".").arg(line).arg(columnName));
     return BookingValue(row[size_t(column)]);
 }
 
@@ -70,8 +69,7 @@ void TdmGate::MatchReplaceRule(QStringList &header, QStringList &lines, const QS
     onLines(lines, [&](BookingLines &booking) { MatchReplaceRule(header, booking, value); });
 }
 
-void TdmGate::ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
-                              const QStringList &transforms)
+void TdmGate::ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies, const QStringList &transforms)
 {
     for (const QString &entry : transforms) {
         QString key, value;

@@ -8,8 +8,8 @@ namespace GateEditor {
 
 NewFileName ExportName(const QString &eventName, TDateTime now)
 {
-    return { QStringLiteral("Tollward."), eventName,
-        u'.' + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), now), QStringLiteral(".csv") };
+    return {QStringLiteral("Tollward."), eventName, u'.' + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), now),
+            QStringLiteral(".csv")};
 }
 
 QString ExportFileName(const QString &dataFolder, const QString &eventName, TDateTime now)
@@ -20,8 +20,8 @@ QString ExportFileName(const QString &dataFolder, const QString &eventName, TDat
 QString ExportMessage(const QString &fileName)
 {
     return QStringLiteral("Current gate data has been exported to \r\n") + fileName
-        + QStringLiteral("\r\n- a copy should go to the steward and your Reeve (all groups)\r\nand also your "
-                         "Constable (Australian groups).");
+           + QStringLiteral("\r\n- a copy should go to the steward and your Reeve (all groups)\r\nand also your "
+                            "Constable (Australian groups).");
 }
 
 TDateTime DayOfRecord(const QString &dateText, TDateTime now)
@@ -42,8 +42,7 @@ QString TotalText(double total)
 QString DayTotalsMessage(TDateTime day, double cash, double eftpos)
 {
     return QStringLiteral("Net Daily Totals for ") + FormatDateTime(ShortDateFormat(), day)
-        + QStringLiteral(":\r\nCash: $") + TotalText(cash) + QStringLiteral("\r\nEFTPOS: $")
-        + TotalText(eftpos);
+           + QStringLiteral(":\r\nCash: $") + TotalText(cash) + QStringLiteral("\r\nEFTPOS: $") + TotalText(eftpos);
 }
 
 QString IgnoreChangesQuestion()
@@ -53,8 +52,8 @@ QString IgnoreChangesQuestion()
 
 QString DeleteRecordQuestion(const QString &gateId, const QString &name)
 {
-    return QStringLiteral("Delete record ") + gateId
-        + (name.isEmpty() ? QString() : QStringLiteral(" (") + name + u')') + u'?';
+    return QStringLiteral("Delete record ") + gateId + (name.isEmpty() ? QString() : QStringLiteral(" (") + name + u')')
+           + u'?';
 }
 
 } // namespace GateEditor

@@ -47,8 +47,8 @@ QString valueAt(const QStringList &record, qsizetype i)
     return i < record.size() ? record[i] : QString();
 }
 
-void appendChanges(
-    QList<GateEdit> &edits, const QStringList &labels, const QStringList &before, const QStringList &after)
+void appendChanges(QList<GateEdit> &edits, const QStringList &labels, const QStringList &before,
+                   const QStringList &after)
 {
     const qsizetype count = std::max(before.size(), after.size());
     for (qsizetype i = 1; i < count; ++i) {
@@ -57,7 +57,7 @@ void appendChanges(
         if (oldValue == newValue)
             continue;
         const QString field = i < labels.size() ? labels[i] : QStringLiteral("Field %1").arg(i + 1);
-        edits.append({ GateEdit::Kind::Changed, gateIdOf(after), field, oldValue, newValue });
+        edits.append({GateEdit::Kind::Changed, gateIdOf(after), field, oldValue, newValue});
     }
 }
 
@@ -102,7 +102,7 @@ QList<GateEdit> GateEditList(const GateRecordsSnapshot &before, const GateRecord
     std::vector<bool> taken(size_t(after.Records.size()), false);
     // Equal records first, so that deleting one of two records that share a Gate ID is
     // seen as that deletion and not as changes to the other.
-    for (const bool equalOnly : { true, false }) {
+    for (const bool equalOnly : {true, false}) {
         for (int i = 0; i < int(before.Records.size()); ++i) {
             if (partner[size_t(i)] >= 0)
                 continue;
@@ -125,16 +125,15 @@ QList<GateEdit> GateEditList(const GateRecordsSnapshot &before, const GateRecord
     for (int i = 0; i < int(before.Records.size()); ++i) {
         const QStringList &record = before.Records[i];
         if (partner[size_t(i)] < 0)
-            edits.append({ GateEdit::Kind::Deleted, gateIdOf(record), deletedRecord, GateRecordText(record),
-                QString() });
+            edits.append({GateEdit::Kind::Deleted, gateIdOf(record), deletedRecord, GateRecordText(record), QString()});
         else
             appendChanges(edits, labels, record, after.Records[partner[size_t(i)]]);
     }
     for (int j = 0; j < int(after.Records.size()); ++j) {
         if (!taken[size_t(j)]) {
             const QStringList &record = after.Records[j];
-            edits.append({ GateEdit::Kind::Inserted, gateIdOf(record), insertedRecord, QString(),
-                GateRecordText(record) });
+            edits.append(
+                {GateEdit::Kind::Inserted, gateIdOf(record), insertedRecord, QString(), GateRecordText(record)});
         }
     }
     return edits;
@@ -147,8 +146,8 @@ QString GateRecordText(const QStringList &values)
 
 QStringList GateEditLogFields()
 {
-    return { QStringLiteral("Date"), QStringLiteral("Gate Person"), QStringLiteral("Gate ID"),
-        QStringLiteral("Field"), QStringLiteral("Old Value"), QStringLiteral("New Value") };
+    return {QStringLiteral("Date"),  QStringLiteral("Gate Person"), QStringLiteral("Gate ID"),
+            QStringLiteral("Field"), QStringLiteral("Old Value"),   QStringLiteral("New Value")};
 }
 
 QString GateEditLogHeader()
@@ -159,8 +158,8 @@ QString GateEditLogHeader()
 QString GateEditLogLine(const GateEdit &edit, TDateTime savedAt, const QString &gatePerson)
 {
     // Day first with seconds, whatever the short date format: a log is read in order of time.
-    return quotedLine({ FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), savedAt), gatePerson,
-        edit.GateID, edit.Field, edit.OldValue, edit.NewValue });
+    return quotedLine({FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), savedAt), gatePerson, edit.GateID,
+                       edit.Field, edit.OldValue, edit.NewValue});
 }
 
 QString GateEditLogFileName(const QString &gateRecordsFile)
@@ -168,8 +167,8 @@ QString GateEditLogFileName(const QString &gateRecordsFile)
     return ExtractFilePath(gateRecordsFile) + QStringLiteral("TollwardEdits.csv");
 }
 
-void AppendGateEditLog(
-    const QString &fileName, const QList<GateEdit> &edits, TDateTime savedAt, const QString &gatePerson)
+void AppendGateEditLog(const QString &fileName, const QList<GateEdit> &edits, TDateTime savedAt,
+                       const QString &gatePerson)
 {
     if (edits.isEmpty())
         return;
@@ -196,10 +195,9 @@ QList<QStringList> ReadGateEditLog(const QString &fileName)
     int line = 1;
     int recordLine = 1;
     auto fail = [&](int at) {
-        throw TollwardError(
-            QStringLiteral("Line %1 of the edit log \"%2\" is not a record of six quoted values.")
-                .arg(at)
-                .arg(fileName));
+        throw TollwardError(QStringLiteral("Line %1 of the edit log \"%2\" is not a record of six quoted values.")
+                                .arg(at)
+                                .arg(fileName));
     };
     auto endField = [&] {
         record.append(field);
@@ -257,11 +255,7 @@ QList<QStringList> ReadGateEditLog(const QString &fileName)
     return records;
 }
 
-GateEditSession::GateEditSession(TdmGate &gate)
-    : m_gate(gate)
-    , m_before(SnapshotGateRecords(gate.cdsGate))
-{
-}
+GateEditSession::GateEditSession(TdmGate &gate) : m_gate(gate), m_before(SnapshotGateRecords(gate.cdsGate)) {}
 
 QList<GateEdit> GateEditSession::PendingEdits() const
 {
@@ -280,9 +274,8 @@ QString GateEditSession::Commit(const QString &gatePerson, TDateTime savedAt)
     try {
         AppendGateEditLog(LogFileName(), edits, savedAt, gatePerson);
     } catch (const TollwardError &e) {
-        return QStringLiteral(
-                   "The gate records were saved, but their changes could not be added to the edit log:\r\n")
-            + e.message();
+        return QStringLiteral("The gate records were saved, but their changes could not be added to the edit log:\r\n")
+               + e.message();
     }
     return QString();
 }

@@ -13,21 +13,19 @@ class TClientDataSet;
 class TdmGate;
 
 // The gate records at one moment: each record's values as text, in field order.
-struct GateRecordsSnapshot
-{
-    QStringList Labels; // the fields' display labels, in field order
+struct GateRecordsSnapshot {
+    QStringList Labels;         // the fields' display labels, in field order
     QList<QStringList> Records; // every record, those a filter hides too, in the table's order
 };
 
 // Every record of the table, whatever its filter shows; the current record stays.
 GateRecordsSnapshot SnapshotGateRecords(TClientDataSet &table);
 
-struct GateEdit
-{
+struct GateEdit {
     enum class Kind { Changed, Deleted, Inserted };
     Kind kind = Kind::Changed;
     QString GateID;
-    QString Field; // the field's display label; for a whole record "Record deleted" or "Record inserted"
+    QString Field;    // the field's display label; for a whole record "Record deleted" or "Record inserted"
     QString OldValue; // a deleted record: all its values as one CSV line (GateRecordText)
     QString NewValue; // an inserted record: all its values as one CSV line
 
@@ -59,8 +57,8 @@ QString GateEditLogFileName(const QString &gateRecordsFile);
 // rewritten: its bytes are kept as they are and the new lines follow, written whole
 // through a temporary file moved over the old one and flushed to disk, as the gate
 // records file is. Errors (nothing written) when the log exists but cannot be read.
-void AppendGateEditLog(
-    const QString &fileName, const QList<GateEdit> &edits, TDateTime savedAt, const QString &gatePerson);
+void AppendGateEditLog(const QString &fileName, const QList<GateEdit> &edits, TDateTime savedAt,
+                       const QString &gatePerson);
 
 // The log's records, header included, each a list of values; errors when the file cannot
 // be read or a line is not a CSV record of six values (naming the line).
@@ -68,8 +66,7 @@ QList<QStringList> ReadGateEditLog(const QString &fileName);
 
 // The editor's work between opening and leaving: the gate records as they were when the
 // editor opened (or last wrote them), and the one way its changes reach the file.
-class GateEditSession
-{
+class GateEditSession {
 public:
     explicit GateEditSession(TdmGate &gate); // takes the snapshot now
 

@@ -176,8 +176,9 @@ QString TdmGate::FinishClearingGateRecords(TDateTime now)
     try {
         WriteTextFileLines(GateIDMarkFileName(m_gateFileName), {QLatin1String(goLiveKey) + u'=' + m_goLiveStamp});
     } catch (const TollwardError &e) {
-        note = QStringLiteral("the time of this Go Live could not be kept in ") + ExtractFileName(GateIDMarkFileName(m_gateFileName))
-               + QStringLiteral(" (") + e.message() + QStringLiteral(")");
+        note = QStringLiteral("the time of this Go Live could not be kept in ")
+               + ExtractFileName(GateIDMarkFileName(m_gateFileName)) + QStringLiteral(" (") + e.message()
+               + QStringLiteral(")");
     }
     // The other gates learn of the new run at once.
     if (!m_sharedGatesFolder.isEmpty())

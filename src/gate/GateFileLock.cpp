@@ -89,9 +89,9 @@ bool GateFileLock::TryLock()
         return true;
     known = m_lock->getLockInfo(&pid, &host, &app);
     const QFileInfo info(lockFile);
-    const QString since =
-        info.exists() ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), DateTimeFromQDateTime(info.lastModified()))
-                      : QStringLiteral("a moment ago");
+    const QString since = info.exists() ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"),
+                                                         DateTimeFromQDateTime(info.lastModified()))
+                                        : QStringLiteral("a moment ago");
     if (!known) {
         m_holder = intro + QStringLiteral("is held by another program since ") + since
                    + QStringLiteral(" (its lock file ") + lockFile + QStringLiteral(" cannot be read).");

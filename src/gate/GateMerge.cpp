@@ -127,8 +127,8 @@ void noteCopy(GateMergeReport &report, const Record &record, const Record &copyO
 // The records kept, each with its date read: a record that another file holds value for
 // value is kept once; records of one file that share a Gate ID are all kept (that is how
 // the computer recorded them); differing records of two files are both kept, as a clash.
-std::vector<Record> keepDistinct(std::vector<Record> &read, const GateColumns &columns,
-                                 const QStringList &fileNames, GateMergeReport &report)
+std::vector<Record> keepDistinct(std::vector<Record> &read, const GateColumns &columns, const QStringList &fileNames,
+                                 GateMergeReport &report)
 {
     std::vector<Record> kept;
     kept.reserve(read.size());
@@ -165,8 +165,8 @@ std::vector<Record> keepDistinct(std::vector<Record> &read, const GateColumns &c
 
 // Reports the undated records, and the bookings signed in at more than one gate computer
 // (walk-ups aside), each with its records in the kept order.
-void reportUndatedAndShared(const std::vector<Record> &kept, const GateColumns &columns,
-                            const QStringList &fileNames, GateMergeReport &report)
+void reportUndatedAndShared(const std::vector<Record> &kept, const GateColumns &columns, const QStringList &fileNames,
+                            GateMergeReport &report)
 {
     std::vector<std::vector<size_t>> byBooking;
     QStringList bookingOrder;
@@ -249,8 +249,8 @@ void SaveMergedGateRecords(const GateMergeReport &report, TdmGate &merged, const
 QString GateMergeReport::ClashMessage() const
 {
     return ClashLines().join(QStringLiteral("\r\n"))
-        + QStringLiteral("\r\nThe gate records were not combined and nothing was written: two "
-                         "gate computers seem to have used the same Unique Sign-in ID prefix.");
+           + QStringLiteral("\r\nThe gate records were not combined and nothing was written: two "
+                            "gate computers seem to have used the same Unique Sign-in ID prefix.");
 }
 
 QStringList GateMergeReport::Lines() const

@@ -19,12 +19,9 @@ namespace {
 QString stepTitle(GoLiveStep step)
 {
     switch (step) {
-    case GoLiveStep::Clear:
-        return QStringLiteral("Clear Tollward sign-in records");
-    case GoLiveStep::Remove:
-        return QStringLiteral("Remove unencrypted bookings CSV file");
-    case GoLiveStep::Fetch:
-        return QStringLiteral("Fetch latest Registry data");
+    case GoLiveStep::Clear: return QStringLiteral("Clear Tollward sign-in records");
+    case GoLiveStep::Remove: return QStringLiteral("Remove unencrypted bookings CSV file");
+    case GoLiveStep::Fetch: return QStringLiteral("Fetch latest Registry data");
     }
     return QString();
 }
@@ -40,8 +37,8 @@ QString listOfNames(const QStringList &names)
 QString unreadableAtStart(const QString &name)
 {
     return name
-        + QStringLiteral(" could not be read when Tollward started, so it was left as it is - set it aside, "
-                         "restart Tollward and run Go Live again");
+           + QStringLiteral(" could not be read when Tollward started, so it was left as it is - set it aside, "
+                            "restart Tollward and run Go Live again");
 }
 
 // Every record's values, in an order of their own: the table may be sorted by any index.
@@ -78,15 +75,14 @@ const QString nothingCleared = QStringLiteral(", so no sign-in record was cleare
 
 GoLiveResult GoLiveResult::notDone(const QString &reason, const QString &detail)
 {
-    return GoLiveResult { false, reason, detail, QString() };
+    return GoLiveResult{false, reason, detail, QString()};
 }
 
 QString GoLiveSummaryLine(GoLiveStep step, const GoLiveResult &result)
 {
     if (result.Done)
         return stepTitle(step) + QStringLiteral(" - DONE\r\n")
-            + (result.Note.isEmpty() ? QString()
-                                     : QStringLiteral("    (") + result.Note + QStringLiteral(")\r\n"));
+               + (result.Note.isEmpty() ? QString() : QStringLiteral("    (") + result.Note + QStringLiteral(")\r\n"));
     QString line = stepTitle(step) + QStringLiteral(" - NOT DONE: ") + result.Reason + QStringLiteral("\r\n");
     if (!result.Detail.isEmpty())
         line += QStringLiteral("    (") + result.Detail + QStringLiteral(")\r\n");
@@ -120,10 +116,10 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
         // keeps its sign-in.
         gate.LoadGateRecords(file);
         return GoLiveResult::notDone(name
-                + QStringLiteral(" could not be written, so no sign-in record was cleared "
-                                 "- make sure its folder can be written to, then run Go "
-                                 "Live again"),
-            e.message());
+                                         + QStringLiteral(" could not be written, so no sign-in record was cleared "
+                                                          "- make sure its folder can be written to, then run Go "
+                                                          "Live again"),
+                                     e.message());
     }
 
     TClientDataSet &bookings = gate.cdsBookings;
@@ -149,8 +145,8 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
     return done;
 }
 
-GoLiveResult ClearSignInRecordsWithBackup(
-    TdmGate &gate, const QString &filterText, bool hideSignedIn, const GoLiveClearing &clearing)
+GoLiveResult ClearSignInRecordsWithBackup(TdmGate &gate, const QString &filterText, bool hideSignedIn,
+                                          const GoLiveClearing &clearing)
 {
     const QString file = gate.GateFileName();
     const QString name = ExtractFileName(file);
@@ -161,18 +157,18 @@ GoLiveResult ClearSignInRecordsWithBackup(
     const BackupResult backup = MakeBackup(file, clearing.EventPart, clearing.Now);
     if (backup.Failed())
         return GoLiveResult::notDone(QStringLiteral("no backup of ") + name + QStringLiteral(" could be made")
-                + nothingCleared
-                + QStringLiteral("make sure the Backups folder beside it can be written to, "
-                                 "then run Go Live again"),
-            backup.Reason);
+                                         + nothingCleared
+                                         + QStringLiteral("make sure the Backups folder beside it can be written to, "
+                                                          "then run Go Live again"),
+                                     backup.Reason);
     if (backup.outcome == BackupResult::Outcome::NoFile && count > 0)
         return GoLiveResult::notDone(name + QStringLiteral(" is missing, so its records have no backup")
-            + nothingCleared + QStringLiteral("restart Tollward and run Go Live again"));
+                                     + nothingCleared + QStringLiteral("restart Tollward and run Go Live again"));
     if (backup.outcome == BackupResult::Outcome::Made) {
         const QString differs = backupDiffers(gate, backup.FileName);
         if (!differs.isEmpty())
-            return GoLiveResult::notDone(
-                differs + nothingCleared + QStringLiteral("check the disk, then run Go Live again"));
+            return GoLiveResult::notDone(differs + nothingCleared
+                                         + QStringLiteral("check the disk, then run Go Live again"));
     }
 
     // The log's entries were about the records cleared now: they go beside their backup.
@@ -184,9 +180,10 @@ GoLiveResult ClearSignInRecordsWithBackup(
             logAside = MoveToNewFile(log, BackupsFolder(file), aside);
         } catch (const TollwardError &e) {
             return GoLiveResult::notDone(QStringLiteral("the edit log ") + ExtractFileName(log)
-                    + QStringLiteral(" could not be moved to the Backups folder") + nothingCleared
-                    + QStringLiteral("close it if it is open, then run Go Live again"),
-                e.message());
+                                             + QStringLiteral(" could not be moved to the Backups folder")
+                                             + nothingCleared
+                                             + QStringLiteral("close it if it is open, then run Go Live again"),
+                                         e.message());
         }
     }
 
@@ -198,10 +195,10 @@ GoLiveResult ClearSignInRecordsWithBackup(
         return result;
     }
 
-    const GateEdit cleared { GateEdit::Kind::Changed, QString(), QStringLiteral("Go Live"),
-        QString::number(count), ExtractFileName(backup.FileName) };
+    const GateEdit cleared{GateEdit::Kind::Changed, QString(), QStringLiteral("Go Live"), QString::number(count),
+                           ExtractFileName(backup.FileName)};
     try {
-        AppendGateEditLog(log, { cleared }, clearing.Now, clearing.GatePerson);
+        AppendGateEditLog(log, {cleared}, clearing.Now, clearing.GatePerson);
     } catch (const TollwardError &e) {
         result.Note += (result.Note.isEmpty() ? QString() : QStringLiteral("; "))
                        + QStringLiteral("the new edit log could not be begun: ") + e.message();
@@ -217,32 +214,32 @@ QStringList BookingLinesToKeep(const QStringList &bookingLines, int walkUpLine)
     return lines;
 }
 
-GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,
-    const QString &reviewFolder, const std::function<void()> &beforeDeleting)
+GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile, const QString &reviewFolder,
+                               const std::function<void()> &beforeDeleting)
 {
     const QString copy = ChangeFileExt(bookingFile, QStringLiteral(".DAT"));
     // A bookings file already named .DAT would be overwritten by its own copy and then deleted.
-    if (QFileInfo(copy).absoluteFilePath().compare(QFileInfo(bookingFile).absoluteFilePath(),
-            Qt::CaseInsensitive) == 0)
-        return GoLiveResult::notDone(ExtractFileName(bookingFile)
+    if (QFileInfo(copy).absoluteFilePath().compare(QFileInfo(bookingFile).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        return GoLiveResult::notDone(
+            ExtractFileName(bookingFile)
             + QStringLiteral(" already has the scrambled copy's name, so it was kept - rename it "
                              "to end in .csv, then run Go Live again"));
     try {
         SaveLinesFile(bookingLines, copy);
     } catch (const TollwardError &e) {
         return GoLiveResult::notDone(QStringLiteral("the scrambled copy ") + ExtractFileName(copy)
-                + QStringLiteral(" could not be written, so ") + ExtractFileName(bookingFile)
-                + QStringLiteral(" was kept - make sure its folder can be written to, then "
-                                 "run Go Live again"),
-            e.message());
+                                         + QStringLiteral(" could not be written, so ") + ExtractFileName(bookingFile)
+                                         + QStringLiteral(" was kept - make sure its folder can be written to, then "
+                                                          "run Go Live again"),
+                                     e.message());
     }
 
     QString folder = reviewFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
     QStringList present;
-    for (const QString &name : { bookingFile, folder + QStringLiteral("PrunedBookings.csv"),
-             folder + QStringLiteral("TransformedBookings.csv") })
+    for (const QString &name : {bookingFile, folder + QStringLiteral("PrunedBookings.csv"),
+                                folder + QStringLiteral("TransformedBookings.csv")})
         if (QFileInfo(name).isFile())
             present << name;
     if (present.isEmpty())
@@ -261,21 +258,20 @@ GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &b
     if (failed.isEmpty())
         return {};
     const QString them = failed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them");
-    return GoLiveResult::notDone(listOfNames(failed)
-            + QStringLiteral(" could not be deleted - please delete ") + them
-            + QStringLiteral(" by hand; the scrambled copy ") + ExtractFileName(copy)
-            + QStringLiteral(" holds the bookings"),
-        details.join(QStringLiteral("; ")));
+    return GoLiveResult::notDone(listOfNames(failed) + QStringLiteral(" could not be deleted - please delete ") + them
+                                     + QStringLiteral(" by hand; the scrambled copy ") + ExtractFileName(copy)
+                                     + QStringLiteral(" holds the bookings"),
+                                 details.join(QStringLiteral("; ")));
 }
 
 GoLiveResult FetchResult(int australianRecords, bool cancelled)
 {
     if (cancelled)
-        return GoLiveResult::notDone(QStringLiteral(
-            "the fetch was cancelled - click Fetch on the Setup page when the connection is ready"));
+        return GoLiveResult::notDone(
+            QStringLiteral("the fetch was cancelled - click Fetch on the Setup page when the connection is ready"));
     if (australianRecords <= 0)
-        return GoLiveResult::notDone(QStringLiteral(
-            "the Australian registry sent no records, so its members are as they were - check the "
-            "internet connection, then click Fetch on the Setup page"));
+        return GoLiveResult::notDone(
+            QStringLiteral("the Australian registry sent no records, so its members are as they were - check the "
+                           "internet connection, then click Fetch on the Setup page"));
     return {};
 }

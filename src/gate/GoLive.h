@@ -12,12 +12,11 @@ class TdmGate;
 
 enum class GoLiveStep { Clear, Remove, Fetch };
 
-struct GoLiveResult
-{
+struct GoLiveResult {
     bool Done = true;
     QString Reason; // plain words: what was not done and what to do
     QString Detail; // the system's own words, when there are any
-    QString Note; // done, but something beside it was not: shown under the DONE line
+    QString Note;   // done, but something beside it was not: shown under the DONE line
 
     static GoLiveResult notDone(const QString &reason, const QString &detail = {});
 };
@@ -41,13 +40,12 @@ GoLiveResult ClearSignInRecords(TdmGate &gate, const QString &filterText, bool h
 // "TransformedBookings.csv" of reviewFolder. beforeDeleting runs first when any of them is
 // there (the window asks to close them). Without the scrambled copy nothing is deleted:
 // the CSV would be the only copy of the bookings.
-GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile,
-    const QString &reviewFolder, const std::function<void()> &beforeDeleting);
+GoLiveResult RemoveBookingsCsv(const QStringList &bookingLines, const QString &bookingFile, const QString &reviewFolder,
+                               const std::function<void()> &beforeDeleting);
 
 // What clearing needs beside the records: the event's name as it stands in a file name,
 // the time of the backup and of the edit log's line, and who ran Go Live.
-struct GoLiveClearing
-{
+struct GoLiveClearing {
     QString EventPart;
     TDateTime Now = 0;
     QString GatePerson;
@@ -59,8 +57,8 @@ struct GoLiveClearing
 // records are cleared (ClearSignInRecords), and a new log begins with one line that tells
 // how many records were cleared and which backup holds them. Whatever fails before the
 // records are cleared leaves records, bookings and log as they were.
-GoLiveResult ClearSignInRecordsWithBackup(
-    TdmGate &gate, const QString &filterText, bool hideSignedIn, const GoLiveClearing &clearing);
+GoLiveResult ClearSignInRecordsWithBackup(TdmGate &gate, const QString &filterText, bool hideSignedIn,
+                                          const GoLiveClearing &clearing);
 
 // The booking lines as they may be written to a file: a walk-up's line, which is there
 // only while the walk-up is being signed in (walkUpLine, -1 for none), left out.

@@ -92,9 +92,9 @@ void requireFolder(const QString &folder)
         throw TollwardError(QStringLiteral("No shared gates folder is set."));
     struct stat info {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
-        throw TollwardWriteError(QStringLiteral("The shared gates folder \"%1\" cannot be reached. %2")
-                                     .arg(folder, systemReason(errno)),
-                                 systemReason(errno));
+        throw TollwardWriteError(
+            QStringLiteral("The shared gates folder \"%1\" cannot be reached. %2").arg(folder, systemReason(errno)),
+            systemReason(errno));
     if (!S_ISDIR(info.st_mode))
         throw TollwardWriteError(QStringLiteral("The shared gates folder \"%1\" is not a folder.").arg(folder),
                                  QStringLiteral("not a folder"));
@@ -399,9 +399,9 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
     const QByteArray folderName = QFile::encodeName(folder);
     DIR *dir = folder.isEmpty() ? nullptr : ::opendir(folderName.constData());
     if (!dir)
-        throw TollwardError(QStringLiteral("The shared gates folder \"%1\" cannot be read. %2")
-                                .arg(folder, folder.isEmpty() ? QStringLiteral("No folder is set.")
-                                                              : systemReason(errno)));
+        throw TollwardError(
+            QStringLiteral("The shared gates folder \"%1\" cannot be read. %2")
+                .arg(folder, folder.isEmpty() ? QStringLiteral("No folder is set.") : systemReason(errno)));
     QStringList names;
     errno = 0;
     while (const dirent *entry = ::readdir(dir))
@@ -433,9 +433,10 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
             const QString extension = name.mid(name.lastIndexOf(u'.'));
             view.Notes.push_back(
                 {name,
-                 QStringLiteral("%1 is a conflict copy the sync engine left: two computers wrote %2 (one prefix and one "
-                                "computer name for both?). It is not read; give each gate its own prefix, then the "
-                                "steward can delete the copy.")
+                 QStringLiteral(
+                     "%1 is a conflict copy the sync engine left: two computers wrote %2 (one prefix and one "
+                     "computer name for both?). It is not read; give each gate its own prefix, then the "
+                     "steward can delete the copy.")
                      .arg(name, base + extension),
                  SharedFolderNote::Kind::Conflict});
             continue;
@@ -480,13 +481,13 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
             if (bytes && error.isEmpty())
                 beat = parseHeartbeat(*bytes);
             if (bytes && !beat)
-                view.Notes.push_back({beatName,
-                                      QStringLiteral("%1 cannot be read as a gate's heartbeat%2; what was heard of "
-                                                     "gate %3 before is kept.")
-                                          .arg(beatName,
-                                               error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')',
-                                               names.Prefix),
-                                      SharedFolderNote::Kind::Damaged});
+                view.Notes.push_back(
+                    {beatName,
+                     QStringLiteral("%1 cannot be read as a gate's heartbeat%2; what was heard of "
+                                    "gate %3 before is kept.")
+                         .arg(beatName, error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')',
+                              names.Prefix),
+                     SharedFolderNote::Kind::Damaged});
         }
         if (beat) {
             gate.Identity.GoLive = beat->GoLive;
@@ -502,9 +503,9 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
                 QString error;
                 const auto bytes = readFileRetrying(gate.RecordsFile, error);
                 const bool havePrevious = before && before->Index;
-                const QString kept = havePrevious ? QStringLiteral("the copy read before is still used")
-                                                  : QStringLiteral("none of gate %1's records are shown yet")
-                                                        .arg(names.Prefix);
+                const QString kept = havePrevious
+                                         ? QStringLiteral("the copy read before is still used")
+                                         : QStringLiteral("none of gate %1's records are shown yet").arg(names.Prefix);
                 if (bytes && !error.isEmpty()) {
                     view.Notes.push_back({recordsName,
                                           QStringLiteral("%1 cannot be read (%2); %3.").arg(recordsName, error, kept),
@@ -519,11 +520,10 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
                     }
                     const QByteArray sha = sha256Hex(*bytes);
                     if (!damage.isEmpty()) {
-                        view.Notes.push_back(
-                            {recordsName,
-                             QStringLiteral("%1 is damaged or has not fully arrived (%2); %3.")
-                                 .arg(recordsName, damage, kept),
-                             SharedFolderNote::Kind::Damaged});
+                        view.Notes.push_back({recordsName,
+                                              QStringLiteral("%1 is damaged or has not fully arrived (%2); %3.")
+                                                  .arg(recordsName, damage, kept),
+                                              SharedFolderNote::Kind::Damaged});
                     } else {
                         const bool named = beat && beat->Sha256 == sha;
                         const bool seenBefore = before && before->Read.PendingSha256 == sha;

@@ -84,12 +84,12 @@ struct SharedGate {
     // What the reader keeps between readings, so an unchanged file is not read again and a
     // copy that disagrees with its heartbeat is known when it is seen again.
     struct ReadState {
-        QByteArray Sha256;          // hex, of the copy in use
-        qint64 Size = -1;           // of the records file the copy was read from
+        QByteArray Sha256; // hex, of the copy in use
+        qint64 Size = -1;  // of the records file the copy was read from
         qint64 ModifiedNs = 0;
         quint64 Inode = 0;
-        QByteArray PendingSha256;   // a whole copy its heartbeat does not name yet
-        int PendingReadings = 0;    // how many readings in a row saw that copy
+        QByteArray PendingSha256; // a whole copy its heartbeat does not name yet
+        int PendingReadings = 0;  // how many readings in a row saw that copy
     } Read;
 };
 

@@ -54,7 +54,8 @@ GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_va
         bool quoteState = false;
         ReadCsvFieldAt(m_renderings.back(), position, quoteState, first);
         m_firstValues.append(first);
-        const bool quoted = std::any_of(values.begin(), values.end(), [](const QString &v) { return v.contains(u'"'); });
+        const bool quoted = std::any_of(values.begin(), values.end(),
+                                        [](const QString &v) { return v.contains(u'"'); });
         if (quoted) {
             m_withQuotes.push_back(row);
             continue;

@@ -78,8 +78,7 @@ void addIndexPairs(TClientDataSet &table, const char *const *fields, int count)
 
 } // namespace
 
-TdmGate::TdmGate(Prompter &prompter, Shell &shell)
-    : m_prompter(prompter), m_shell(shell)
+TdmGate::TdmGate(Prompter &prompter, Shell &shell) : m_prompter(prompter), m_shell(shell)
 {
     cdsBookings.Name = QStringLiteral("cdsBookings");
     cdsGate.Name = QStringLiteral("cdsGate");

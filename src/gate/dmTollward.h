@@ -153,8 +153,7 @@ public:
     QString GetBookingField(const QString &name, const QStringList &currentRow) const;
     void SetCasualField(const QString &name, const QString &value, int row, QStringList &lines,
                         QStringList &currentRow) const;
-    static void SetBookingField(int column, int row, const QString &value, QStringList &lines,
-                                QStringList &currentRow);
+    static void SetBookingField(int column, int row, const QString &value, QStringList &lines, QStringList &currentRow);
     void PresetWalkUpRow(int row, QStringList &lines, QStringList &currentRow) const;
     void SetTableFilter(const QString &text, bool hideSignedIn, TClientDataSet &table);
     QString FilterText() const { return m_filterText; }
@@ -210,8 +209,7 @@ private:
     // The import's own forms of the rules above: each line is read once for all of them.
     static qsizetype PaddedRowSize(qsizetype items, int headerCount); // PadRowItems(items).size()
     static void AppendCombinedColumn(BookingLines &lines, int first, int second, int headerCount);
-    void ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies,
-                         const QStringList &transforms);
+    void ApplyTransforms(QStringList &header, BookingLines &lines, bool saveCopies, const QStringList &transforms);
     static void CombineColumnsRule(QStringList &header, BookingLines &lines, const QString &value);
     static void CombineRowsRule(QStringList &header, BookingLines &lines, const QString &value);
     static void MatchReplaceRule(QStringList &header, BookingLines &lines, const QString &value);
@@ -226,9 +224,9 @@ private:
     // (records since deleted, records a filter hides, and the record being posted count).
     QHash<QString, int> m_givenMarks;
     FileIdentity m_fileIdentity;
-    QSet<QString> m_fileIds; // the Gate IDs the file held when last read or written
+    QSet<QString> m_fileIds;       // the Gate IDs the file held when last read or written
     QHash<QString, int> m_idMarks; // per prefix, as the mark file holds them
-    QString m_goLiveStamp; // as the mark file holds it
+    QString m_goLiveStamp;         // as the mark file holds it
     QString m_sharedGatesFolder;
     QString m_lastPublishError;
     bool m_readFileAgain = false;

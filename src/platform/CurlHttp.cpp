@@ -49,8 +49,7 @@ size_t readHeader(char *data, size_t size, size_t count, void *user)
 QString reasonOf(const QByteArray &statusLine)
 {
     const QList<QByteArray> parts = statusLine.split(' ');
-    return parts.size() > 2 ? QString::fromLatin1(statusLine.mid(parts[0].size() + parts[1].size() + 2))
-                            : QString();
+    return parts.size() > 2 ? QString::fromLatin1(statusLine.mid(parts[0].size() + parts[1].size() + 2)) : QString();
 }
 
 // 268435456 -> "256 MB", 65536 -> "64 KB"
@@ -209,8 +208,7 @@ Outcome transfer(CURLM *multi, CURL *easy, const Transfer &received, const HttpW
         }
     }
     // The last piece may come with the end: the caller sees the whole answer arrive too.
-    if (!outcome.cancelled && outcome.result == CURLE_OK && whileWaiting
-        && !whileWaiting(progressOf(easy, received)))
+    if (!outcome.cancelled && outcome.result == CURLE_OK && whileWaiting && !whileWaiting(progressOf(easy, received)))
         outcome.cancelled = true;
 
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
@@ -234,8 +232,7 @@ HttpResponse classify(const Outcome &outcome, Call &call, const DownloadLimits &
         response.body = QByteArray(); // not an answer to use
     response.errorCode = int(result);
     // curl's own text names the host at most; the address carries no credentials.
-    const QString curlText =
-        QString::fromUtf8(call.errorBuffer[0] ? call.errorBuffer : curl_easy_strerror(result));
+    const QString curlText = QString::fromUtf8(call.errorBuffer[0] ? call.errorBuffer : curl_easy_strerror(result));
     if (outcome.cancelled) {
         response.failure = HttpFailure::Cancelled;
         response.errorCode = CURLE_ABORTED_BY_CALLBACK;
@@ -256,8 +253,7 @@ HttpResponse classify(const Outcome &outcome, Call &call, const DownloadLimits &
         else if (outcome.secureSince == 0)
             response.errorText = curlText; // still connecting
         else if (outcome.status == 0 && response.body.isEmpty())
-            response.errorText =
-                QStringLiteral("Timed out after %1 s without data").arg(limits.lowSpeedSeconds);
+            response.errorText = QStringLiteral("Timed out after %1 s without data").arg(limits.lowSpeedSeconds);
         else
             response.errorText = QStringLiteral("Too slow: under %1 bytes a second for %2 s")
                                      .arg(limits.lowSpeedBytesPerSecond)

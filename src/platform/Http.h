@@ -8,17 +8,17 @@
 // What one download may cost, so that no server can hold the caller or fill its memory.
 struct DownloadLimits {
     int connectTimeoutSeconds = 30;
-    int totalSeconds = 300;             // the whole download, answer included
-    int lowSpeedBytesPerSecond = 1024;  // slower than this for lowSpeedSeconds ends the download;
-    int lowSpeedSeconds = 60;           // a server that sends nothing at all is slower still
+    int totalSeconds = 300;              // the whole download, answer included
+    int lowSpeedBytesPerSecond = 1024;   // slower than this for lowSpeedSeconds ends the download;
+    int lowSpeedSeconds = 60;            // a server that sends nothing at all is slower still
     qint64 maxAnswerBytes = 256LL << 20; // far above any registry
 };
 
 struct HttpRequest {
-    QString url;            // without credentials
-    QString userName;       // given to the HTTP layer for authentication
+    QString url;      // without credentials
+    QString userName; // given to the HTTP layer for authentication
     QString password;
-    QString caFile;         // extra certificates to trust; empty: the system's store only
+    QString caFile; // extra certificates to trust; empty: the system's store only
     QString userAgent;
     DownloadLimits limits;
 };
@@ -33,11 +33,11 @@ enum class HttpFailure {
 };
 
 struct HttpResponse {
-    bool ok = false;        // transfer completed and the server answered 2xx
-    long status = 0;        // HTTP status, 0 when none arrived
+    bool ok = false; // transfer completed and the server answered 2xx
+    long status = 0; // HTTP status, 0 when none arrived
     QByteArray body;
-    int errorCode = 0;      // transport error number, 0 when none
-    QString errorText;      // the failure in words, never holding credentials
+    int errorCode = 0; // transport error number, 0 when none
+    QString errorText; // the failure in words, never holding credentials
     HttpFailure failure = HttpFailure::None;
 };
 
@@ -47,9 +47,9 @@ QString HttpFailureCause(const HttpResponse &response);
 
 // How far a download has come, for whileWaiting.
 struct HttpProgress {
-    qint64 received = 0;  // bytes of the answer's body so far
-    qint64 total = -1;    // the length the server announced; -1 when it announced none
-    QByteArrayView body;  // the body received so far, valid during the call only
+    qint64 received = 0; // bytes of the answer's body so far
+    qint64 total = -1;   // the length the server announced; -1 when it announced none
+    QByteArrayView body; // the body received so far, valid during the call only
 };
 
 using HttpWaiting = std::function<bool(const HttpProgress &progress)>;

@@ -12,9 +12,7 @@ constexpr int openerFileMissing = 2;
 
 } // namespace
 
-QtShell::QtShell(QString opener, int answerWaitMs) : m_opener(std::move(opener)), m_answerWaitMs(answerWaitMs)
-{
-}
+QtShell::QtShell(QString opener, int answerWaitMs) : m_opener(std::move(opener)), m_answerWaitMs(answerWaitMs) {}
 
 ShellResult QtShell::open(const QString &fileOrAddress, const QString &workingFolder)
 {

@@ -6,10 +6,7 @@
 
 class TollwardError : public std::runtime_error {
 public:
-    explicit TollwardError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit TollwardError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:
@@ -20,10 +17,7 @@ private:
 // the cause lies with the disk, not with the data being written.
 class TollwardWriteError : public TollwardError {
 public:
-    TollwardWriteError(const QString &message, const QString &reason)
-        : TollwardError(message), m_reason(reason)
-    {
-    }
+    TollwardWriteError(const QString &message, const QString &reason) : TollwardError(message), m_reason(reason) {}
     QString reason() const { return m_reason; }
 
 private:

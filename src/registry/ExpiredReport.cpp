@@ -90,25 +90,24 @@ QStringList ExpiredMemberLines(TClientDataSet &bookings, TClientDataSet &members
         }
     }
     if (lastFound > 0)
-        members.Locate(QStringLiteral("Member Number"), { lastFound });
+        members.Locate(QStringLiteral("Member Number"), {lastFound});
 
     // Sorted with the first of equal lines first, so dropping the later ones keeps it.
     std::stable_sort(found.begin(), found.end(),
-        [](const QString &a, const QString &b) { return compareNoCase(a, b) < 0; });
+                     [](const QString &a, const QString &b) { return compareNoCase(a, b) < 0; });
     const auto end = std::unique(found.begin(), found.end(),
-        [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; });
+                                 [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; });
     found.erase(end, found.end());
     return found;
 }
 
 QString ExpiredReportHeader()
 {
-    return QStringLiteral(
-        "Below is the booking-email addresses of attendees who provided a membership number\r\n"
-        "which IS found in Registry, but whose memberships have expired.\r\n"
-        "The expired membership # is provided in case Note 1 in the suggested email text applies.\r\n"
-        "(Those with invalid membership numbers are omitted as most of them will be from\r\n"
-        "overseas, i.e. not found in the MRVNZ & MRVA Registries.)\r\n\r\n");
+    return QStringLiteral("Below is the booking-email addresses of attendees who provided a membership number\r\n"
+                          "which IS found in Registry, but whose memberships have expired.\r\n"
+                          "The expired membership # is provided in case Note 1 in the suggested email text applies.\r\n"
+                          "(Those with invalid membership numbers are omitted as most of them will be from\r\n"
+                          "overseas, i.e. not found in the MRVNZ & MRVA Registries.)\r\n\r\n");
 }
 
 QString ExpiredReportEmailText(const QString &eventName, const QString &siteAU, const QString &siteNZ)
@@ -124,23 +123,22 @@ QString ExpiredReportEmailText(const QString &eventName, const QString &siteAU, 
     if (!eventName.isEmpty())
         text.replace(QLatin1String("<eventName>"), eventName);
     text += siteAU + QStringLiteral("\r\nor ") + siteNZ;
-    text += QStringLiteral(
-        " (whichever is applicable) and consider renewing it\r\n"
-        "in the next few days - preferably at least one week before the event starts.\r\n\r\n"
-        "Notes:\r\n"
-        "1. If you booked for a group, the expired membership(s) may actually belong to others\r\n"
-        "in your group rather than you. So if yours is ok, please check with them first, then\r\n"
-        "get back to me if you can't figure out whose may be expired.\r\n"
-        "2. The automated Registry check is fallible, especially if your booking has a typo\r\n"
-        "in the membership number (it happens!). In other words, if you're satisfied that\r\n"
-        "all memberships you booked for will still be current, it's also fine to ignore this.\r\n"
-        "3. There's no need to reply to this with renewal or revised membership details :) \r\n\r\n"
-        "Thank you!\r\nGate Staff");
+    text += QStringLiteral(" (whichever is applicable) and consider renewing it\r\n"
+                           "in the next few days - preferably at least one week before the event starts.\r\n\r\n"
+                           "Notes:\r\n"
+                           "1. If you booked for a group, the expired membership(s) may actually belong to others\r\n"
+                           "in your group rather than you. So if yours is ok, please check with them first, then\r\n"
+                           "get back to me if you can't figure out whose may be expired.\r\n"
+                           "2. The automated Registry check is fallible, especially if your booking has a typo\r\n"
+                           "in the membership number (it happens!). In other words, if you're satisfied that\r\n"
+                           "all memberships you booked for will still be current, it's also fine to ignore this.\r\n"
+                           "3. There's no need to reply to this with renewal or revised membership details :) \r\n\r\n"
+                           "Thank you!\r\nGate Staff");
     return text;
 }
 
-QStringList ExpiredReportLines(
-    const QStringList &resultLines, const QString &eventName, const QString &siteAU, const QString &siteNZ)
+QStringList ExpiredReportLines(const QStringList &resultLines, const QString &eventName, const QString &siteAU,
+                               const QString &siteNZ)
 {
     QStringList lines;
     lines.reserve(resultLines.size() + 2);

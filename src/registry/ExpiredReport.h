@@ -27,5 +27,5 @@ QString ExpiredReportHeader();
 // becomes the event's name; only an empty name leaves the placeholder for the steward.
 QString ExpiredReportEmailText(const QString &eventName, const QString &siteAU, const QString &siteNZ);
 // The report file's lines: the header, the result lines, the suggested text.
-QStringList ExpiredReportLines(
-    const QStringList &resultLines, const QString &eventName, const QString &siteAU, const QString &siteNZ);
+QStringList ExpiredReportLines(const QStringList &resultLines, const QString &eventName, const QString &siteAU,
+                               const QString &siteNZ);

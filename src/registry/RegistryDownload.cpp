@@ -77,8 +77,8 @@ HttpWaiting waitingFor(const RegistryDownloadRequest &request, RegistryKind kind
     };
 }
 
-const QString kFirewallHint =
-    QStringLiteral("\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
+const QString kFirewallHint = QStringLiteral(
+    "\r\n- are the Windows firewall and any anti-virus programs correctly configured?");
 
 } // namespace
 
@@ -107,8 +107,8 @@ QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest 
 {
     const HttpRequest httpRequest = makeRequest(request, QString());
     const QString address = FetchAddressWithoutCredentials(request.connection.host) + request.dataSet;
-    const HttpWaiting whileWaiting =
-        waitingFor(request, RegistryKind::NewZealand, std::make_shared<ArrivingRecords>(RegistryKind::NewZealand));
+    const HttpWaiting whileWaiting = waitingFor(request, RegistryKind::NewZealand,
+                                                std::make_shared<ArrivingRecords>(RegistryKind::NewZealand));
     HttpResponse response = http.get(httpRequest, whileWaiting);
     if (!response.ok && response.status == 0 && response.errorCode == 2) // the HTTP layer could not start
         throw TollwardError(QStringLiteral("Unable to start internet session - are the Windows firewall and any "
@@ -128,8 +128,9 @@ QByteArrayList DownloadRegistryTextNZ(Http &http, const RegistryDownloadRequest 
         // A refusal is known by its status; anything else by the transport's number, also when
         // it came after the status line (a download that stalled or grew too large).
         const int code = response.errorCode != 0 ? response.errorCode : int(response.status);
-        const QString detail =
-            response.errorText.isEmpty() ? QString() : QString::number(code) + QLatin1Char('/') + response.errorText;
+        const QString detail = response.errorText.isEmpty()
+                                   ? QString()
+                                   : QString::number(code) + QLatin1Char('/') + response.errorText;
         // The address as it reads behind the credentials; without credentials there is no such part.
         const bool hasCredentials = !request.user.isEmpty() || !request.password.isEmpty();
         const QString shown = hasCredentials ? address.mid(int(qstrlen("https://"))) : QString();

@@ -3,8 +3,8 @@
 // variant. Certificates are checked in both; the credentials go to the HTTP layer
 // and never into a message.
 #include "RegistrySchema.h"
-#include "util/mrvaUtils.h"
 #include "platform/TollwardError.h"
+#include "util/mrvaUtils.h"
 
 #include <QByteArrayList>
 #include <functional>
@@ -30,14 +30,13 @@ struct RegistryDownloadRequest {
     RegistryConnection connection;
     QString user;
     QString password;
-    QString dataSet; // "master" or "masterTEST"
+    QString dataSet;              // "master" or "masterTEST"
     RegistryWaiting whileWaiting; // false cancels the download
 };
 
 // The user stopped the download. The fetch puts the registry back and says so once; for
 // everything else it is an abort without a message.
-class FetchCancelled : public SilentAbort {
-};
+class FetchCancelled : public SilentAbort {};
 
 // Both give the answer's lines as bytes (SplitByteLines): the record import decodes each
 // field on its own.

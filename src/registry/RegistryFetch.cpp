@@ -72,8 +72,7 @@ void restoreNzSnapshot(TdmMRVA &registry, const NzSnapshot &snapshot)
 
 RegistryFetch::RegistryFetch(TdmMRVA &registry, TdmMRVNZ &nzRegistry, Prompter &prompter, Clock &clock)
     : m_registry(registry), m_nzRegistry(nzRegistry), m_prompter(prompter), m_clock(clock)
-{
-}
+{}
 
 void RegistryFetch::setStatus(const QString &text)
 {
@@ -159,7 +158,7 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
                              + m_registry.FetchFailureCause());
         }
         m_missing << QStringLiteral("Australian members not updated (") + m_registry.FetchFailureCause()
-                + QLatin1Char(')');
+                         + QLatin1Char(')');
         auCount = 0;
     }
     m_auCount = auCount;
@@ -194,7 +193,7 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
         if (!askedNz)
             m_prompter.warning(MemberListRefusal(nzCheck, RegistryKind::NewZealand));
         m_missing << QStringLiteral("New Zealand members not updated (") + MemberListRefusalBrief(nzCheck)
-                + QLatin1Char(')');
+                         + QLatin1Char(')');
     }
     const int total = auCount + nzCount;
     if (m_missing.isEmpty())
@@ -240,8 +239,7 @@ int RegistryFetch::ExtendRecentRenewals()
         if (indemnity.IsNull())
             continue; // without an indemnity date nothing is renewed
         const TDateTime expiryMonth = expiry.AsDateTime();
-        if (today > expiryMonth && transaction.AsDateTime() > today - 35
-            && expiryMonth < indemnity.AsDateTime() + 60) {
+        if (today > expiryMonth && transaction.AsDateTime() > today - 35 && expiryMonth < indemnity.AsDateTime() + 60) {
             table.Edit();
             expiry.SetAsDateTime(today + 30);
             table.Post();

@@ -267,11 +267,9 @@ QString RegistryHistoryLines::line(const RegistryRecord &r)
     return line;
 }
 
-RegistryLineImport::RegistryLineImport(TClientDataSet &table, RegistryRecordReader &reader,
-                                       Prompter &prompter)
+RegistryLineImport::RegistryLineImport(TClientDataSet &table, RegistryRecordReader &reader, Prompter &prompter)
     : m_table(table), m_reader(reader), m_prompter(prompter)
-{
-}
+{}
 
 void RegistryLineImport::addLine(const QByteArray &line)
 {
@@ -293,8 +291,7 @@ void RegistryLineImport::addLine(const QByteArray &line)
     } else if (error == QLatin1String("*")) {
         m_hasPending = true;
     } else {
-        m_prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ")
-                         + DecodeExternalField(m_record));
+        m_prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ") + DecodeExternalField(m_record));
     }
 }
 

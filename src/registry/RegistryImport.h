@@ -30,7 +30,7 @@ struct RegistryRecord {
     QString lastAction;
     bool vellarnNotice = false; // Australian only
     bool cardPrinted = false;
-    bool seneschal = false;     // New Zealand only
+    bool seneschal = false;      // New Zealand only
     TDateTime indemnityDate = 0; // Australian only from here on
     QString state, subClass, minorDob, minorParentNumber, minorParentName;
     QString comment;
@@ -39,12 +39,12 @@ struct RegistryRecord {
 // Value conversions of the record formats, on a field's bytes as the record holds them.
 // Dates are read day first whatever the short date format: d/m/yyyy or d/m/yy (20yy),
 // optionally " h:n[:s]" (not for plain dates).
-int RegistryInteger(QByteArrayView text);           // not an integer: 0
-bool RegistryFlag(QByteArrayView text);             // "True", ignoring case
-bool RegistryNoticeFlag(QByteArrayView text);       // "Yes", "True" or empty
-TDateTime RegistryDateTime(QByteArrayView text);    // unreadable: 0
-TDateTime RegistryDate(QByteArrayView text);        // with a time of day: unreadable, 0
-double RegistryMoney(QByteArrayView text);          // ReadMoneyText; not an amount: 0
+int RegistryInteger(QByteArrayView text);        // not an integer: 0
+bool RegistryFlag(QByteArrayView text);          // "True", ignoring case
+bool RegistryNoticeFlag(QByteArrayView text);    // "Yes", "True" or empty
+TDateTime RegistryDateTime(QByteArrayView text); // unreadable: 0
+TDateTime RegistryDate(QByteArrayView text);     // with a time of day: unreadable, 0
+double RegistryMoney(QByteArrayView text);       // ReadMoneyText; not an amount: 0
 
 // A download's line that begins a record: its second character is a digit.
 bool RegistryLineStartsRecord(QByteArrayView line);

@@ -13,8 +13,7 @@ QString ago(qint64 n, const char *unit)
 
 } // namespace
 
-RegistryInfo DescribeRegistry(
-    int australian, int newZealand, const QDateTime &fetchedAt, const QDateTime &now)
+RegistryInfo DescribeRegistry(int australian, int newZealand, const QDateTime &fetchedAt, const QDateTime &now)
 {
     constexpr qint64 hour = 60 * 60;
     constexpr qint64 day = 24 * hour;
@@ -42,8 +41,8 @@ RegistryInfo DescribeRegistry(
             problems << QStringLiteral("older than a week");
     }
     RegistryInfo info;
-    info.text = QStringLiteral("Registry: %1 AU, %2 NZ, %3")
-                    .arg(GroupedCount(australian), GroupedCount(newZealand), age);
+    info.text =
+        QStringLiteral("Registry: %1 AU, %2 NZ, %3").arg(GroupedCount(australian), GroupedCount(newZealand), age);
     info.warning = !problems.isEmpty();
     if (info.warning)
         info.text += QStringLiteral(" - WARNING: ") + problems.join(QStringLiteral(", "));

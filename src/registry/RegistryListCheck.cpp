@@ -72,22 +72,19 @@ QString MemberListRefusal(const MemberListCheck &check, RegistryKind country)
                              .arg(GroupedCount(check.held), adjective);
     const RegistryListCounts &c = check.counts;
     switch (check.verdict) {
-    case MemberListVerdict::Taken:
-        return QString();
+    case MemberListVerdict::Taken: return QString();
     case MemberListVerdict::NoRecords:
         return QStringLiteral("The %1 registry's answer holds no member records.\r\n").arg(adjective) + kept;
     case MemberListVerdict::NotAList:
-        return QStringLiteral(
-                   "The %1 registry's answer does not look like a member list: %2 of its %3 lines are "
-                   "not member records.\r\n")
+        return QStringLiteral("The %1 registry's answer does not look like a member list: %2 of its %3 lines are "
+                              "not member records.\r\n")
                    .arg(adjective, GroupedCount(c.lines - c.recordLines), GroupedCount(c.lines))
-            + kept;
+               + kept;
     case MemberListVerdict::TooFew:
-        return QStringLiteral(
-                   "The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members "
-                   "the registry holds now.\r\n")
+        return QStringLiteral("The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members "
+                              "the registry holds now.\r\n")
                    .arg(adjective, GroupedCount(c.records), GroupedCount(check.held))
-            + kept;
+               + kept;
     }
     return QString();
 }
@@ -96,10 +93,8 @@ QString MemberListRefusalBrief(const MemberListCheck &check)
 {
     const RegistryListCounts &c = check.counts;
     switch (check.verdict) {
-    case MemberListVerdict::Taken:
-        return QString();
-    case MemberListVerdict::NoRecords:
-        return QStringLiteral("the answer held no member records");
+    case MemberListVerdict::Taken: return QString();
+    case MemberListVerdict::NoRecords: return QStringLiteral("the answer held no member records");
     case MemberListVerdict::NotAList:
         return QStringLiteral("the answer was refused: %1 of its %2 lines are not member records")
             .arg(GroupedCount(c.lines - c.recordLines), GroupedCount(c.lines));
@@ -115,10 +110,9 @@ QString MemberListQuestion(const MemberListCheck &check, RegistryKind country)
     const QString adjective = CountryAdjective(country);
     const QString records = GroupedCount(check.counts.records);
     const QString held = GroupedCount(check.held);
-    return QStringLiteral(
-        "The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members the "
-        "registry holds now.\r\n\r\nTake the smaller list all the same?\r\n"
-        "Yes replaces the %3 %1 members by its %2; No keeps them.")
+    return QStringLiteral("The %1 registry's answer holds %2 members, fewer than half of the %3 %1 members the "
+                          "registry holds now.\r\n\r\nTake the smaller list all the same?\r\n"
+                          "Yes replaces the %3 %1 members by its %2; No keeps them.")
         .arg(adjective, records, held);
 }
 

@@ -14,22 +14,17 @@ class RegistryRecordReader;
 class TClientDataSet;
 
 // What a download holds, its lines grouped into records as the import groups them.
-struct RegistryListCounts
-{
-    int lines = 0; // lines with text, and blank lines within a record
+struct RegistryListCounts {
+    int lines = 0;       // lines with text, and blank lines within a record
     int recordLines = 0; // of those, the lines of readable records
-    int records = 0; // readable records: complete, with a member number above 0
+    int records = 0;     // readable records: complete, with a member number above 0
 };
 
 // Counts a download's lines one at a time, so a download in progress can tell how many
 // records it has read so far.
-class RegistryListCounter
-{
+class RegistryListCounter {
 public:
-    explicit RegistryListCounter(RegistryKind kind)
-        : m_kind(kind)
-    {
-    }
+    explicit RegistryListCounter(RegistryKind kind) : m_kind(kind) {}
     void addLine(QByteArrayView line);
     const RegistryListCounts &counts() const { return m_counts; }
 
@@ -45,12 +40,11 @@ RegistryListCounts CountRegistryList(const QByteArrayList &lines, RegistryKind k
 enum class MemberListVerdict {
     Taken,
     NoRecords, // not one readable record
-    NotAList, // more than half of its lines are not readable records
-    TooFew, // fewer than half the members of that country the registry holds
+    NotAList,  // more than half of its lines are not readable records
+    TooFew,    // fewer than half the members of that country the registry holds
 };
 
-struct MemberListCheck
-{
+struct MemberListCheck {
     MemberListVerdict verdict = MemberListVerdict::Taken;
     RegistryListCounts counts;
     int held = 0; // members of that country the registry holds now

@@ -51,10 +51,10 @@ const FieldLayout kFields[] = {
     {"Comment", T::ftMemo, 0, true, true},
 };
 
-const char *const kIndexFields[] = {"Member Number", "Group", "Last Name", "First Name", "MRV Name",
-                                    "Email", "Print Vellarn", "Expiry Month", "Use Email", "Under 18",
-                                    "Card Printed", "Last Action", "Transaction Date", "Sub Class",
-                                    "Date Paid", "Postcode"};
+const char *const kIndexFields[] = {"Member Number",    "Group",     "Last Name",     "First Name",
+                                    "MRV Name",         "Email",     "Print Vellarn", "Expiry Month",
+                                    "Use Email",        "Under 18",  "Card Printed",  "Last Action",
+                                    "Transaction Date", "Sub Class", "Date Paid",     "Postcode"};
 
 } // namespace
 

@@ -56,8 +56,8 @@ const char *findPairsSse2(const char *hay, size_t n, const char *needle, size_t 
     for (; i + m - 1 + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1));
-        const unsigned mask
-            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         if (const char *hit = mask ? checkPlaces(hay + i, mask, needle, m) : nullptr)
             return hit;
     }
@@ -214,7 +214,7 @@ void RegistrySearchText::Settle(const std::vector<std::vector<uint8_t>> &dateMat
         found[w] = m_words[w].found.data();
         if (w < dateMatches.size())
             std::copy_n(dateMatches[w].begin(), std::min(dateMatches[w].size(), dates - 1),
-                byDate.begin() + std::ptrdiff_t(w * dates + 1));
+                        byDate.begin() + std::ptrdiff_t(w * dates + 1));
     }
     for (int e = 0; e < m_scanned; ++e) {
         const size_t date = size_t(m_dateOf[size_t(e)] + 1);

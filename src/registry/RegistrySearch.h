@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-class RegistrySearchText
-{
+class RegistrySearchText {
 public:
     // Starts a filter pass for the words of a filter text, each folded as the filter folds
     // it: finds each word in every entry held. A word with a character beyond ASCII is not
@@ -60,19 +59,19 @@ public:
 private:
     void clear();
     struct Word {
-        std::string pattern; // in the entries' bytes
+        std::string pattern;        // in the entries' bytes
         std::vector<uint8_t> found; // per entry, for this pass
     };
     bool searchEntries(const std::string &pattern, int first, int last) const; // true when found
     void markRange(Word &word, int first, int last);
 
-    std::string m_text; // the entries end to end, each text ended by kStop
-    std::vector<uint32_t> m_start; // where each entry starts in m_text
-    std::vector<int32_t> m_dateOf; // per entry
-    std::vector<quint64> m_stampOf; // per entry
-    std::vector<double> m_dates; // distinct dates
+    std::string m_text;              // the entries end to end, each text ended by kStop
+    std::vector<uint32_t> m_start;   // where each entry starts in m_text
+    std::vector<int32_t> m_dateOf;   // per entry
+    std::vector<quint64> m_stampOf;  // per entry
+    std::vector<double> m_dates;     // distinct dates
     QHash<quint64, int> m_dateIndex; // a date's bits to its number
-    std::vector<int32_t> m_entryOf; // per stamp from m_base: entry, or -1
+    std::vector<int32_t> m_entryOf;  // per stamp from m_base: entry, or -1
     quint64 m_base = 0;
     quint64 m_expected = 0; // entries Prepare made room for
     quint64 m_generation = 0;

@@ -20,18 +20,74 @@ const QString kKingdom = QStringLiteral("Quellmark");
 
 // The Australian fields ApplyRegistryRecord writes, looked up once per table.
 enum ApplyField {
-    aTransactionDate, aMemberNumber, aFirstName, aLastName, aMrvName, aEmail, aAddress1, aAddress2, aSuburb,
-    aCity, aPostcode, aTelephone, aMobile, aOccupation, aTransactionNumber, aGroup, aPayVia, aState,
-    aIndemnityDate, aComment, aLastAction, aCardPrinted, aAmountDue, aUnder18, aUseEmail, aVellarnNotice,
-    aExpiryMonth, aPrintVellarn, aDatePaid, aSubClass, aMinorDob, aMinorParentName, aMinorParentNumber,
+    aTransactionDate,
+    aMemberNumber,
+    aFirstName,
+    aLastName,
+    aMrvName,
+    aEmail,
+    aAddress1,
+    aAddress2,
+    aSuburb,
+    aCity,
+    aPostcode,
+    aTelephone,
+    aMobile,
+    aOccupation,
+    aTransactionNumber,
+    aGroup,
+    aPayVia,
+    aState,
+    aIndemnityDate,
+    aComment,
+    aLastAction,
+    aCardPrinted,
+    aAmountDue,
+    aUnder18,
+    aUseEmail,
+    aVellarnNotice,
+    aExpiryMonth,
+    aPrintVellarn,
+    aDatePaid,
+    aSubClass,
+    aMinorDob,
+    aMinorParentName,
+    aMinorParentNumber,
     aFieldCount
 };
-const char *const kApplyNames[aFieldCount] = {
-    "Transaction Date", "Member Number", "First Name", "Last Name", "MRV Name", "Email", "Address 1", "Address 2",
-    "Suburb", "City", "Postcode", "Telephone", "Mobile", "Occupation", "Transaction #", "Group", "Pay Via", "State",
-    "Indemnity Date", "Comment", "Last Action", "Card Printed", "Amount Due", "Under 18", "Use Email",
-    "Vellarn Notice", "Expiry Month", "Print Vellarn", "Date Paid", "Sub Class", "Minor DOB", "Minor Parent Name",
-    "Minor Parent Number"};
+const char *const kApplyNames[aFieldCount] = {"Transaction Date",
+                                              "Member Number",
+                                              "First Name",
+                                              "Last Name",
+                                              "MRV Name",
+                                              "Email",
+                                              "Address 1",
+                                              "Address 2",
+                                              "Suburb",
+                                              "City",
+                                              "Postcode",
+                                              "Telephone",
+                                              "Mobile",
+                                              "Occupation",
+                                              "Transaction #",
+                                              "Group",
+                                              "Pay Via",
+                                              "State",
+                                              "Indemnity Date",
+                                              "Comment",
+                                              "Last Action",
+                                              "Card Printed",
+                                              "Amount Due",
+                                              "Under 18",
+                                              "Use Email",
+                                              "Vellarn Notice",
+                                              "Expiry Month",
+                                              "Print Vellarn",
+                                              "Date Paid",
+                                              "Sub Class",
+                                              "Minor DOB",
+                                              "Minor Parent Name",
+                                              "Minor Parent Number"};
 
 inline char16_t foldAscii(char16_t c)
 {
@@ -78,14 +134,14 @@ TdmMRVA::TdmMRVA(Prompter &prompter, Clock &clock, Http &http) : m_prompter(prom
     cdsMembers.AddField(QStringLiteral("MembershipType"), TFieldType::ftString, 50, TFieldKind::fkCalculated);
     cdsMembers.AddField(QStringLiteral("ExpiryDate"), TFieldType::ftString, 40, TFieldKind::fkCalculated);
     cdsMembers.AddField(QStringLiteral("Seneschal"), TFieldType::ftBoolean, 0, TFieldKind::fkCalculated);
-    TField &indemnityExpiry =
-        cdsMembers.AddField(QStringLiteral("IndemnityExpiry"), TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    TField &indemnityExpiry = cdsMembers.AddField(QStringLiteral("IndemnityExpiry"), TFieldType::ftString, 20,
+                                                  TFieldKind::fkCalculated);
     indemnityExpiry.Visible = false;
     indemnityExpiry.OnGetText = [this](TField &field, QString &text, bool displayText) {
         cdsMembersIndemnityExpiryGetText(field, text, displayText);
     };
     cdsMembers.FieldByName(QStringLiteral("Vellarn Notice")).OnGetText = [this](TField &field, QString &text,
-                                                                             bool displayText) {
+                                                                                bool displayText) {
         cdsMembersVellarnNoticeGetText(field, text, displayText);
     };
     cdsMembers.OnCalcFields = [this](TClientDataSet &t) { cdsMembersCalcFields(t); };
@@ -256,8 +312,8 @@ void TdmMRVA::cdsMembersCalcFields(TClientDataSet &)
         type = subClass + QStringLiteral(" including paper Vellarn");
     else
         type = subClass
-            + (f.printVellarn->AsBoolean() ? QStringLiteral(" with paper Vellarn")
-                                           : QStringLiteral(" with electronic Vellarn"));
+               + (f.printVellarn->AsBoolean() ? QStringLiteral(" with paper Vellarn")
+                                              : QStringLiteral(" with electronic Vellarn"));
     f.membershipType->SetAsString(type);
 }
 
@@ -296,8 +352,7 @@ void TdmMRVA::tbTNRegBeforePost(TClientDataSet &)
     f.fetched->Clear();
 }
 
-bool TdmMRVA::textMatches(
-    const FilterWord &word, QStringView number, const QStringView *texts, int count) const
+bool TdmMRVA::textMatches(const FilterWord &word, QStringView number, const QStringView *texts, int count) const
 {
     for (int k = 0; k < count; ++k)
         if (word.matcher.contains(texts[k]))
@@ -397,7 +452,8 @@ void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
     // Every word in one of the searched texts, not necessarily the same one.
     for (size_t w = 0; w < m_words.size(); ++w) {
         FilterWord &word = m_words[w];
-        const bool found = scanned ? m_search.Found(entry, int(w)) : textMatches(word, texts.number, texts.texts, count);
+        const bool found = scanned ? m_search.Found(entry, int(w))
+                                   : textMatches(word, texts.number, texts.texts, count);
         if (!found && !expiryMatches(word, entry)) {
             accept = false;
             return;
@@ -416,8 +472,8 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
     for (QStringView text : FilterWords(filterText)) {
         FilterWord word;
         word.matcher.setPattern(text);
-        word.couldBeNumber = std::all_of(
-            text.cbegin(), text.cend(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+        word.couldBeNumber = std::all_of(text.cbegin(), text.cend(),
+                                         [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
         folded.push_back(word.matcher.folded);
         m_words.push_back(std::move(word));
     }
@@ -595,8 +651,7 @@ int TdmMRVA::FetchRegistry(bool test)
         progress = p;
         return WhileWaiting(p);
     } : RegistryWaiting();
-    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                          whileWaiting};
+    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test), whileWaiting};
     // The members stay as they are until the whole answer is in and looks like a list.
     const QByteArrayList lines = DownloadRegistryTextAU(m_http, request, m_prompter, &m_fetchFailureCause);
     if (!lines.isEmpty()) {

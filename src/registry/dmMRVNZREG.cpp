@@ -73,11 +73,10 @@ int TdmMRVNZ::FetchNzRegistry(bool test, int heldMembers)
         progress = p;
         return WhileWaiting(p);
     } : RegistryWaiting();
-    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test),
-                                          whileWaiting};
+    const RegistryDownloadRequest request{Connection, m_fetchUser, m_fetchPwd, RegistryDataSetName(test), whileWaiting};
     const QByteArrayList lines = DownloadRegistryTextNZ(m_http, request);
-    const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::NewZealand, heldMembers, *this,
-                                        m_prompter, m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
+    const int stored = StoreCheckedList(cdsMembers, lines, RegistryKind::NewZealand, heldMembers, *this, m_prompter,
+                                        m_listCheck, ConfirmSmallerList, progress, WhileWaiting);
     if (stored >= 0) {
         count = stored;
     } else if (m_listCheck.verdict != MemberListVerdict::NoRecords) {

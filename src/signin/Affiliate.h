@@ -15,9 +15,9 @@ inline constexpr int AffiliateNumberWidth = 7;
 int AffiliateSetUpChoice(const QString &name);
 
 enum class AffiliateNumberCheck {
-    Empty,       // nothing typed
+    Empty,        // nothing typed
     NotAboveZero, // not a whole number written in digits, or 0
-    TooLong,     // more digits than the gate record keeps
+    TooLong,      // more digits than the gate record keeps
     Valid,
 };
 AffiliateNumberCheck CheckAffiliateNumber(const QString &text);

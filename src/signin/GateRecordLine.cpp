@@ -64,8 +64,9 @@ QString SavedLine(const QString &gateId, const GateRecordComposition &record, co
     QString line = QStringLiteral("Saved ") + gateId + QStringLiteral(" \u2014 ") + record.Values.value(2)
                    + QStringLiteral(", ") + record.Values.value(6);
     if (record.Amount != 0) {
-        line += QStringLiteral(", ") + (record.Amount < 0 ? QStringLiteral("refunded ") + FormatCurrency(-record.Amount)
-                                                          : FormatCurrency(record.Amount));
+        line += QStringLiteral(", ")
+                + (record.Amount < 0 ? QStringLiteral("refunded ") + FormatCurrency(-record.Amount)
+                                     : FormatCurrency(record.Amount));
         const QString howPaid = record.Values.value(11).trimmed();
         if (!howPaid.isEmpty())
             line += u' ' + howPaid;
@@ -73,8 +74,8 @@ QString SavedLine(const QString &gateId, const GateRecordComposition &record, co
     return line + QStringLiteral(", ") + FormatDateTime(QStringLiteral("hh:nn"), DateTimeFromQDateTime(now));
 }
 
-SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, QStringList &bookingLines,
-                            const SignInSettings &settings, const QDateTime &now)
+SignInSaveResult SaveSignIn(SignInState &s, TdmGate &gate, QStringList &bookingLines, const SignInSettings &settings,
+                            const QDateTime &now)
 {
     s.CurrentBookingRow = PersonBookingRow(s, gate, bookingLines);
     const bool booking = s.WalkUpLine == -1 && CurrentRecordCounter(gate.cdsBookings) >= 1;

@@ -32,7 +32,7 @@ QString SavedLine(const QString &gateId, const GateRecordComposition &record, co
 
 struct SignInSaveResult {
     bool Stored = false;
-    QString GateID;         // the stored record's, also given to the booking row
+    QString GateID; // the stored record's, also given to the booking row
     Cents Amount = 0;
     QString FailureMessage; // when not stored: the text to show (a failed write has its own)
 };

@@ -54,5 +54,5 @@ struct MatchOutcome {
 // person's, judged, name-checked, and its minor notice; with nothing found the membership stays
 // reset. A record found only by society name under other names is not accepted: the task
 // "Confirm registry record" asks staff to accept a row themselves. A walk-up is not matched.
-MatchOutcome MatchBooking(SignInState &state, TClientDataSet &members, bool bookingsGridHasFocus,
-                          const QDateTime &now, const SignInSettings &settings);
+MatchOutcome MatchBooking(SignInState &state, TClientDataSet &members, bool bookingsGridHasFocus, const QDateTime &now,
+                          const SignInSettings &settings);

@@ -12,7 +12,7 @@ struct SharedGatesView;
 struct SignInCount {
     int SignedIn = 0; // bookings with a Gate ID
     int Bookings = 0;
-    int Today = 0; // of SignedIn, those whose gate record is dated today
+    int Today = 0;   // of SignedIn, those whose gate record is dated today
     int WalkUps = 0; // gate records without a booking: walk-ups, and affiliates without one
 };
 

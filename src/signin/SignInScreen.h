@@ -95,10 +95,10 @@ QList<WorkAreaText> ActionEntryTexts(const ColumnSection &actionEntries, const Q
 void ApplyWorkAreaTexts(SignInState &state, const QList<WorkAreaText> &texts, const SignInSettings &settings);
 
 struct SummaryResult {
-    bool Shown = false;       // a person's line was found (else the details stay empty)
-    QList<SummaryRow> Rows;   // the details list
-    QString MundaneName;      // lblMundaneName
-    QString SignedInGateID;   // not empty: show the already-signed-in panel for this record
+    bool Shown = false;     // a person's line was found (else the details stay empty)
+    QList<SummaryRow> Rows; // the details list
+    QString MundaneName;    // lblMundaneName
+    QString SignedInGateID; // not empty: show the already-signed-in panel for this record
 };
 
 // Whether a summary built again for the same booking keeps what was typed (gate notes, car reg).
@@ -146,5 +146,5 @@ int BookingClicked(SignInState &state);
 // A registry row was accepted (a click, Enter or Space) and the summary built for the bookings
 // table's current row: a copy of that record is the person's, and decides their membership.
 // Without a booking row the person must be recorded as a walk-up.
-void AcceptRegistryRow(SignInState &state, const RegistryPerson &record, bool bookingRowExists,
-                       const QDateTime &now, const SignInSettings &settings);
+void AcceptRegistryRow(SignInState &state, const RegistryPerson &record, bool bookingRowExists, const QDateTime &now,
+                       const SignInSettings &settings);

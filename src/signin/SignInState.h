@@ -72,8 +72,8 @@ struct PersonOnScreen {
     // Found only by society name under other names: staff must accept a registry row first.
     TaskMark ConfirmRegistryMark = TaskMark::NotNeeded;
     bool FullDetails = false;
-    QString WalkUpName;            // not empty: unsaved walk-up data
-    QString AffiliateName;         // not empty: unsaved affiliate data
+    QString WalkUpName;    // not empty: unsaved walk-up data
+    QString AffiliateName; // not empty: unsaved affiliate data
     QString AffiliateMemberNumber;
 
     // ---- the work area ----
@@ -85,11 +85,11 @@ struct PersonOnScreen {
     TaskMark PaymentMark = TaskMark::NotNeeded;
     bool PaymentBoxOpen = false; // false: collapsed out of sight, no payment needed
     QString PaymentCaption;
-    bool OwedPanelOpen = false;       // pnlOwedAmount over the payment box
+    bool OwedPanelOpen = false;        // pnlOwedAmount over the payment box
     bool TransactionPanelOpen = false; // pnlEFTPOSTransaction over the payment box
-    QString TransactionNumber; // ledTransactionNumber
-    QString Numberplate;       // ledNumberplate
-    QString GateNotes;         // ledGateNotes
+    QString TransactionNumber;         // ledTransactionNumber
+    QString Numberplate;               // ledNumberplate
+    QString GateNotes;                 // ledGateNotes
 
     // ---- membership and money ----
     TaskMark WalkUpMark = TaskMark::NotNeeded;          // btnCasualBooking
@@ -99,9 +99,9 @@ struct PersonOnScreen {
     bool EventMemberEnabled = true;                     // acEventMember
     bool AffiliateMemberEnabled = true;                 // acAffiliateMember
     bool IndemnityEnabled = false;                      // acIndemnity
-    bool FeeSuppressed = false; // Event member chosen with Shift held: no fee for this sign-in
-    Cents BookingOwed = 0;      // what the booking says is owed; negative: a refund
-    Cents Amount = 0;           // what the payment box shows
+    bool FeeSuppressed = false;                         // Event member chosen with Shift held: no fee for this sign-in
+    Cents BookingOwed = 0;                              // what the booking says is owed; negative: a refund
+    Cents Amount = 0;                                   // what the payment box shows
 };
 
 // The page's state: the person on screen, and what outlives every person.

@@ -106,8 +106,7 @@ QString applyFeeRule(CasualDialogState &s)
     if (s.Type < 0 || (!s.FullEvent && s.ChosenDays.isEmpty()))
         return QString();
     const QString label = s.Prices.TypeLabels.value(s.Type);
-    const CasualFee fee =
-        CasualFeeFor(label, CasualTypeValue(s.Prices, label), s.PriceRest, s.FullEvent, s.ChosenDays);
+    const CasualFee fee = CasualFeeFor(label, CasualTypeValue(s.Prices, label), s.PriceRest, s.FullEvent, s.ChosenDays);
     if (fee.Error.isEmpty())
         s.Fee = fee.Text;
     return fee.Error;
@@ -260,8 +259,8 @@ SummaryResult WalkUpConfirmed(SignInState &s, const TdmGate &gate, QStringList &
     lines.append(QString(90, u','));
     QStringList row;
     gate.PresetWalkUpRow(line, lines, row);
-    const QStringList values{results.Name, results.TypeLabel, results.Email,
-                             results.TypeText + u' ' + results.DayInfo, bookingId, results.Fee};
+    const QStringList values{results.Name, results.TypeLabel, results.Email, results.TypeText + u' ' + results.DayInfo,
+                             bookingId,    results.Fee};
     const QStringList names = WalkUpFieldNames();
     for (qsizetype i = 0; i < names.size(); ++i)
         gate.SetCasualField(names[i], values[i], line, lines, row);

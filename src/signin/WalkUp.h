@@ -65,22 +65,22 @@ struct CasualDialogState {
     CasualPriceList Prices; // the dialog's own copy
     QString PriceRest;      // the chosen type's value behind its first comma
 
-    QString Name;                      // ledName
-    QString Email;                     // ledEmail
-    int Type = -1;                     // chosen item of lbBookingType (Prices.TypeLabels), -1: none
-    QStringList Days;                  // items of lbDays
-    QList<int> ChosenDays;             // chosen items of lbDays, in list order
-    bool DayTripOffered = true;        // rgAttendance still has its "Day trip" item
-    bool FullEvent = false;            // rgAttendance: "Full event", else "Day trip"
-    QString AgeCode;                   // edAge
+    QString Name;                           // ledName
+    QString Email;                          // ledEmail
+    int Type = -1;                          // chosen item of lbBookingType (Prices.TypeLabels), -1: none
+    QStringList Days;                       // items of lbDays
+    QList<int> ChosenDays;                  // chosen items of lbDays, in list order
+    bool DayTripOffered = true;             // rgAttendance still has its "Day trip" item
+    bool FullEvent = false;                 // rgAttendance: "Full event", else "Day trip"
+    QString AgeCode;                        // edAge
     QString AttendanceWord = CasualDayWord; // edType
-    QString DayInfo;                   // edInfo
-    QString Fee;                       // edOwed
+    QString DayInfo;                        // edInfo
+    QString Fee;                            // edOwed
 };
 
 // The dialog's set-up; today is the user's locale's abbreviated name of today ("Fri").
-QString SetUpCasual(CasualDialogState &state, const QStringList &priceList, const QString &name,
-                    const QString &email, bool adult, const QString &today);
+QString SetUpCasual(CasualDialogState &state, const QStringList &priceList, const QString &name, const QString &email,
+                    bool adult, const QString &today);
 // rgAttendance clicked: the days are offered on a day trip only.
 QString ChooseCasualAttendance(CasualDialogState &state, bool fullEvent);
 // lbBookingType clicked (-1: nothing chosen).
@@ -121,5 +121,4 @@ QStringList WalkUpFieldNames();
 // A walk-up entered again replaces the line of the one before. When a field cannot be
 // set the error propagates and nothing has changed: no line stays behind for Save.
 SummaryResult WalkUpConfirmed(SignInState &state, const TdmGate &gate, QStringList &bookingLines,
-                              const WalkUpResults &results, const QString &bookingId,
-                              const SignInSettings &settings);
+                              const WalkUpResults &results, const QString &bookingId, const SignInSettings &settings);

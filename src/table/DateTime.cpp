@@ -16,8 +16,7 @@ QString g_longTimeFormat = QStringLiteral("hh:nn:ss");
 
 // Month and day names are English whatever the locale: files and exports must read the same
 // on every machine.
-const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char *const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 const char *const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -173,9 +172,7 @@ void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime val
                 out += QLatin1StringView(kLongMonths[p.month - 1]);
             }
             break;
-        case 'y':
-            out += n <= 2 ? pad(p.year % 100, 2) : pad(p.year, 4);
-            break;
+        case 'y': out += n <= 2 ? pad(p.year % 100, 2) : pad(p.year, 4); break;
         case 'h': {
             int hour = p.hour;
             if (twelveHour) {
@@ -188,15 +185,9 @@ void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime val
             i += n;
             continue;
         }
-        case 'n':
-            out += n == 1 ? QString::number(p.minute) : pad(p.minute, 2);
-            break;
-        case 's':
-            out += n == 1 ? QString::number(p.second) : pad(p.second, 2);
-            break;
-        case 'z':
-            out += n < 3 ? QString::number(p.msec) : pad(p.msec, 3);
-            break;
+        case 'n': out += n == 1 ? QString::number(p.minute) : pad(p.minute, 2); break;
+        case 's': out += n == 1 ? QString::number(p.second) : pad(p.second, 2); break;
+        case 'z': out += n < 3 ? QString::number(p.msec) : pad(p.msec, 3); break;
         case 't':
             if (depth < 2)
                 formatInto(out, n == 1 ? QStringView(u"hh:nn") : QStringView(g_longTimeFormat), p, value, depth + 1);
@@ -210,9 +201,7 @@ void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime val
                 }
             }
             break;
-        default:
-            out += pattern.mid(i, n);
-            break;
+        default: out += pattern.mid(i, n); break;
         }
         if (lc.isLetter() && lc != QLatin1Char('m'))
             afterHour = false; // m means minutes only right after an hour
@@ -323,9 +312,9 @@ bool parse(const QString &input, TDateTime &value, const QString &datePattern, b
     if (next < tokens.size()) {
         const QStringView word = tokens[next].text;
         const bool am = word.compare(QLatin1StringView("am"), Qt::CaseInsensitive) == 0
-            || word.compare(QLatin1StringView("a"), Qt::CaseInsensitive) == 0;
+                        || word.compare(QLatin1StringView("a"), Qt::CaseInsensitive) == 0;
         const bool pm = word.compare(QLatin1StringView("pm"), Qt::CaseInsensitive) == 0
-            || word.compare(QLatin1StringView("p"), Qt::CaseInsensitive) == 0;
+                        || word.compare(QLatin1StringView("p"), Qt::CaseInsensitive) == 0;
         if (count == 0 || (!am && !pm) || next + 1 != tokens.size() || timeParts[0] > 12 || timeParts[0] == 0)
             return false;
         if (pm && timeParts[0] < 12)

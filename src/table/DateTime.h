@@ -30,7 +30,7 @@ bool TryStrToDateTime(const QString &text, TDateTime &value, const QString &date
 QString ShortDateFormat();
 void SetShortDateFormat(const QString &pattern); // starts as "dd/mm/yyyy"
 QString LongTimeFormat();
-void SetLongTimeFormat(const QString &pattern);   // starts as "hh:nn:ss"
+void SetLongTimeFormat(const QString &pattern); // starts as "hh:nn:ss"
 
 // Sets the short date format for the life of the object and restores the previous one.
 class ShortDateFormatScope {

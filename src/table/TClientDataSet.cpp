@@ -299,9 +299,9 @@ void TClientDataSet::Impl::ensureCalc()
 {
     if (inCalc)
         return;
-    const void *key = overriding ? static_cast<const void *>(overrideRec)
-                                 : editing() ? static_cast<const void *>(&buf)
-                                             : static_cast<const void *>(current());
+    const void *key = overriding  ? static_cast<const void *>(overrideRec)
+                      : editing() ? static_cast<const void *>(&buf)
+                                  : static_cast<const void *>(current());
     if (calcValid && calcKey == key)
         return;
     calc.assign(size_t(calcCount), Value());
@@ -717,9 +717,9 @@ void TClientDataSet::Impl::bindFields()
             if (cand->m_kind == TFieldKind::fkData && !used[k]
                 && cand->m_name.compare(def.Name, Qt::CaseInsensitive) == 0) {
                 if (cand->m_type != def.DataType)
-                    throw TollwardError(QStringLiteral("%1: field '%2' is stored as %3, not as %4")
-                                            .arg(t.Name, def.Name, FieldTypeName(def.DataType),
-                                                 FieldTypeName(cand->m_type)));
+                    throw TollwardError(
+                        QStringLiteral("%1: field '%2' is stored as %3, not as %4")
+                            .arg(t.Name, def.Name, FieldTypeName(def.DataType), FieldTypeName(cand->m_type)));
                 used[k] = true;
                 field = cand;
                 break;

@@ -52,7 +52,10 @@ struct TIndexDef {
 class TIndexDefs {
 public:
     void Clear() { m_defs.clear(); }
-    void Add(const QString &name, const QString &field, bool descending) { m_defs.push_back({name, field, descending}); }
+    void Add(const QString &name, const QString &field, bool descending)
+    {
+        m_defs.push_back({name, field, descending});
+    }
     int Count() const { return int(m_defs.size()); }
     const TIndexDef &operator[](int i) const { return m_defs[size_t(i)]; }
     const TIndexDef *Find(const QString &name) const; // exact name
@@ -70,7 +73,7 @@ public:
     const QString &FieldName() const { return m_name; }
     TFieldType DataType() const { return m_type; }
     TFieldKind FieldKind() const { return m_kind; }
-    int Size() const { return m_size; } // characters a text value keeps when assigned
+    int Size() const { return m_size; }   // characters a text value keeps when assigned
     int Index() const { return m_index; } // position in Fields()
     TClientDataSet &DataSet() const { return *m_dataSet; }
 
@@ -123,11 +126,11 @@ using TLocateOptions = int;
 // What a listener (a grid's model) hears. Rows are positions among the visible
 // records in the current order, from 0.
 enum class TDataChange {
-    RecordAdded,    // row = the new record's row
-    RecordRemoved,  // row = the row it had
-    RecordChanged,  // row = its row (its place may have moved: then LayoutChanged is sent instead)
-    CurrentMoved,   // row = the current row, -1 when none
-    LayoutChanged,  // anything else: opened, closed, emptied, order or filter changed
+    RecordAdded,           // row = the new record's row
+    RecordRemoved,         // row = the row it had
+    RecordChanged,         // row = its row (its place may have moved: then LayoutChanged is sent instead)
+    CurrentMoved,          // row = the current row, -1 when none
+    LayoutChanged,         // anything else: opened, closed, emptied, order or filter changed
     RecordAboutToBeAdded,  // row = the row the new record will have; RecordAdded follows
     RecordAboutToBeRemoved // row = its row, still in place; RecordRemoved follows
 };
@@ -152,8 +155,7 @@ public:
     // fields without a declared object get a default one from the field definitions.
     TFieldDefs &FieldDefs() { return m_fieldDefs; }
     const TFieldDefs &FieldDefs() const { return m_fieldDefs; }
-    TField &AddField(const QString &name, TFieldType type, int size = 0,
-                     TFieldKind kind = TFieldKind::fkData);
+    TField &AddField(const QString &name, TFieldType type, int size = 0, TFieldKind kind = TFieldKind::fkData);
     void ClearFields(); // only while inactive
     const std::vector<TField *> &Fields() const { return m_fieldList; }
     int FieldCount() const { return int(m_fieldList.size()); }
@@ -183,8 +185,8 @@ public:
     bool Bof() const { return m_bof; }
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecordCount() const;
-    int RecNo() const;          // 1-based row of the current record, 0 when none
-    void SetRecNo(int recNo);   // 1-based
+    int RecNo() const;        // 1-based row of the current record, 0 when none
+    void SetRecNo(int recNo); // 1-based
     bool Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options = 0);
 
     // Editing.

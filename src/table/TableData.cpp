@@ -98,8 +98,7 @@ class LocateMatch {
 public:
     LocateMatch(TClientDataSet::Impl &d, const std::vector<LocateKey> &keys, TLocateOptions options)
         : m_d(d), m_keys(keys), m_ci(options & loCaseInsensitive), m_partial(options & loPartialKey)
-    {
-    }
+    {}
 
     bool operator()(Rec *rec)
     {
@@ -160,7 +159,8 @@ std::optional<int> locateByLookup(TClientDataSet::Impl &d, const LocateKey &firs
     const bool ci = options & loCaseInsensitive;
     const TField &firstField = *first.field;
     const bool exactFirst = !first.wantNull
-        && ((first.textual && isText(firstField.DataType())) || (first.numeric && !isText(firstField.DataType())));
+                            && ((first.textual && isText(firstField.DataType()))
+                                || (first.numeric && !isText(firstField.DataType())));
     if ((options & loPartialKey) || first.slot < 0 || !exactFirst)
         return std::nullopt;
     TClientDataSet::Impl::KeyLookup *lookup = d.lookupFor(first.slot, ci && first.textual);
@@ -214,7 +214,6 @@ int locateByScan(const std::vector<Rec *> &r, LocateMatch &matches)
 }
 
 } // namespace
-
 
 // ---- order ----
 
@@ -307,8 +306,7 @@ void TClientDataSet::Impl::sortOrder()
         keys.reserve(values.size());
         for (quint32 value = 0; value < quint32(values.size()); ++value)
             keys.emplace_back(collator.sortKey(values[value].toString()), value);
-        std::sort(keys.begin(), keys.end(),
-                  [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+        std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
         // Values the collator holds equal share a rank, so their records keep their natural order.
         std::vector<quint32> rank(values.size());
         for (size_t i = 0, r = 0; i < keys.size(); ++i) {
@@ -699,7 +697,7 @@ bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyVal
     for (int k = 0; k < names.size(); ++k) {
         TField &field = FieldByName(names[k].trimmed());
         const bool stored = field.FieldKind() == TFieldKind::fkData && field.m_slot >= 0
-            && field.m_slot < int(d->types.size());
+                            && field.m_slot < int(d->types.size());
         std::optional<LocateKey> key = locateKey(field, stored ? field.m_slot : -1, keyValues[k]);
         if (!key)
             return false;

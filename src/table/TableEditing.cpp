@@ -7,7 +7,6 @@
 
 using namespace table;
 
-
 namespace {
 
 void requireActive(const TClientDataSet &t)
@@ -73,9 +72,9 @@ Posted insertRecord(TClientDataSet::Impl &d, bool filtered, bool logChanges)
     if (d.listening() && posted.newVisible) {
         d.compactAll();
         auto &r = d.rows();
-        posted.announced = int(std::upper_bound(r.begin(), r.end(), rec,
-                                                [&d](const Rec *a, const Rec *b) { return d.less(a, b); })
-                               - r.begin());
+        posted.announced = int(
+            std::upper_bound(r.begin(), r.end(), rec, [&d](const Rec *a, const Rec *b) { return d.less(a, b); })
+            - r.begin());
         d.notify(TDataChange::RecordAboutToBeAdded, posted.announced);
     }
     posted.orderPos = int(d.insertSorted(d.order, rec));
@@ -165,7 +164,6 @@ void announcePosted(TClientDataSet::Impl &d, const Posted &posted, bool insertin
 
 } // namespace
 
-
 void TClientDataSet::Append()
 {
     requireActive(*this);
@@ -234,8 +232,7 @@ void TClientDataSet::Post()
     }
     const bool inserting = m_state == TDataSetState::dsInsert;
     const bool filtered = m_filtered;
-    Posted posted =
-        inserting ? insertRecord(*d, filtered, m_logChanges) : updateRecord(*d, filtered, m_logChanges);
+    Posted posted = inserting ? insertRecord(*d, filtered, m_logChanges) : updateRecord(*d, filtered, m_logChanges);
     d->recordsChanged();
     d->buf.clear();
     d->editRec = nullptr;

@@ -27,18 +27,27 @@ union Cell {
 constexpr qint64 kNullInt = std::numeric_limits<qint64>::min();
 constexpr quint64 kSeqStep = quint64(1) << 20;
 
-inline bool isText(TFieldType t) { return t == TFieldType::ftString || t == TFieldType::ftMemo; }
-inline bool isIntLike(TFieldType t) { return t == TFieldType::ftInteger || t == TFieldType::ftBoolean; }
-inline double nullFloat() { return std::numeric_limits<double>::quiet_NaN(); }
+inline bool isText(TFieldType t)
+{
+    return t == TFieldType::ftString || t == TFieldType::ftMemo;
+}
+inline bool isIntLike(TFieldType t)
+{
+    return t == TFieldType::ftInteger || t == TFieldType::ftBoolean;
+}
+inline double nullFloat()
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
 
 struct Rec {
     QString text;
     std::unique_ptr<Cell[]> cells;
-    quint64 seq = 0;     // natural order
-    quint64 stamp = 0;   // new whenever the stored values change (RecordStamp)
+    quint64 seq = 0;   // natural order
+    quint64 stamp = 0; // new whenever the stored values change (RecordStamp)
     bool deleted = false;
-    bool mark = false;   // scratch for passes over the lists; false between them
-    int logRefs = 0;     // change log entries that point here
+    bool mark = false; // scratch for passes over the lists; false between them
+    int logRefs = 0;   // change log entries that point here
 
     // Records come from slabs of many side by side: a filter pass reads a little of every
     // record, and 100,000 records spread over the heap cost it a page walk each.
@@ -91,14 +100,14 @@ struct LoadedTable {
     // empty when it did not.
     std::vector<quint32> longest;
 };
-LoadedTable readTable(const QByteArray &data);            // binary or XML; TollwardError when bad
-bool isTableData(const QByteArray &data);                 // in one of the two forms, damaged or not
+LoadedTable readTable(const QByteArray &data); // binary or XML; TollwardError when bad
+bool isTableData(const QByteArray &data);      // in one of the two forms, damaged or not
 // Cuts the loaded texts to the widths per storage slot (0: no limit), as assigning them would.
 void cutLoadedTexts(LoadedTable &t, const std::vector<int> &widths);
 // The first width characters of a text, never half of a surrogate pair.
 QString cutText(const QString &text, int width);
-QByteArray writeTable(const TFieldDefs &defs, const std::vector<TFieldType> &types,
-                      const std::vector<Rec *> &natural, const std::vector<LogEntry> &log);
+QByteArray writeTable(const TFieldDefs &defs, const std::vector<TFieldType> &types, const std::vector<Rec *> &natural,
+                      const std::vector<LogEntry> &log);
 
 } // namespace table
 
@@ -114,7 +123,7 @@ struct TClientDataSet::Impl {
     size_t liveOrder = 0;
     size_t liveView = 0;
     size_t deadInPool = 0; // deleted records no log entry keeps
-    int cur = -1; // position in rows()
+    int cur = -1;          // position in rows()
     quint64 lastSeq = 0;
     std::vector<table::LogEntry> log;
 
@@ -126,7 +135,7 @@ struct TClientDataSet::Impl {
 
     // Editing.
     std::vector<table::Value> buf;
-    table::Rec *editRec = nullptr; // dsEdit: the record being changed
+    table::Rec *editRec = nullptr;      // dsEdit: the record being changed
     table::Rec *insertBefore = nullptr; // dsInsert via Insert: the natural-order anchor
 
     // The record in view when it is not the current one (filter, grid, Locate), and its stamp.
@@ -184,10 +193,7 @@ struct TClientDataSet::Impl {
 
     std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
     size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }
-    bool editing() const
-    {
-        return q->m_state == TDataSetState::dsEdit || q->m_state == TDataSetState::dsInsert;
-    }
+    bool editing() const { return q->m_state == TDataSetState::dsEdit || q->m_state == TDataSetState::dsInsert; }
     table::Rec *current()
     {
         auto &r = rows();
@@ -226,6 +232,6 @@ struct TClientDataSet::Impl {
     void notifyCurrent();
 
     void clearData();
-    void bindFields(); // FieldDefs -> Fields(); TollwardError on mismatch
+    void bindFields();  // FieldDefs -> Fields(); TollwardError on mismatch
     void checkBrowse(); // posts a pending edit before moving
 };

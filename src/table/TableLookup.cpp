@@ -79,9 +79,8 @@ TClientDataSet::Impl::KeyLookup *TClientDataSet::Impl::lookupFor(int slot, bool 
 {
     if (liveOrder < kLookupMinRecords)
         return nullptr;
-    auto it = std::find_if(lookups.begin(), lookups.end(), [&](const KeyLookup &l) {
-        return l.slot == slot && l.caseInsensitive == caseInsensitive;
-    });
+    auto it = std::find_if(lookups.begin(), lookups.end(),
+                           [&](const KeyLookup &l) { return l.slot == slot && l.caseInsensitive == caseInsensitive; });
     if (it == lookups.end()) {
         lookups.push_back({slot, caseInsensitive, 0, false, {}});
         it = lookups.end() - 1;

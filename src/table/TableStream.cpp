@@ -124,7 +124,8 @@ public:
     QString text()
     {
         // A leading U+FEFF is part of the value, not a byte-order mark.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         return utf8.decode(textBytes());
     }
     QByteArrayView textBytes()
@@ -216,7 +217,8 @@ private:
     std::vector<quint32> &m_longest;
     std::vector<QByteArrayView> m_texts;
     // A leading U+FEFF is part of the value, not a byte-order mark.
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };
 
 LoadedTable readBinary(const QByteArray &data)

@@ -34,13 +34,10 @@ bool LooksLikeFormula(QStringView value)
     switch (value.front().unicode()) {
     case u'=':
     case u'+':
-    case u'@':
-        return true;
+    case u'@': return true;
     // "-1+2" is a formula too, only a number alone is not.
-    case u'-':
-        return !isPlainNumber(value.sliced(1));
-    default:
-        return false;
+    case u'-': return !isPlainNumber(value.sliced(1));
+    default: return false;
     }
 }
 

@@ -86,4 +86,3 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileA
     // The rename itself lives in the folder: flushed too, or a power cut could undo it.
     FlushFolderOf(fileName);
 }
-

@@ -11,8 +11,7 @@ enum class FileAccess { OwnerOnly, Shared };
 
 // Writes bytes whole through a temporary file moved over the old one; flushes the file and
 // then its folder to disk. A failure is a TollwardWriteError with the system's reason.
-void WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
-                         FileAccess access = FileAccess::OwnerOnly);
+void WriteFileAtomically(const QString &fileName, const QByteArray &bytes, FileAccess access = FileAccess::OwnerOnly);
 
 // Writes bytes to an open file descriptor and flushes them to disk; 0, or the errno of the
 // step that failed, so the caller can give the system's reason.

@@ -58,8 +58,7 @@ const QByteArray utf16BEBom("\xFE\xFF");
 // (the file's own mark has been taken off already).
 bool decodeStrictly(QStringConverter::Encoding encoding, QByteArrayView bytes, QString &text)
 {
-    QStringDecoder decoder(encoding,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     text = decoder(bytes);
     return !decoder.hasError();
 }
@@ -138,8 +137,8 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
     Encoding encoding = Encoding::Utf8;
     if (!decodeSettings(bytes, text, encoding)) {
         IniFile unreadable;
-        unreadable.m_loadError =
-            QStringLiteral("its text is neither UTF-8, Windows-1252 nor UTF-16 with a byte-order mark");
+        unreadable.m_loadError = QStringLiteral(
+            "its text is neither UTF-8, Windows-1252 nor UTF-16 with a byte-order mark");
         return unreadable;
     }
     IniFile ini = fromText(text);
@@ -192,10 +191,8 @@ QByteArray IniFile::toBytes() const
 {
     const QString text = toText();
     switch (m_encoding) {
-    case Encoding::Utf16LE:
-        return utf16LEBom + encodeUtf16(QStringConverter::Utf16LE, text);
-    case Encoding::Utf16BE:
-        return utf16BEBom + encodeUtf16(QStringConverter::Utf16BE, text);
+    case Encoding::Utf16LE: return utf16LEBom + encodeUtf16(QStringConverter::Utf16LE, text);
+    case Encoding::Utf16BE: return utf16BEBom + encodeUtf16(QStringConverter::Utf16BE, text);
     case Encoding::Windows1252: {
         QByteArray bytes;
         if (encodeWindows1252(text, bytes))
@@ -203,10 +200,8 @@ QByteArray IniFile::toBytes() const
         // The mark tells editors that took the file for Windows-1252 that it is UTF-8 now.
         return utf8Bom + text.toUtf8();
     }
-    case Encoding::Utf8WithBom:
-        return utf8Bom + text.toUtf8();
-    case Encoding::Utf8:
-        break;
+    case Encoding::Utf8WithBom: return utf8Bom + text.toUtf8();
+    case Encoding::Utf8: break;
     }
     return text.toUtf8();
 }
@@ -215,9 +210,8 @@ void IniFile::save(const QString &fileName) const
 {
     // What could not be read holds nothing of the file: writing it would destroy the file.
     if (!isReadable())
-        throw TollwardError(
-            QStringLiteral("The settings file \"%1\" could not be read (%2), so it was not changed.")
-                .arg(fileName, m_loadError));
+        throw TollwardError(QStringLiteral("The settings file \"%1\" could not be read (%2), so it was not changed.")
+                                .arg(fileName, m_loadError));
     WriteFileAtomically(fileName, toBytes(), FileAccess::Shared);
 }
 

@@ -62,7 +62,7 @@ public:
 
 private:
     struct Section {
-        QString name;      // empty for the lines before the first section header
+        QString name; // empty for the lines before the first section header
         bool headed = false;
         QStringList lines; // the lines after the header, as read
     };

@@ -16,7 +16,7 @@ struct MiscSettings {
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString registryHostAU = QStringLiteral("registry.mrv.org.au"); // host or host:port
     QString registryHostNZ = QStringLiteral("registry.mrv.org.nz");
-    QString registryCAFile;                                         // empty: the system's store
+    QString registryCAFile; // empty: the system's store
     QString supportEmail = QStringLiteral("tollward-support@example.org");
     QString registrySiteAU = QStringLiteral("https://www.mrv.org.au");
     QString registrySiteNZ = QStringLiteral("https://www.mrv.org.nz");

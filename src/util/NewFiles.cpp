@@ -106,8 +106,7 @@ QString WriteNewFile(const QString &folder, const NewFileName &name, const QByte
     ::close(fd);
     int error = 0;
     const QString target = firstFree(
-        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(temporary, to); },
-        error);
+        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(temporary, to); }, error);
     if (error != 0)
         fail(error, target);
     FlushFolder(folder);
@@ -119,11 +118,10 @@ QString MoveToNewFile(const QString &fileName, const QString &folder, const NewF
     const QByteArray from = QFile::encodeName(fileName);
     int error = 0;
     const QString target = firstFree(
-        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(from, to); },
-        error);
+        folder, name, [&](const QByteArray &to, const QString &) { return renameNoReplace(from, to); }, error);
     if (error != 0)
-        throw TollwardError(QStringLiteral("Cannot move file \"%1\" to \"%2\". %3")
-                                .arg(fileName, target, systemReason(error)));
+        throw TollwardError(
+            QStringLiteral("Cannot move file \"%1\" to \"%2\". %3").arg(fileName, target, systemReason(error)));
     FlushFolder(folder);
     FlushFolder(ExtractFilePath(fileName));
     return target;
@@ -166,9 +164,8 @@ BackupResult MakeBackup(const QString &fileName, const QString &eventPart, TDate
         } else {
             // mkpath keeps the reason to itself; one more try tells it.
             const int made = ::mkdir(QFile::encodeName(backups).constData(), 0777);
-            result.Reason
-                = QStringLiteral("Cannot create the folder \"%1\". %2")
-                      .arg(backups, made == 0 ? QStringLiteral("Unknown error") : systemReason(errno));
+            result.Reason = QStringLiteral("Cannot create the folder \"%1\". %2")
+                                .arg(backups, made == 0 ? QStringLiteral("Unknown error") : systemReason(errno));
         }
         return result;
     }

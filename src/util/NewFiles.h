@@ -8,11 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
-struct NewFileName
-{
-    QString Lead; // kept whole
-    QString Middle; // cut at a character when the name is too long (the event's name)
-    QString Tail; // kept whole
+struct NewFileName {
+    QString Lead;      // kept whole
+    QString Middle;    // cut at a character when the name is too long (the event's name)
+    QString Tail;      // kept whole
     QString Extension; // with its dot; the number goes before it
 
     // The name with its number: 1 has none, 2 gives "-2" and so on.
@@ -38,14 +37,13 @@ QString MoveToNewFile(const QString &fileName, const QString &folder, const NewF
 QString ReserveNewFile(const QString &folder, const NewFileName &name);
 
 // A backup of fileName in the Backups folder beside it.
-struct BackupResult
-{
+struct BackupResult {
     enum class Outcome { Made, NoFile, Failed };
     Outcome outcome = Outcome::NoFile;
-    QString FileName; // the backup made, full name
+    QString FileName;          // the backup made, full name
     bool FolderFailed = false; // the Backups folder could not be made
-    QString Folder; // the folder of the file backed up
-    QString Reason; // the system's words when it failed
+    QString Folder;            // the folder of the file backed up
+    QString Reason;            // the system's words when it failed
 
     bool Failed() const { return outcome == Outcome::Failed; }
 };

@@ -364,9 +364,9 @@ void normaliseCsvLines(QStringList &lines, std::vector<std::vector<CommaTextItem
             output.append(u"\",", 2);
             lineItems.push_back(item);
         }
-        result.append(output.empty() ? QString()
-                                     : QString(reinterpret_cast<const QChar *>(output.data()),
-                                               qsizetype(output.size())));
+        result.append(output.empty()
+                          ? QString()
+                          : QString(reinterpret_cast<const QChar *>(output.data()), qsizetype(output.size())));
         if (items) {
             if (!lineItems.empty()) { // and the empty item behind the final comma
                 CommaTextItem last;
@@ -489,7 +489,7 @@ QByteArrayView ReadSimpleFieldAt(QByteArrayView line, qsizetype &pos, RegistryKi
 namespace {
 
 // Each field's text in double quotes, unchanged, joined by commas.
-template<typename TextOf>
+template <typename TextOf>
 QString quotedFieldsLine(const TClientDataSet &table, TextOf textOf)
 {
     std::u16string line;
@@ -508,8 +508,7 @@ QString quotedFieldsLine(const TClientDataSet &table, TextOf textOf)
 
 QString RecordToCsvLine(const TClientDataSet &table)
 {
-    return quotedFieldsLine(table,
-                            [](const TField &field, QString &scratch) { return field.TextView(scratch); });
+    return quotedFieldsLine(table, [](const TField &field, QString &scratch) { return field.TextView(scratch); });
 }
 
 QString LabelsToCsvLine(const TClientDataSet &table)
@@ -559,10 +558,10 @@ namespace {
 // control meaning, as Windows itself maps them.
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -590,14 +589,12 @@ bool isAscii(QByteArrayView bytes)
 void openForReading(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw TollwardError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+        throw TollwardError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
 [[noreturn]] void throwReadError(const QFile &file)
 {
-    throw TollwardError(
-        QStringLiteral("Cannot read file \"%1\". %2").arg(file.fileName(), file.errorString()));
+    throw TollwardError(QStringLiteral("Cannot read file \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
 } // namespace
@@ -799,8 +796,7 @@ bool HasCommandSwitch(const QString &upperCaseWord)
 
 ShellResult ShellOpen(Shell &shell, const QString &nameOrAddress)
 {
-    const bool webAddress = nameOrAddress.contains(QLatin1String("://"))
-                            || StartsWithNoCase(nameOrAddress, u"www.")
+    const bool webAddress = nameOrAddress.contains(QLatin1String("://")) || StartsWithNoCase(nameOrAddress, u"www.")
                             || StartsWithNoCase(nameOrAddress, u"mailto:");
     if (webAddress)
         return shell.open(nameOrAddress, QString());
@@ -818,8 +814,8 @@ int OpenWithShell(Shell &shell, const QString &nameOrAddress)
 QString ProgramFolder()
 {
     const QString executable = QCoreApplication::instance()
-        ? QCoreApplication::applicationFilePath()
-        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+                                   ? QCoreApplication::applicationFilePath()
+                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return ProgramFoldersOf(executable).program;
 }
 

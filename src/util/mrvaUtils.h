@@ -71,15 +71,14 @@ QString DecodeExternalField(QByteArrayView bytes);
 // The same into text, reusing its storage when it holds it alone.
 void DecodeExternalField(QByteArrayView bytes, QString &text);
 // Writes lines (CR LF after each) as UTF-8 through a temporary file moved over the old one.
-void WriteTextFileLines(const QString &fileName, const QStringList &lines,
-                        FileAccess access = FileAccess::OwnerOnly);
+void WriteTextFileLines(const QString &fileName, const QStringList &lines, FileAccess access = FileAccess::OwnerOnly);
 // Paths, shell, command line.
 bool IsRelativePath(const QString &name);
 QString ResolvePath(const QString &folder, const QString &name);
 QString ExtractFilePath(const QString &name); // folder part with its trailing separator
 QString ExtractFileName(const QString &name);
 QString ChangeFileExt(const QString &name, const QString &extension); // extension with its dot
-void SetCommandLine(const QStringList &arguments); // arguments after the program name
+void SetCommandLine(const QStringList &arguments);                    // arguments after the program name
 const QStringList &CommandLineArguments();
 bool HasCommandSwitch(const QString &upperCaseWord);
 int OpenWithShell(Shell &shell, const QString &nameOrAddress); // 33 success, 0 failure

@@ -5,10 +5,10 @@
 #include "platform/TollwardError.h"
 #include "table/TClientDataSet.h"
 
-#include <QScopeGuard>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -55,7 +55,8 @@ QString loadFailureMessage(const QString &fileName)
     const QString head = QStringLiteral("Unable to load the contents of: \r\n") + fileName + QStringLiteral("\r\n\r\n");
     if (ContainsTextNoCase(u"members", fileName))
         return head + QStringLiteral("That means there is a fatal problem with Registry data in that file.\r\n\r\n")
-               + QStringLiteral("Please exit this program, rename that file (to create a backup), restart, then recover\r\n")
+               + QStringLiteral(
+                   "Please exit this program, rename that file (to create a backup), restart, then recover\r\n")
                + QStringLiteral("the data by doing a full Fetch from the Registry server. Then continue per usual.");
     return head + QStringLiteral("That means there is a fatal problem with Gate records in that file.\r\n\r\n")
            + QStringLiteral("Please exit this program, rename that file (to create a backup), restart,\r\n")
@@ -274,7 +275,8 @@ QStringList EmptyRegistryXmlLines(bool australian)
 {
     using T = XmlType;
     QStringList lines;
-    lines << QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>")
+    lines << QStringLiteral(
+                 "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>")
                  + fieldLine({{"Member Number", T::Integer, 0}});
     lines << fieldLine({{"Last Name", T::Text, 35}, {"First Name", T::Text, 35}});
     lines << fieldLine({{"MRV Name", T::Text, 35}, {"Address 1", T::Text, 35}});
@@ -287,7 +289,8 @@ QStringList EmptyRegistryXmlLines(bool australian)
     lines << fieldLine({{"Transaction #", T::Text, 15}, {"Amount Due", T::Amount, 0}});
     lines << fieldLine({{"Date Paid", T::Date, 0}, {"Last Action", T::Text, 20}});
     if (australian) {
-        lines << fieldLine({{"Vellarn Notice", T::Boolean, 0}, {"Card Printed", T::Boolean, 0}, {"Fetched", T::Boolean, 0}});
+        lines << fieldLine(
+            {{"Vellarn Notice", T::Boolean, 0}, {"Card Printed", T::Boolean, 0}, {"Fetched", T::Boolean, 0}});
         lines << fieldLine({{"Unused", T::Boolean, 0}, {"Indemnity Date", T::Date, 0}, {"State", T::Text, 3}});
         lines << fieldLine({{"Sub Class", T::Text, 15}});
         lines << fieldLine({{"Minor DOB", T::Text, 10}});

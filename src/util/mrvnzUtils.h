@@ -18,7 +18,7 @@ QByteArray ScrambleBytes(const QByteArray &bytes); // position counter from 0; i
 void SetSupportEmail(const QString &address);
 QString SupportEmail();
 
-constexpr int LegacyRotationOffset = 23;  // rotated legacy ".xml" table files
+constexpr int LegacyRotationOffset = 23;   // rotated legacy ".xml" table files
 constexpr int PasswordRotationOffset = 17; // passwords in the settings file
 
 void SaveTableFile(const TClientDataSet &table, const QString &fileName);

@@ -24,6 +24,6 @@ QString UnexpectedErrorText(const std::exception &error)
     if (dynamic_cast<const std::bad_alloc *>(&error))
         cause = QStringLiteral("Not enough memory (") + cause + u')';
     return QStringLiteral("Tollward stopped this operation after an unexpected error:\r\n") + cause
-        + QStringLiteral("\r\n\r\nPlease tell ") + SupportEmail()
-        + QStringLiteral(" what you were doing when it happened.");
+           + QStringLiteral("\r\n\r\nPlease tell ") + SupportEmail()
+           + QStringLiteral(" what you were doing when it happened.");
 }

@@ -56,8 +56,7 @@ bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-        break;
+    case QEvent::TabletMove: break;
     default: return false;
     }
     // Window-system events reach a window object first and its widgets after: only the

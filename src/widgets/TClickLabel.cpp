@@ -10,10 +10,8 @@ namespace {
 
 class TClickLabelAccessible : public QAccessibleWidget {
 public:
-    explicit TClickLabelAccessible(TClickLabel *label)
-        : QAccessibleWidget(label, roleOf(label->kind())), m_label(label)
-    {
-    }
+    explicit TClickLabelAccessible(TClickLabel *label) : QAccessibleWidget(label, roleOf(label->kind())), m_label(label)
+    {}
 
     QString text(QAccessible::Text t) const override
     {

@@ -17,7 +17,7 @@ class QItemSelectionModel;
 
 struct GridColumn {
     QString FieldName;
-    QString Title; // empty: the field's DisplayLabel
+    QString Title;  // empty: the field's DisplayLabel
     int Width = 64; // pixels
 };
 
@@ -47,7 +47,7 @@ public:
     void setColumns(QList<GridColumn> columns);
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
-    TField *columnField(int column) const; // nullptr when the table has no such field
+    TField *columnField(int column) const;             // nullptr when the table has no such field
     int columnOfField(const QString &fieldName) const; // ignoring case; -1 when not shown
 
     // The current record's row, -1 when none; setting it moves the current record.

@@ -2,11 +2,11 @@
 // A main window on a small event with three gate records, and a driver that works the
 // records editor while the Gate records button's loop runs it (one step per showing).
 #include "WindowFixture.h"
-#include "widgets/TClickLabel.h"
-#include "widgets/TGrid.h"
 #include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEdits.h"
 #include "gate/dmTollward.h"
+#include "widgets/TClickLabel.h"
+#include "widgets/TGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,35 +20,45 @@ inline const QByteArray kEditorSettings = "[TfmTollwardMain]\r\n"
                                           "edEventName=Midwinter\r\n"
                                           "edRawBookingsInfo=bookings.csv\r\n"
                                           "edTollward=JB\r\n"
-    + kBookingGridFields;
+                                          + kBookingGridFields;
 
-inline const QByteArray kEditorBookings
-    = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
-      "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
-      "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
-      "B3,Cy,Ng,,,Child weekend,Child,cy@example.org\r\n";
+inline const QByteArray kEditorBookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+                                          "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n"
+                                          "B1,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
+                                          "B3,Cy,Ng,,,Child weekend,Child,cy@example.org\r\n";
 
 // The gate record line of a sign-in.
-inline QString editorGateLine(const QString &date, const QString &bookingId, const QString &name,
-    const QString &paid, const QString &how, const QString &plate)
+inline QString editorGateLine(const QString &date, const QString &bookingId, const QString &name, const QString &paid,
+                              const QString &how, const QString &plate)
 {
-    QStringList values = { date, bookingId, name, QString(), QString(), QStringLiteral("4123"),
-        QStringLiteral("Current"), QString(), QStringLiteral("Adult weekend"), QStringLiteral("Adult"), paid,
-        how, QStringLiteral("Card"), plate, QStringLiteral("JB"), QString() };
+    QStringList values = {date,
+                          bookingId,
+                          name,
+                          QString(),
+                          QString(),
+                          QStringLiteral("4123"),
+                          QStringLiteral("Current"),
+                          QString(),
+                          QStringLiteral("Adult weekend"),
+                          QStringLiteral("Adult"),
+                          paid,
+                          how,
+                          QStringLiteral("Card"),
+                          plate,
+                          QStringLiteral("JB"),
+                          QString()};
     for (QString &v : values)
         v = u'"' + v + u'"';
     return values.join(u',');
 }
 
 // The gate module comes before the window's fixture, so that it outlives the window.
-struct EditorGate
-{
+struct EditorGate {
     WindowFakes editorFakes;
-    TdmGate gate { editorFakes.prompter, editorFakes.shell };
+    TdmGate gate{editorFakes.prompter, editorFakes.shell};
 };
 
-struct EditorFixture : EditorGate, WindowFixture
-{
+struct EditorFixture : EditorGate, WindowFixture {
     EditorFixture() : WindowFixture(editorFakes) {}
 
     QString gateFile() const { return programFolder() + QStringLiteral("Tollward.dat"); }
@@ -61,10 +71,8 @@ struct EditorFixture : EditorGate, WindowFixture
         write(QStringLiteral("bookings.csv"), kEditorBookings);
         clock.time = QDateTime::currentDateTime().addDays(1); // the files are not from the future
         gate.LoadGateRecords(gateFile());
-        gate.AppendGateRecord(
-            editorGateLine("05/03/2025 09:15", "B12", "Ann Smith", "25.00", "Cash", "ANN1"));
-        gate.AppendGateRecord(
-            editorGateLine("05/03/2025 10:00", "B1", "Bob Osmium", "10.00", "EFTPOS 77", "XYZ9"));
+        gate.AppendGateRecord(editorGateLine("05/03/2025 09:15", "B12", "Ann Smith", "25.00", "Cash", "ANN1"));
+        gate.AppendGateRecord(editorGateLine("05/03/2025 10:00", "B1", "Bob Osmium", "10.00", "EFTPOS 77", "XYZ9"));
         gate.AppendGateRecord(editorGateLine("06/03/2025 08:30", "B3", "Cy Ng", "7.50", "cash", ""));
         gate.cdsGate.Close();
         create();
@@ -164,8 +172,7 @@ inline QLineEdit *editorCellBox(TfmTollwardEdit &editor)
 }
 
 // Types a new value into a cell as a user does: F2, the old text selected away, Enter.
-inline void editorTypeInto(
-    TfmTollwardEdit &editor, const QString &name, const QString &title, const QString &text)
+inline void editorTypeInto(TfmTollwardEdit &editor, const QString &name, const QString &title, const QString &text)
 {
     editor.grGate->setFocus();
     editor.grGate->setCurrentIndex(
@@ -191,7 +198,6 @@ inline void editorClickTitle(TfmTollwardEdit &editor, int column)
 {
     QHeaderView *header = editor.grGate->horizontalHeader();
     editor.grGate->scrollTo(editor.grGate->model()->index(0, column));
-    const QPoint at(
-        header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }

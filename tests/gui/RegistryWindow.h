@@ -1,8 +1,8 @@
 #pragma once
 // A main window over the registry modules and a fake download: the registry grid's tests
 // start it with FETCH (or without) and read the grid as the user sees it.
-#include "RegistryLines.h"
 #include "ModulesWindow.h"
+#include "RegistryLines.h"
 #include "platform/Http.h"
 
 #include <QBrush>
@@ -51,8 +51,9 @@ public:
                                  registrylines::au({{1, "102"}, {2, "SMITHERS"}, {3, "Bob"}}),
                                  registrylines::au({{1, "103"}, {2, "Jones"}, {3, "Cy"}})}
                          .join(QStringLiteral("\r\n"));
-    QString nzBody = QStringList{registrylines::nz({{1, "501"}, {2, "Tane"}}), registrylines::nz({{1, "502"}, {2, "Wiremu"}})}.join(
-        QStringLiteral("\r\n"));
+    QString nzBody =
+        QStringList{registrylines::nz({{1, "501"}, {2, "Tane"}}), registrylines::nz({{1, "502"}, {2, "Wiremu"}})}.join(
+            QStringLiteral("\r\n"));
     bool failNz = false;
     bool announceLength = true;
     std::function<void()> duringGet;
@@ -60,21 +61,21 @@ public:
 };
 
 inline const QByteArray registrySettings = "[TfmTollwardMain]\r\n"
-                            "edEventName=Midwinter\r\n"
-                            "[MiscSettings]\r\n"
-                            "RegistryHostAU=au.test\r\n"
-                            "RegistryHostNZ=nz.test\r\n"
-                            "FetchUser=gate\r\n"
-                            "[RegistryColumns]\r\n"
-                            "Col0=133\r\n";
+                                           "edEventName=Midwinter\r\n"
+                                           "[MiscSettings]\r\n"
+                                           "RegistryHostAU=au.test\r\n"
+                                           "RegistryHostNZ=nz.test\r\n"
+                                           "FetchUser=gate\r\n"
+                                           "[RegistryColumns]\r\n"
+                                           "Col0=133\r\n";
 
 // Bookings for the filter case: the grid shows the booking columns named here.
-inline const QByteArray registryBookingSettings = "edRawBookingsInfo=bookings.csv\r\n"
-                                   + kBookingGridFields;
-inline const QByteArray registryBookings = "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
-                            "B1,Ann,Smith,Lady Ann,101,Adult weekend,Adult,ann@example.org\r\n"
-                            "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
-                            "B3,Cy,Jones,,103,Child weekend,Child,cy@example.org\r\n";
+inline const QByteArray registryBookingSettings = "edRawBookingsInfo=bookings.csv\r\n" + kBookingGridFields;
+inline const QByteArray registryBookings =
+    "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+    "B1,Ann,Smith,Lady Ann,101,Adult weekend,Adult,ann@example.org\r\n"
+    "B2,Bob,Osmium,Bob the Bold,77,Day,Adult,bob@example.org\r\n"
+    "B3,Cy,Jones,,103,Child weekend,Child,cy@example.org\r\n";
 
 struct RegistryWindow : ModulesWindow<FakeHttp> {
     bool withBookings = false;
@@ -89,10 +90,7 @@ struct RegistryWindow : ModulesWindow<FakeHttp> {
         }
         f.write(QStringLiteral("Tollward.INI"), ini);
     }
-    bool start(const QStringList &arguments)
-    {
-        return startModules(withBookings, arguments);
-    }
+    bool start(const QStringList &arguments) { return startModules(withBookings, arguments); }
     QStringList column(QTableView *view, int column)
     {
         QStringList texts;
@@ -102,10 +100,7 @@ struct RegistryWindow : ModulesWindow<FakeHttp> {
     }
     QTableView *grid() { return f.window->findChild<QTableView *>(QStringLiteral("grReg")); }
     // The grid's row of a member number, -1 when it does not show it.
-    int rowOf(const QString &memberNumber)
-    {
-        return int(column(grid(), 3).indexOf(memberNumber));
-    }
+    int rowOf(const QString &memberNumber) { return int(column(grid(), 3).indexOf(memberNumber)); }
     QColor titleColour(int column)
     {
         return grid()->model()->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color();
@@ -114,12 +109,14 @@ struct RegistryWindow : ModulesWindow<FakeHttp> {
     void clickTitle(int column)
     {
         QHeaderView *header = grid()->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     void clickCell(QTableView *view, int row, int column = 0)
     {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, column)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, column)).center());
     }
     int rows() { return grid()->model()->rowCount(); }
     QString registryFile() { return f.programFolder() + QStringLiteral("MembersTollward.dat"); }

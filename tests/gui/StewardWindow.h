@@ -17,15 +17,14 @@ inline const QByteArray stewardSettings = "[TfmTollwardMain]\r\n"
                                           "edEventName=Midwinter Feast\r\n"
                                           "edRawBookingsInfo=bookings.csv\r\n"
                                           "cbSaveTransformedSpreadsheet=TRUE\r\n"
-    + kBookingGridFields
-    + "[MiscSettings]\r\n"
-      "RegistryHostAU=au.test\r\n"
-      "RegistryHostNZ=nz.test\r\n"
-      "RegistrySiteAU=https://au.example/renew\r\n"
-      "RegistrySiteNZ=https://nz.example/renew\r\n";
+                                          + kBookingGridFields
+                                          + "[MiscSettings]\r\n"
+                                            "RegistryHostAU=au.test\r\n"
+                                            "RegistryHostNZ=nz.test\r\n"
+                                            "RegistrySiteAU=https://au.example/renew\r\n"
+                                            "RegistrySiteNZ=https://nz.example/renew\r\n";
 
-struct StewardWindow : ModulesWindow<FakeHttp>
-{
+struct StewardWindow : ModulesWindow<FakeHttp> {
 
     explicit StewardWindow(bool withBookings = true, const QByteArray &settings = stewardSettings)
     {
@@ -38,7 +37,7 @@ struct StewardWindow : ModulesWindow<FakeHttp>
         before.LoadGateRecords(gateFile());
         before.AppendGateRecord(QStringLiteral("\"05/03/2025 09:15\",\"B1\",\"Ann Smith\""));
     }
-    bool start() { return startActive({ QStringLiteral("event/Event.INI") }); }
+    bool start() { return startActive({QStringLiteral("event/Event.INI")}); }
     QString dataFolder() const { return f.programFolder() + QStringLiteral("event/"); }
     QString gateFile() const { return dataFolder() + QStringLiteral("Tollward.dat"); }
     QString csv() const { return dataFolder() + QStringLiteral("bookings.csv"); }
@@ -65,14 +64,11 @@ struct StewardWindow : ModulesWindow<FakeHttp>
 
 // Works the Go Live dialog once it shows: Space on each box to clear, then Enter (OK) or
 // Escape (Cancel). inspect runs first, with the dialog as it opened.
-class GoLiveDialogDriver : public QObject
-{
+class GoLiveDialogDriver : public QObject {
 public:
-    explicit GoLiveDialogDriver(
-        QStringList boxesToClear, bool ok = true, std::function<void(TfmTollwardGoLive &)> inspect = {})
-        : m_boxes(std::move(boxesToClear))
-        , m_ok(ok)
-        , m_inspect(std::move(inspect))
+    explicit GoLiveDialogDriver(QStringList boxesToClear, bool ok = true,
+                                std::function<void(TfmTollwardGoLive &)> inspect = {})
+        : m_boxes(std::move(boxesToClear)), m_ok(ok), m_inspect(std::move(inspect))
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, &GoLiveDialogDriver::poll);

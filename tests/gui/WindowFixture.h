@@ -1,12 +1,12 @@
 #pragma once
 // A main window over fakes, its "program folder" a temporary folder of its own.
-#include "app/frmTollwardMain.h"
 #include "FakeClipboard.h"
 #include "FakeFileDialogs.h"
 #include "FakePrompter.h"
 #include "FakeShell.h"
 #include "FakeVersionInfo.h"
 #include "FixedClock.h"
+#include "app/frmTollwardMain.h"
 
 #include <QDir>
 #include <QFile>

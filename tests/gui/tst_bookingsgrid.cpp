@@ -1,10 +1,10 @@
 // The bookings grid on a small event: the start-up import, signed-in rows, title
 // clicks sorting, the filter box and the hide box, row clicks, Browse, column widths.
-#include "widgets/Palette.h"
 #include "WindowFixture.h"
-#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -83,7 +83,7 @@ void TestBookingsGrid::gridShowsSortsAndFiltersTheBookings()
     for (int c = 0; c < 7; ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{"Name", "MRV Name", "Mem #", "Type", "Age Category", "Email Address", "Booking#"}));
-    QCOMPARE(grid->horizontalHeader()->sectionSize(0), 120); // from the settings file
+    QCOMPARE(grid->horizontalHeader()->sectionSize(0), 120);                        // from the settings file
     QCOMPARE(grid->horizontalHeader()->sectionSize(1), DesignedSize(82, w.font())); // designed
     QCOMPARE(names(grid), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
     QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - Midwinter   (3 bookings)")));

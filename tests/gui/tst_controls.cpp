@@ -54,84 +54,121 @@ void TestControls::controls_data()
     QTest::addColumn<bool>("enabled");
 
     // Sign-in page, top bar.
-    QTest::newRow("the filter label clears all filters")
-        << "lblFilter" << "Filter:" << "Click on this label to CLEAR ALL FILTERS" << true;
+    QTest::newRow("the filter label clears all filters") << "lblFilter"
+                                                         << "Filter:"
+                                                         << "Click on this label to CLEAR ALL FILTERS" << true;
     QTest::newRow("the filter box names what it searches")
-        << "Filter" << "" << "Text of membership #, name, MRV name, email etc. " << true;
-    QTest::newRow("the hide-signed-in box") << "cbHideSignIns" << "Hide people already signed in" << "" << true;
+        << "Filter"
+        << ""
+        << "Text of membership #, name, MRV name, email etc. " << true;
+    QTest::newRow("the hide-signed-in box") << "cbHideSignIns"
+                                            << "Hide people already signed in"
+                                            << "" << true;
     QTest::newRow("the gate person label")
-        << "lblTollward" << "Tollward:" << "Name or initials of current Gate person in charge of this computer" << true;
+        << "lblTollward"
+        << "Tollward:"
+        << "Name or initials of current Gate person in charge of this computer" << true;
     QTest::newRow("the gate person box shares its hint")
-        << "edTollward" << "" << "Name or initials of current Gate person in charge of this computer" << true;
-    QTest::newRow("the group sum caption") << "Label12" << "Group sum: " << "" << true;
+        << "edTollward"
+        << ""
+        << "Name or initials of current Gate person in charge of this computer" << true;
+    QTest::newRow("the group sum caption") << "Label12"
+                                           << "Group sum: "
+                                           << "" << true;
     QTest::newRow("the group sum starts at $0")
-        << "lblGroupSum" << "$0"
+        << "lblGroupSum"
+        << "$0"
         << "Click once to clear group sum, again to set to amount due for last person checked in " << true;
-    QTest::newRow("the event info button")
-        << "btnEventInfo" << "&Event info" << "Show event-specific documentation" << true;
-    QTest::newRow("the help button runs the help action") << "btnHelp" << "&Help" << "Read Tollward.rtf " << true;
+    QTest::newRow("the event info button") << "btnEventInfo"
+                                           << "&Event info"
+                                           << "Show event-specific documentation" << true;
+    QTest::newRow("the help button runs the help action") << "btnHelp"
+                                                          << "&Help"
+                                                          << "Read Tollward.rtf " << true;
     // Upper and lower panels.
-    QTest::newRow("the walk-up button") << "btnCasualBooking" << "Casual/Walkup"
+    QTest::newRow("the walk-up button") << "btnCasualBooking"
+                                        << "Casual/Walkup"
                                         << "Record unbooked attendee, e.g. day trip (Alt+C)" << true;
     QTest::newRow("the event member button has its own longer hint")
-        << "btnEventMember" << "Event member"
-        << "Click to sign in as an event member (Alt+E) - hold down SHIFT to prevent event membership fee from being added"
+        << "btnEventMember"
+        << "Event member"
+        << "Click to sign in as an event member (Alt+E) - hold down SHIFT to prevent event membership fee from being "
+           "added"
         << false;
-    QTest::newRow("the indemnity button") << "btnIndemnity" << "Complete indemnity"
+    QTest::newRow("the indemnity button") << "btnIndemnity"
+                                          << "Complete indemnity"
                                           << "Click when attendee is completing a new indemnity" << false;
     QTest::newRow("the affiliate button")
-        << "btnAffiliateMember" << "Affiliate member"
+        << "btnAffiliateMember"
+        << "Affiliate member"
         << "Record affiliate member, e.g. MRV Ltd, MRV US, Farrowmere (Alt+A)" << false;
-    QTest::newRow("the full details button starts disabled")
-        << "btnViewFullDetails" << "Full Details" << "Toggle between summary and full detail views" << false;
-    QTest::newRow("the save button") << "btnSaveSignin" << "Save Gate Record" << "Save sign-in and prepare for next one" << false;
-    QTest::newRow("the cancel button")
-        << "btnCancel" << "Cancel" << "Abandon sign-in and clear filter for next time (ESC)" << false;
+    QTest::newRow("the full details button starts disabled") << "btnViewFullDetails"
+                                                             << "Full Details"
+                                                             << "Toggle between summary and full detail views" << false;
+    QTest::newRow("the save button") << "btnSaveSignin"
+                                     << "Save Gate Record"
+                                     << "Save sign-in and prepare for next one" << false;
+    QTest::newRow("the cancel button") << "btnCancel"
+                                       << "Cancel"
+                                       << "Abandon sign-in and clear filter for next time (ESC)" << false;
     QTest::newRow("the privacy link")
-        << "PrivacyURL" << "Registry and booking information is controlled by the Privacy Act - CLICK FOR EXPLANATION"
+        << "PrivacyURL"
+        << "Registry and booking information is controlled by the Privacy Act - CLICK FOR EXPLANATION"
         << "" << true;
     // Setup page.
     QTest::newRow("the event name box")
-        << "edEventName" << ""
+        << "edEventName"
+        << ""
         << "e.g. Midwinter 2025 - note that if you also provide a Midwinter 2025.rtf document, it will be available "
            "from a button on the main screen"
         << true;
-    QTest::newRow("the browse button")
-        << "btnBrowse" << "Browse..."
-        << "Edit Tollward CSV records manually in notepad - maximum care required!\r\nBut a backup IS made beforehand - "
-           "see Backups folder."
-        << true;
-    QTest::newRow("the prefix list") << "cbxPrefix" << ""
-                                     << "Change from A for the second or subsequent computers running Tollward at an event"
-                                     << true;
-    QTest::newRow("the car registrations box") << "cbCollectCarRegistrations" << "Collect car registrations"
+    QTest::newRow("the browse button") << "btnBrowse"
+                                       << "Browse..."
+                                       << "Edit Tollward CSV records manually in notepad - maximum care "
+                                          "required!\r\nBut a backup IS made beforehand - "
+                                          "see Backups folder."
+                                       << true;
+    QTest::newRow("the prefix list")
+        << "cbxPrefix"
+        << ""
+        << "Change from A for the second or subsequent computers running Tollward at an event" << true;
+    QTest::newRow("the car registrations box") << "cbCollectCarRegistrations"
+                                               << "Collect car registrations"
                                                << "Turn on if this event needs to manage carparking" << true;
     QTest::newRow("the EFTPOS transaction box")
-        << "cbEFTPOSTransactionRequired" << "Collect transaction number for each EFTPOS transaction"
+        << "cbEFTPOSTransactionRequired"
+        << "Collect transaction number for each EFTPOS transaction"
         << "Turn on if an EFTPOS transaction number must be collected for each transaction" << true;
     QTest::newRow("the gate records button")
-        << "btnEditGateRecords" << "Gate records"
+        << "btnEditGateRecords"
+        << "Gate records"
         << "Edit Tollward records manually - maximum care required! \r\nBut a backup IS made beforehand - see Backups "
            "subfolder."
         << true;
-    QTest::newRow("the expired button") << "btnExpired" << "Expired"
+    QTest::newRow("the expired button") << "btnExpired"
+                                        << "Expired"
                                         << "Generate and load a list of attendees whose membership has expired" << true;
-    QTest::newRow("the go live button") << "btnGoLive" << "Go Live!"
+    QTest::newRow("the go live button") << "btnGoLive"
+                                        << "Go Live!"
                                         << "Take final steps to prepare Tollward for live use for this event" << true;
     QTest::newRow("the status label's first text")
-        << "Status" << "If you have a GOOD internet connection, start with a Fetch to update membership data from Registry?"
+        << "Status"
+        << "If you have a GOOD internet connection, start with a Fetch to update membership data from Registry?"
         << "" << true;
-    QTest::newRow("the fetch button") << "btnFetch" << "Fetch"
+    QTest::newRow("the fetch button") << "btnFetch"
+                                      << "Fetch"
                                       << "Fetch latest membership database from Registry Web site" << true;
     QTest::newRow("the country box")
-        << "cbAustralia" << "Using in Australia   (NB: this will change other settings below - please review them!)"
+        << "cbAustralia"
+        << "Using in Australia   (NB: this will change other settings below - please review them!)"
         << "Turn ON if Australia, OFF for New Zealand" << true;
     QTest::newRow("the identification box")
-        << "cbIDRequired" << "Attendee's ID method must be specified (i.e. not optional)"
+        << "cbIDRequired"
+        << "Attendee's ID method must be specified (i.e. not optional)"
         << "Turn on if formal ID must be presented or vouched for each attendee" << true;
-    QTest::newRow("the review copies box")
-        << "cbSaveTransformedSpreadsheet" << "Save transformed/pruned spreadsheets for review"
-        << "" << true;
+    QTest::newRow("the review copies box") << "cbSaveTransformedSpreadsheet"
+                                           << "Save transformed/pruned spreadsheets for review"
+                                           << "" << true;
 }
 
 void TestControls::controls()
@@ -159,24 +196,29 @@ void TestControls::actions_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("save, Ctrl+S, disabled") << "acSave" << "Save" << QKeySequence(Qt::CTRL | Qt::Key_S)
-                                            << "Save sign-in and prepare for next one" << false;
-    QTest::newRow("cancel, Esc, disabled") << "acCancel" << "Cancel" << QKeySequence(Qt::Key_Escape)
-                                           << "Abandon sign-in and clear filter for next time (ESC)" << false;
-    QTest::newRow("event member, Alt+E, disabled")
-        << "acEventMember" << "Event member" << QKeySequence(Qt::ALT | Qt::Key_E)
-        << "Click to sign in as an event member (Alt+E)" << false;
+    QTest::newRow("save, Ctrl+S, disabled")
+        << "acSave"
+        << "Save" << QKeySequence(Qt::CTRL | Qt::Key_S) << "Save sign-in and prepare for next one" << false;
+    QTest::newRow("cancel, Esc, disabled")
+        << "acCancel"
+        << "Cancel" << QKeySequence(Qt::Key_Escape) << "Abandon sign-in and clear filter for next time (ESC)" << false;
+    QTest::newRow("event member, Alt+E, disabled") << "acEventMember"
+                                                   << "Event member" << QKeySequence(Qt::ALT | Qt::Key_E)
+                                                   << "Click to sign in as an event member (Alt+E)" << false;
     QTest::newRow("affiliate member, Alt+A, disabled")
-        << "acAffiliateMember" << "Affiliate member" << QKeySequence(Qt::ALT | Qt::Key_A)
+        << "acAffiliateMember"
+        << "Affiliate member" << QKeySequence(Qt::ALT | Qt::Key_A)
         << "Record affiliate member, e.g. MRV Ltd, MRV US, Farrowmere (Alt+A)" << false;
-    QTest::newRow("walk-up, Alt+C, enabled") << "acCasual" << "Casual/Walkup" << QKeySequence(Qt::ALT | Qt::Key_C)
+    QTest::newRow("walk-up, Alt+C, enabled") << "acCasual"
+                                             << "Casual/Walkup" << QKeySequence(Qt::ALT | Qt::Key_C)
                                              << "Record unbooked attendee, e.g. day trip (Alt+C)" << true;
-    QTest::newRow("indemnity, no keys, disabled") << "acIndemnity" << "Complete indemnity" << QKeySequence()
-                                                  << "Click when attendee is completing a new indemnity" << false;
-    QTest::newRow("help, F1, enabled") << "acHelp" << "&Help" << QKeySequence(Qt::Key_F1) << "Read Tollward.rtf "
-                                       << true;
-    QTest::newRow("update gate record, no keys, disabled")
-        << "acUpdateGateRecord" << "Update Gate Record" << QKeySequence() << "" << false;
+    QTest::newRow("indemnity, no keys, disabled")
+        << "acIndemnity"
+        << "Complete indemnity" << QKeySequence() << "Click when attendee is completing a new indemnity" << false;
+    QTest::newRow("help, F1, enabled") << "acHelp"
+                                       << "&Help" << QKeySequence(Qt::Key_F1) << "Read Tollward.rtf " << true;
+    QTest::newRow("update gate record, no keys, disabled") << "acUpdateGateRecord"
+                                                           << "Update Gate Record" << QKeySequence() << "" << false;
 }
 
 void TestControls::actions()
@@ -201,9 +243,10 @@ void TestControls::actions()
 void TestControls::hiddenMailControls_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"Label9", "Label10", "Label11", "Label16", "Label17", "Label18", "Label19", "Label20",
-                             "FromName", "FromAddress", "MailServer", "edMailUser", "edMailPassword", "edFTPHost",
-                             "edFTPUser", "edFTPPassword", "cbPassive", "btnSendEmail", "btnPublish", "Memo1"})
+    for (const char *name :
+         {"Label9",    "Label10",       "Label11",     "Label16",      "Label17",    "Label18",        "Label19",
+          "Label20",   "FromName",      "FromAddress", "MailServer",   "edMailUser", "edMailPassword", "edFTPHost",
+          "edFTPUser", "edFTPPassword", "cbPassive",   "btnSendEmail", "btnPublish", "Memo1"})
         QTest::newRow(qPrintable(QStringLiteral("%1 exists and is never shown").arg(QLatin1String(name))))
             << QString::fromLatin1(name);
 }
@@ -237,14 +280,22 @@ void TestControls::typedBoxesTakeNoMoreThanTheGateRecordKeeps_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("besides"); // characters the record adds to what is typed
-    QTest::newRow("the car registration") << "ledNumberplate" << "Numberplate" << 0;
-    QTest::newRow("the gate notes") << "ledGateNotes" << "GateNotes" << 0;
-    QTest::newRow("the gate person") << "edTollward" << "GatePerson" << 0;
-    QTest::newRow("the EFTPOS transaction number after \"EFTPOS \"") << "ledTransactionNumber" << "HowPaid" << 7;
-    QTest::newRow("the signed-in person's car registration") << "ledEditCarReg" << "Numberplate" << 0;
-    QTest::newRow("the signed-in person's gate notes") << "ledEditGateNotes" << "GateNotes" << 0;
-    QTest::newRow("a walk-up's legal name") << "ledName" << "Mundane Name" << 0;
-    QTest::newRow("a walk-up's e-mail address") << "ledEmail" << "Email" << 0;
+    QTest::newRow("the car registration") << "ledNumberplate"
+                                          << "Numberplate" << 0;
+    QTest::newRow("the gate notes") << "ledGateNotes"
+                                    << "GateNotes" << 0;
+    QTest::newRow("the gate person") << "edTollward"
+                                     << "GatePerson" << 0;
+    QTest::newRow("the EFTPOS transaction number after \"EFTPOS \"") << "ledTransactionNumber"
+                                                                     << "HowPaid" << 7;
+    QTest::newRow("the signed-in person's car registration") << "ledEditCarReg"
+                                                             << "Numberplate" << 0;
+    QTest::newRow("the signed-in person's gate notes") << "ledEditGateNotes"
+                                                       << "GateNotes" << 0;
+    QTest::newRow("a walk-up's legal name") << "ledName"
+                                            << "Mundane Name" << 0;
+    QTest::newRow("a walk-up's e-mail address") << "ledEmail"
+                                                << "Email" << 0;
 }
 
 void TestControls::typedBoxesTakeNoMoreThanTheGateRecordKeeps()
@@ -296,10 +347,10 @@ void TestControls::messageBoxesShowPlainText()
 {
     // No spaces, so the box cannot wrap it: drawn as markup it would be far narrower.
     const QString text = QStringLiteral("<h1>x</h1><img_src=y><b>z</b>");
-    for (QMessageBox::Icon icon : {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
-                                   QMessageBox::Question}) {
-        std::unique_ptr<QMessageBox> box =
-            QtPrompter::BuildBox(nullptr, icon, text, QMessageBox::Ok, QMessageBox::NoButton);
+    for (QMessageBox::Icon icon :
+         {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Question}) {
+        std::unique_ptr<QMessageBox> box = QtPrompter::BuildBox(nullptr, icon, text, QMessageBox::Ok,
+                                                                QMessageBox::NoButton);
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->text(), text);
         auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));

@@ -38,8 +38,8 @@ QStringList names(const QAbstractItemModel &m, int column)
 }
 
 const QList<GridColumn> kColumns = {{QStringLiteral("Name"), QStringLiteral("Who"), 120},
-                                     {QStringLiteral("Id"), QString(), 40},
-                                     {QStringLiteral("Nowhere"), QStringLiteral("Gone"), 30}};
+                                    {QStringLiteral("Id"), QString(), 40},
+                                    {QStringLiteral("Nowhere"), QStringLiteral("Gone"), 30}};
 
 } // namespace
 
@@ -135,7 +135,8 @@ void TstDataSetModel::followsTableChanges()
             t.SetIndexName(QStringLiteral("iName"));
         t.Locate(QStringLiteral("Id"), {action == u"edit" ? 2 : 3});
         t.Edit();
-        t.FieldByName(QStringLiteral("Name")).SetAsString(action == u"edit" ? QStringLiteral("Anne") : QStringLiteral("Zed"));
+        t.FieldByName(QStringLiteral("Name"))
+            .SetAsString(action == u"edit" ? QStringLiteral("Anne") : QStringLiteral("Zed"));
         t.Post();
     } else if (action == u"delete") {
         t.SetRecNo(2);
@@ -347,7 +348,8 @@ void TstDataSetModel::editingACellPostsTheRecord_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("a name is stored") << true << 0 << "Zed" << true << "";
     QTest::newRow("a number is stored") << true << 1 << "42" << true << "";
-    QTest::newRow("text in a number column is refused with a message") << true << 1 << "x" << false << "'x' is not a valid value for field 'Id'";
+    QTest::newRow("text in a number column is refused with a message")
+        << true << 1 << "x" << false << "'x' is not a valid value for field 'Id'";
     QTest::newRow("a model that is not editable refuses") << false << 0 << "Zed" << false << "";
 }
 

@@ -1,9 +1,9 @@
 // The demo event at the gate, worked with the keyboard as a volunteer would: one person of
 // every kind the demo means to show, each gate record read back from the file. The committed
 // demo files are made for the weekend of 20 June 2026, so the clock stands there.
-#include "WhileShown.h"
 #include "../SignInFixtures.h"
 #include "RegistryWindow.h"
+#include "WhileShown.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
 #include "util/mrvaUtils.h"
@@ -11,13 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -44,9 +44,8 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
         QFAIL("nothing has the keyboard focus");
 }
 
-
-const QStringList fields{"Booking ID", "Mundane Name",   "Member Number", "MemberStatus", "EventMembershipFee",
-                         "PaidRefunded", "HowPaid", "HowIDed"};
+const QStringList fields{"Booking ID",         "Mundane Name", "Member Number", "MemberStatus",
+                         "EventMembershipFee", "PaidRefunded", "HowPaid",       "HowIDed"};
 
 struct DemoGate : RegistryWindow {
     DemoGate()
@@ -145,7 +144,8 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     QCOMPARE(control<QLabel>(win, "lblMundaneName")->text(), QStringLiteral("Cara Thornworth"));
     QVERIFY(g.workTasks());
     g.save();
-    QCOMPARE(g.lastStored(), (QStringList{"4563", "Cara Thornworth", "34789", "Current", "", "", "", "Card or other ID"}));
+    QCOMPARE(g.lastStored(),
+             (QStringList{"4563", "Cara Thornworth", "34789", "Current", "", "", "", "Card or other ID"}));
     QCOMPARE(focusName(), QStringLiteral("Filter"));
 
     // A lapsed member becomes an event member and pays the fee.
@@ -161,19 +161,22 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     // Another person's number: the warning, then his own record accepted with the keyboard.
     g.find(QStringLiteral("morhurst"));
     QCOMPARE(g.f.prompter.texts(FakePrompter::Warning).size(), 1);
-    QVERIFY(g.f.prompter.texts(FakePrompter::Warning).first().startsWith(
-        QStringLiteral("The Registry name of Maeve Ellford doesn't precisely match")));
+    QVERIFY(g.f.prompter.texts(FakePrompter::Warning)
+                .first()
+                .startsWith(QStringLiteral("The Registry name of Maeve Ellford doesn't precisely match")));
     QVERIFY(g.acceptRegistryRow(QStringLiteral("35641")));
     QVERIFY(g.workTasks());
     g.save();
-    QCOMPARE(g.lastStored(), (QStringList{"4422", "Hugo Morhurst", "35641", "Current", "", "", "", "Card or other ID"}));
+    QCOMPARE(g.lastStored(),
+             (QStringList{"4422", "Hugo Morhurst", "35641", "Current", "", "", "", "Card or other ID"}));
 
     // Found by the full name alone.
     g.find(QStringLiteral("stanwick"));
     QVERIFY(g.state().RegistryMatch);
     QVERIFY(g.workTasks());
     g.save();
-    QCOMPARE(g.lastStored(), (QStringList{"4564", "Cara Stanwick", "80087", "Current", "", "", "", "Card or other ID"}));
+    QCOMPARE(g.lastStored(),
+             (QStringList{"4564", "Cara Stanwick", "80087", "Current", "", "", "", "Card or other ID"}));
 
     // Found by the society name under another name: staff confirm the row.
     g.find(QStringLiteral("ivelby"));
@@ -206,32 +209,32 @@ void TestDemoGate::everyKindOfPersonIsSignedInByKeyboard()
     QCOMPARE(g.rows(), 1);
     QVERIFY(g.acceptRegistryRow(QStringLiteral("23785")));
     QCOMPARE(g.state().WalkUpMark, TaskMark::ToDo);
-    QVERIFY(whileShown<TfmTollwardCasual>(
-        [] { press(Qt::Key_C, Qt::AltModifier); },
-        [](TfmTollwardCasual &dialog) {
-            QCOMPARE(dialog.ledName->text(), QStringLiteral("Wiremu Ashby"));
-            dialog.rgAttendanceItems->button(0)->setFocus(); // the full event
-            QTest::keyClick(dialog.rgAttendanceItems->button(0), Qt::Key_Space);
-            QVERIFY(dialog.btnOK->isEnabled());
-            QTest::keyClick(dialog.ledName, Qt::Key_Return);
-        }));
+    QVERIFY(whileShown<TfmTollwardCasual>([] { press(Qt::Key_C, Qt::AltModifier); },
+                                          [](TfmTollwardCasual &dialog) {
+                                              QCOMPARE(dialog.ledName->text(), QStringLiteral("Wiremu Ashby"));
+                                              dialog.rgAttendanceItems->button(0)->setFocus(); // the full event
+                                              QTest::keyClick(dialog.rgAttendanceItems->button(0), Qt::Key_Space);
+                                              QVERIFY(dialog.btnOK->isEnabled());
+                                              QTest::keyClick(dialog.ledName, Qt::Key_Return);
+                                          }));
     QCOMPARE(g.state().WalkUpMark, TaskMark::Done);
     QVERIFY(g.workTasks());
     g.save();
     QVERIFY(g.lastStored()[0].startsWith(QStringLiteral("Casual")));
-    QCOMPARE(g.lastStored().mid(1), (QStringList{"Wiremu Ashby", "23785", "Current", "", "60.00", "Cash", "Card or other ID"}));
+    QCOMPARE(g.lastStored().mid(1),
+             (QStringList{"Wiremu Ashby", "23785", "Current", "", "60.00", "Cash", "Card or other ID"}));
 
     // An affiliate: a number neither registry knows, the society's card instead.
     g.find(QStringLiteral("ivelfield"));
     QVERIFY(!g.state().RegistryMatch);
-    QVERIFY(whileShown<TfmTollwardAffiliateInfo>(
-        [] { press(Qt::Key_A, Qt::AltModifier); },
-        [](TfmTollwardAffiliateInfo &dialog) {
-            // The keys go to the dialog's controls: it may not be the active window yet.
-            QTest::keyClick(dialog.lbAffiliate, Qt::Key_Home); // the first society
-            QTest::keyClicks(dialog.ledCardNumber, QStringLiteral("4711"));
-            QTest::keyClick(dialog.ledCardNumber, Qt::Key_Return);
-        }));
+    QVERIFY(whileShown<TfmTollwardAffiliateInfo>([] { press(Qt::Key_A, Qt::AltModifier); },
+                                                 [](TfmTollwardAffiliateInfo &dialog) {
+                                                     // The keys go to the dialog's controls: it may not be the active window yet.
+                                                     QTest::keyClick(dialog.lbAffiliate,
+                                                                     Qt::Key_Home); // the first society
+                                                     QTest::keyClicks(dialog.ledCardNumber, QStringLiteral("4711"));
+                                                     QTest::keyClick(dialog.ledCardNumber, Qt::Key_Return);
+                                                 }));
     QCOMPARE(g.state().AffiliateMemberMark, TaskMark::Done);
     QVERIFY(g.workTasks());
     g.save();

@@ -16,8 +16,7 @@ const QString kFetchQuestion = QStringLiteral("It's desirable to do a Fetch to u
 
 } // namespace
 
-class TestExpiredWindow : public QObject
-{
+class TestExpiredWindow : public QObject {
     Q_OBJECT
 
 private:
@@ -25,16 +24,15 @@ private:
     static void addMembers(StewardWindow &w)
     {
         const QDate today = w.f.clock.time.date();
-        signinfixtures::addMember(w.registry.cdsMembers,
-            Member { 101, QStringLiteral("Smith"), QStringLiteral("Ann"), {}, false, today.addDays(-1), {} });
-        signinfixtures::addMember(w.registry.cdsMembers,
-            Member { 103, QStringLiteral("Jones"), QStringLiteral("Cy"), {}, false, today.addYears(1), {} });
+        signinfixtures::addMember(
+            w.registry.cdsMembers,
+            Member{101, QStringLiteral("Smith"), QStringLiteral("Ann"), {}, false, today.addDays(-1), {}});
+        signinfixtures::addMember(
+            w.registry.cdsMembers,
+            Member{103, QStringLiteral("Jones"), QStringLiteral("Cy"), {}, false, today.addYears(1), {}});
         w.registry.cdsMembers.First();
     }
-    static QString reportFile(StewardWindow &w)
-    {
-        return w.dataFolder() + QStringLiteral("ExpiredMembers.txt");
-    }
+    static QString reportFile(StewardWindow &w) { return w.dataFolder() + QStringLiteral("ExpiredMembers.txt"); }
 
 private slots:
     void reportIsWrittenBesideTheEventAndOpened();
@@ -52,21 +50,19 @@ void TestExpiredWindow::reportIsWrittenBesideTheEventAndOpened()
     QVERIFY(w.start());
     addMembers(w);
     w.f.prompter.clear();
-    w.f.prompter.answers = { false };
+    w.f.prompter.answers = {false};
     w.press(control<QPushButton>(w.window(), "btnExpired"));
 
-    QCOMPARE(w.told(FakePrompter::Question), QStringList { kFetchQuestion });
+    QCOMPARE(w.told(FakePrompter::Question), QStringList{kFetchQuestion});
     QCOMPARE(w.f.prompter.count(), 1);
     QCOMPARE(w.http.requests.size(), 0);
     const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
-    QVERIFY2(
-        text.contains(QLatin1String("overseas, i.e. not found in the MRVNZ & MRVA Registries.)\r\n\r\n\r\n"
-                                    "ann@example.org,101\r\n\r\n== Suggested email text:\r\n")),
-        qPrintable(text));
-    QVERIFY(text.contains(
-        QLatin1String("  When you booked for Midwinter Feast, you provided a membership number")));
-    QVERIFY(text.contains(
-        QLatin1String("status at https://au.example/renew\r\nor https://nz.example/renew (whichever")));
+    QVERIFY2(text.contains(QLatin1String("overseas, i.e. not found in the MRVNZ & MRVA Registries.)\r\n\r\n\r\n"
+                                         "ann@example.org,101\r\n\r\n== Suggested email text:\r\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("  When you booked for Midwinter Feast, you provided a membership number")));
+    QVERIFY(
+        text.contains(QLatin1String("status at https://au.example/renew\r\nor https://nz.example/renew (whichever")));
     QVERIFY(!QFileInfo::exists(w.f.programFolder() + QStringLiteral("ExpiredMembers.txt")));
     QCOMPARE(w.f.shell.opened.size(), 1);
     QCOMPARE(w.f.shell.opened[0].second + w.f.shell.opened[0].first, reportFile(w));
@@ -98,7 +94,7 @@ void TestExpiredWindow::withoutExpiredMembersNoFile()
     }
     w.f.prompter.clear();
     w.press(control<QPushButton>(w.window(), "btnExpired"));
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { "No attendees with expired memberships!" });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{"No attendees with expired memberships!"});
     QVERIFY(!QFileInfo::exists(reportFile(w)));
     QCOMPARE(w.f.shell.opened.size(), 0);
 }
@@ -108,15 +104,14 @@ void TestExpiredWindow::fetchFirstWhenAsked()
     StewardWindow w;
     QVERIFY(w.start());
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
+    w.f.prompter.answers = {true};
     w.press(control<QPushButton>(w.window(), "btnExpired"));
     // The download's members carry no expiry date: all of them count as lapsed.
     QCOMPARE(w.http.requests.size(), 2);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
     const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
-    QVERIFY2(text.contains(
-                 QLatin1String("\r\n\r\n\r\nann@example.org,101\r\ncy@example.org,103\r\n\r\n== Suggested")),
-        qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("\r\n\r\n\r\nann@example.org,101\r\ncy@example.org,103\r\n\r\n== Suggested")),
+             qPrintable(text));
 }
 
 void TestExpiredWindow::failedFetchEndsTheReport()
@@ -126,10 +121,10 @@ void TestExpiredWindow::failedFetchEndsTheReport()
     addMembers(w);
     w.http.failNz = true;
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
+    w.f.prompter.answers = {true};
     w.press(control<QPushButton>(w.window(), "btnExpired"));
     QCOMPARE(w.told(FakePrompter::Error).size(), 1);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
     QVERIFY(!QFileInfo::exists(reportFile(w)));
     QCOMPARE(w.f.shell.opened.size(), 0);
 }
@@ -139,16 +134,15 @@ void TestExpiredWindow::filterBoxNarrowsTheBookingsExamined()
     StewardWindow w;
     QVERIFY(w.start());
     addMembers(w);
-    signinfixtures::addMember(w.registry.cdsMembers,
-        Member { 77, QStringLiteral("Osmium"), QStringLiteral("Bob"), {}, false,
-            w.f.clock.time.date().addDays(-10), {} });
+    signinfixtures::addMember(
+        w.registry.cdsMembers,
+        Member{77, QStringLiteral("Osmium"), QStringLiteral("Bob"), {}, false, w.f.clock.time.date().addDays(-10), {}});
     // Bob's booking and member are visible; Ann's are hidden.
     QTest::keyClicks(control<QLineEdit>(w.window(), "Filter"), QStringLiteral("osmium"));
     w.f.prompter.clear();
     w.press(control<QPushButton>(w.window(), "btnExpired"));
     const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
-    QVERIFY2(
-        text.contains(QLatin1String("\r\n\r\n\r\nbob@example.org,77\r\n\r\n== Suggested")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("\r\n\r\n\r\nbob@example.org,77\r\n\r\n== Suggested")), qPrintable(text));
 }
 
 void TestExpiredWindow::fileThatCannotBeWrittenGivesTheGridBack()

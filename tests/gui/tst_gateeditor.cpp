@@ -3,9 +3,9 @@
 // the screen (columns, titles, read-only fields, order, filter, title sorting), inserting
 // and deleting, the export with changes pending, and the edit log.
 #include "EditorFixture.h"
-#include "widgets/Palette.h"
 #include "gate/GateEditor.h"
 #include "util/mrvaUtils.h"
+#include "widgets/Palette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -63,8 +63,7 @@ QStringList logSummary(const QString &fileName)
 
 } // namespace
 
-class TestGateEditor : public QObject
-{
+class TestGateEditor : public QObject {
     Q_OBJECT
 
 private slots:
@@ -96,42 +95,38 @@ void TestGateEditor::loop_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("log");
 
-    const QStringList all = { "Ann Smith", "Bob Osmium", "Cy Ng" };
+    const QStringList all = {"Ann Smith", "Bob Osmium", "Cy Ng"};
     QTest::newRow("no change, Cancel: nothing asked, nothing written")
-        << QStringList { "cancel" } << QList<bool> {} << 0 << all << QStringList {};
-    QTest::newRow("no change, the window closed")
-        << QStringList { "close" } << QList<bool> {} << 0 << all << QStringList {};
+        << QStringList{"cancel"} << QList<bool>{} << 0 << all << QStringList{};
+    QTest::newRow("no change, the window closed") << QStringList{"close"} << QList<bool>{} << 0 << all << QStringList{};
     QTest::newRow("a cell left as it was is no change")
-        << QStringList { "edit Bob Osmium|Legal Name|Bob Osmium;cancel" } << QList<bool> {} << 0 << all
-        << QStringList {};
+        << QStringList{"edit Bob Osmium|Legal Name|Bob Osmium;cancel"} << QList<bool>{} << 0 << all << QStringList{};
     QTest::newRow("delete, Cancel, Yes: the record comes back from the file")
-        << QStringList { "delete Bob Osmium;cancel" } << QList<bool> { true, true } << 2 << all
-        << QStringList {};
-    QTest::newRow("delete, Escape, Yes") << QStringList { "delete Bob Osmium;escape" }
-                                         << QList<bool> { true, true } << 2 << all << QStringList {};
+        << QStringList{"delete Bob Osmium;cancel"} << QList<bool>{true, true} << 2 << all << QStringList{};
+    QTest::newRow("delete, Escape, Yes") << QStringList{"delete Bob Osmium;escape"} << QList<bool>{true, true} << 2
+                                         << all << QStringList{};
     QTest::newRow("delete, Cancel, No: shown again without it; then Save")
-        << QStringList { "delete Bob Osmium;cancel", "save" } << QList<bool> { true, false } << 2
-        << QStringList { "Ann Smith", "Cy Ng" } << QStringList { "A002 Record deleted " };
+        << QStringList{"delete Bob Osmium;cancel", "save"} << QList<bool>{true, false} << 2
+        << QStringList{"Ann Smith", "Cy Ng"} << QStringList{"A002 Record deleted "};
     QTest::newRow("delete, Cancel, No, Cancel, Yes: thrown away at last")
-        << QStringList { "delete Bob Osmium;cancel", "cancel" } << QList<bool> { true, false, true } << 3
-        << all << QStringList {};
+        << QStringList{"delete Bob Osmium;cancel", "cancel"} << QList<bool>{true, false, true} << 3 << all
+        << QStringList{};
     QTest::newRow("the deletion declined: nothing changed")
-        << QStringList { "delete Bob Osmium;cancel" } << QList<bool> { false } << 1 << all << QStringList {};
+        << QStringList{"delete Bob Osmium;cancel"} << QList<bool>{false} << 1 << all << QStringList{};
     QTest::newRow("a change saved is written and logged")
-        << QStringList { "edit Ann Smith|Paid/Refund|30.00;save" } << QList<bool> {} << 0 << all
-        << QStringList { "A001 Paid/Refunded 30.00" };
+        << QStringList{"edit Ann Smith|Paid/Refund|30.00;save"} << QList<bool>{} << 0 << all
+        << QStringList{"A001 Paid/Refunded 30.00"};
     QTest::newRow("a double quote typed is kept as an apostrophe, as everywhere else")
-        << QStringList { "edit Bob Osmium|Gate Notes|said \"hi\";save" } << QList<bool> {} << 0 << all
-        << QStringList { "A002 Gate Notes said 'hi'" };
+        << QStringList{"edit Bob Osmium|Gate Notes|said \"hi\";save"} << QList<bool>{} << 0 << all
+        << QStringList{"A002 Gate Notes said 'hi'"};
     QTest::newRow("changes and a deletion saved together")
-        << QStringList { "edit Cy Ng|Car Reg|CY22;delete Ann Smith;edit Bob Osmium|Gate Notes|late;save" }
-        << QList<bool> { true } << 1 << QStringList { "Bob Osmium", "Cy Ng" }
-        << QStringList { "A001 Record deleted ", "A002 Gate Notes late", "A003 Car Reg CY22" };
+        << QStringList{"edit Cy Ng|Car Reg|CY22;delete Ann Smith;edit Bob Osmium|Gate Notes|late;save"}
+        << QList<bool>{true} << 1 << QStringList{"Bob Osmium", "Cy Ng"}
+        << QStringList{"A001 Record deleted ", "A002 Gate Notes late", "A003 Car Reg CY22"};
     QTest::newRow("a change, Day totals, Yes: thrown away")
-        << QStringList { "edit Ann Smith|Legal Name|Anne;totals" } << QList<bool> { true } << 1 << all
-        << QStringList {};
+        << QStringList{"edit Ann Smith|Legal Name|Anne;totals"} << QList<bool>{true} << 1 << all << QStringList{};
     QTest::newRow("an inserted record alone is a change to ask about")
-        << QStringList { "insert;cancel" } << QList<bool> { true } << 1 << all << QStringList {};
+        << QStringList{"insert;cancel"} << QList<bool>{true} << 1 << all << QStringList{};
 }
 
 void TestGateEditor::loop()
@@ -150,10 +145,10 @@ void TestGateEditor::loop()
     for (const QString &s : showings)
         steps << stepFor(s);
     QCOMPARE(f.runEditor(steps), int(showings.size()));
-    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
+    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
     QCOMPARE(f.prompter.texts(FakePrompter::Question).size(), questions);
     QCOMPARE(f.prompter.texts(FakePrompter::Question).count(GateEditor::IgnoreChangesQuestion()),
-        questions - int(showings.join(u';').count(QLatin1String("delete "))));
+             questions - int(showings.join(u';').count(QLatin1String("delete "))));
     QCOMPARE(f.storedNames(), stored);
     if (log.isEmpty())
         QCOMPARE(f.read(f.gateFile()), before);
@@ -167,8 +162,7 @@ void TestGateEditor::loop()
     // A backup was made when the editor opened; the start-up's of the same second stays beside it.
     const QString stamp = f.clock.time.toString("yyyyMMdd-HHmmss");
     const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files, QDir::Name);
-    QCOMPARE(
-        backups, (QStringList { stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat" }));
+    QCOMPARE(backups, (QStringList{stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat"}));
     for (const QString &backup : backups)
         QCOMPARE(f.read(f.programFolder() + "Backups/" + backup), before);
     QCOMPARE(f.window->findChild<TfmTollwardEdit *>(), nullptr);
@@ -179,17 +173,16 @@ void TestGateEditor::exportWithChangesWritesThemFirst()
     EditorFixture f;
     QVERIFY(f.startWithRecords());
     f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(17, 4, 30));
-    QCOMPARE(f.runEditor({ [&](TfmTollwardEdit &editor) {
+    QCOMPARE(f.runEditor({[&](TfmTollwardEdit &editor) {
         editorTypeInto(editor, "Bob Osmium", "Gate Notes", "left early");
         QVERIFY(editor.Modified());
         editor.btnExport->click();
         QVERIFY(!editor.Modified()); // the changes are in the file now
-    } }),
-        1);
-    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
+    }}),
+             1);
+    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList{});
     const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
-    QCOMPARE(
-        f.prompter.texts(FakePrompter::Information), QStringList { GateEditor::ExportMessage(exported) });
+    QCOMPARE(f.prompter.texts(FakePrompter::Information), QStringList{GateEditor::ExportMessage(exported)});
     QCOMPARE(f.shell.opened.size(), 1);
     QCOMPARE(f.shell.opened.front().second + f.shell.opened.front().first, exported);
 
@@ -204,9 +197,9 @@ void TestGateEditor::exportWithChangesWritesThemFirst()
     stored.LoadGateRecords(f.gateFile());
     QVERIFY(stored.FindGateRecord("A002"));
     QCOMPARE(stored.cdsGate.FieldByName("GateNotes").AsString(), QStringLiteral("left early"));
-    QCOMPARE(logSummary(f.logFile()), QStringList { "A002 Gate Notes left early" });
+    QCOMPARE(logSummary(f.logFile()), QStringList{"A002 Gate Notes left early"});
     const QList<QStringList> log = ReadGateEditLog(f.logFile());
-    QCOMPARE(log[1].mid(0, 2), (QStringList { "06/03/2025 17:04:30", "JB" }));
+    QCOMPARE(log[1].mid(0, 2), (QStringList{"06/03/2025 17:04:30", "JB"}));
 }
 
 void TestGateEditor::dayTotalsAreForTheCurrentRecordsDay()
@@ -214,40 +207,39 @@ void TestGateEditor::dayTotalsAreForTheCurrentRecordsDay()
     EditorFixture f;
     QVERIFY(f.startWithRecords());
     f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(12, 0)); // today is the 6th
-    QCOMPARE(f.runEditor({ [](TfmTollwardEdit &editor) {
+    QCOMPARE(f.runEditor({[](TfmTollwardEdit &editor) {
         // Ann's record (the 5th) is current: first in name order.
         QCOMPARE(editorNames(editor).front(), QStringLiteral("Ann Smith"));
         editor.btnCalcDayTotals->click();
-    } }),
-        1);
+    }}),
+             1);
     QCOMPARE(f.prompter.texts(FakePrompter::Information),
-        QStringList { "Net Daily Totals for 05/03/2025:\r\nCash: $25\r\nEFTPOS: $10" });
-    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
+             QStringList{"Net Daily Totals for 05/03/2025:\r\nCash: $25\r\nEFTPOS: $10"});
+    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList{});
 
     f.prompter.clear();
-    QCOMPARE(f.runEditor({ [](TfmTollwardEdit &editor) {
+    QCOMPARE(f.runEditor({[](TfmTollwardEdit &editor) {
         editor.grGate->setCurrentIndex(editor.grGate->model()->index(editorRowOf(editor, "Cy Ng"), 4));
         editor.btnCalcDayTotals->click();
-    } }),
-        1);
+    }}),
+             1);
     QCOMPARE(f.prompter.texts(FakePrompter::Information),
-        QStringList { "Net Daily Totals for 06/03/2025:\r\nCash: $7.5\r\nEFTPOS: $0" });
+             QStringList{"Net Daily Totals for 06/03/2025:\r\nCash: $7.5\r\nEFTPOS: $0"});
 }
 
 void TestGateEditor::screenShowsTheRecordsInNameOrderWithDateAndGateIdReadOnly()
 {
     EditorFixture f;
     QVERIFY(f.startWithRecords());
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Tollward records"));
         QAbstractItemModel *model = editor.grGate->model();
         QStringList titles;
         for (int c = 0; c < model->columnCount(); ++c)
             titles << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles,
-            (QStringList { "Date", "Legal Name", "MRV Name", "Paid/Refund", "Gate Notes", "Type",
-                "Age Category", "Status", "Car Reg", "EvM Fee", "Mem #", "Email Address", "Booking#",
-                "How Paid", "How IDed", "Gate Person" }));
+        QCOMPARE(titles, (QStringList{"Date", "Legal Name", "MRV Name", "Paid/Refund", "Gate Notes", "Type",
+                                      "Age Category", "Status", "Car Reg", "EvM Fee", "Mem #", "Email Address",
+                                      "Booking#", "How Paid", "How IDed", "Gate Person"}));
         QStringList bold, right;
         for (int c = 0; c < model->columnCount(); ++c) {
             if (model->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold())
@@ -256,13 +248,11 @@ void TestGateEditor::screenShowsTheRecordsInNameOrderWithDateAndGateIdReadOnly()
             if (align & Qt::AlignRight)
                 right << titles[c];
         }
-        QCOMPARE(bold,
-            (QStringList { "Date", "Legal Name", "MRV Name", "Type", "Age Category", "Mem #", "Email Address",
-                "Booking#" }));
-        QCOMPARE(right, (QStringList { "Paid/Refund", "EvM Fee", "Mem #" }));
-        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
-            Palette::Navy);
-        QCOMPARE(editorNames(editor), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));
+        QCOMPARE(bold, (QStringList{"Date", "Legal Name", "MRV Name", "Type", "Age Category", "Mem #", "Email Address",
+                                    "Booking#"}));
+        QCOMPARE(right, (QStringList{"Paid/Refund", "EvM Fee", "Mem #"}));
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), Palette::Navy);
+        QCOMPARE(editorNames(editor), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
         QCOMPARE(f.gate.cdsGate.IndexName(), QStringLiteral("iMundane Name"));
         QCOMPARE(editor.lblSignedIn->text(), QStringLiteral("3"));
         QVERIFY(!editor.btnSave->isEnabled());
@@ -280,13 +270,12 @@ void TestGateEditor::screenShowsTheRecordsInNameOrderWithDateAndGateIdReadOnly()
         QVERIFY(editor.btnSave->isEnabled());
         editorDelete(editor, "Ann Smith"); // declined: unscripted questions are answered No
         QCOMPARE(editor.lblSignedIn->text(), QStringLiteral("3"));
-        f.prompter.answers = { true };
+        f.prompter.answers = {true};
         editorDelete(editor, "Ann Smith");
-        QCOMPARE(f.prompter.texts(FakePrompter::Question).last(),
-            QStringLiteral("Delete record A001 (Ann Smith)?"));
+        QCOMPARE(f.prompter.texts(FakePrompter::Question).last(), QStringLiteral("Delete record A001 (Ann Smith)?"));
         QCOMPARE(editor.lblSignedIn->text(), QStringLiteral("2"));
         editor.btnSave->click();
-    } });
+    }});
     // Closed: the fields are editable again and the records in stored order.
     QVERIFY(!f.gate.cdsGate.FieldByName("Gate ID").ReadOnly);
     QVERIFY(!f.gate.cdsGate.FieldByName("Date").ReadOnly);
@@ -299,7 +288,7 @@ void TestGateEditor::titleClicksSortAndColourTheTitles()
     QVERIFY(f.startWithRecords());
     // A record of April: by the date text, day first, 01/04 comes before 05/03.
     f.gate.AppendGateRecord(editorGateLine("01/04/2025 10:00", "B9", "Di Ames", "", "", ""));
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QAbstractItemModel *model = editor.grGate->model();
         auto titleColour = [&](int c) {
             return model->headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color();
@@ -312,13 +301,13 @@ void TestGateEditor::titleClicksSortAndColourTheTitles()
         };
         // The name order is current on opening: its first click sorts descending.
         editorClickTitle(editor, 1);
-        QCOMPARE(editorNames(editor), (QStringList { "Di Ames", "Cy Ng", "Bob Osmium", "Ann Smith" }));
+        QCOMPARE(editorNames(editor), (QStringList{"Di Ames", "Cy Ng", "Bob Osmium", "Ann Smith"}));
         QCOMPARE(titleColour(1), Palette::Descending);
         QCOMPARE(titleColour(0), QColor(Qt::black));
         // By the date text, day first.
         editorClickTitle(editor, 0);
         QCOMPARE(dates(),
-            (QStringList { "01/04/2025 10:00", "05/03/2025 09:15", "05/03/2025 10:00", "06/03/2025 08:30" }));
+                 (QStringList{"01/04/2025 10:00", "05/03/2025 09:15", "05/03/2025 10:00", "06/03/2025 08:30"}));
         QCOMPARE(titleColour(0), Palette::Ascending);
         QCOMPARE(titleColour(1), QColor(Qt::black));
         editorClickTitle(editor, 0);
@@ -330,7 +319,7 @@ void TestGateEditor::titleClicksSortAndColourTheTitles()
         QCOMPARE(titleColour(0), Palette::Descending);
         QCOMPARE(titleColour(3), QColor(Qt::black));
         editor.btnCancel->click();
-    } });
+    }});
     QCOMPARE(f.gate.cdsGate.IndexName(), QString());
 }
 
@@ -339,28 +328,28 @@ void TestGateEditor::filterNarrowsTheRecordsAndIsOffAtClose()
     EditorFixture f;
     QVERIFY(f.startWithRecords());
     f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(17, 4));
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
                      QTest::keyClicks(editor.Filter, "xyz"); // Bob's car registration
-                     QCOMPARE(editorNames(editor), QStringList { "Bob Osmium" });
+                     QCOMPARE(editorNames(editor), QStringList{"Bob Osmium"});
                      QVERIFY(editor.lblFilter->styleSheet().contains("lime"));
                      editor.lblFilter->clicked();
                      QCOMPARE(editor.Filter->text(), QString());
                      QCOMPARE(editorNames(editor).size(), 3);
                      QVERIFY(!editor.lblFilter->styleSheet().contains("lime"));
                      QTest::keyClicks(editor.Filter, "SMITH");
-                     QCOMPARE(editorNames(editor), QStringList { "Ann Smith" });
+                     QCOMPARE(editorNames(editor), QStringList{"Ann Smith"});
                      editor.btnCancel->click();
                  },
-        [&](TfmTollwardEdit &) { QFAIL("shown again without a change"); } });
+                 [&](TfmTollwardEdit &) { QFAIL("shown again without a change"); }});
     QVERIFY(!f.gate.cdsGate.Filtered());
     QCOMPARE(f.gate.cdsGate.RecordCount(), 3);
 
     // The export holds only what the filter shows.
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QCOMPARE(editor.Filter->text(), QString()); // a new showing starts without a filter
         QTest::keyClicks(editor.Filter, "osm");
         editor.btnExport->click();
-    } });
+    }});
     const QStringList lines = ReadTextFileLines(f.programFolder() + "Tollward.Midwinter.20250306-170400.csv");
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].startsWith("\"A002\""));
@@ -372,11 +361,11 @@ void TestGateEditor::insertedRecordGetsItsGateIdAndDate()
     EditorFixture f;
     QVERIFY(f.startWithRecords());
     f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(15, 45));
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QTest::keyClicks(editor.Filter, "ann");
         editor.grGate->setFocus();
         QTest::keyClick(editor.grGate, Qt::Key_Insert);
-        QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
+        QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
         QCOMPARE(editor.Filter->text(), QString()); // a filter would hide the new record
         QCOMPARE(editor.lblSignedIn->text(), QStringLiteral("4"));
         QCOMPARE(editor.grGate->currentIndex().column(), 1); // ready for the name
@@ -394,13 +383,13 @@ void TestGateEditor::insertedRecordGetsItsGateIdAndDate()
         editorTypeInto(editor, "Walk In", "Paid/Refund", "20.00");
         editorTypeInto(editor, "Walk In", "How Paid", "Cash");
         editor.btnSave->click();
-    } });
-    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
-    QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng", "Walk In" }));
+    }});
+    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
+    QCOMPARE(f.storedNames(), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng", "Walk In"}));
     const QStringList log = logSummary(f.logFile());
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.front().startsWith("A004 Record inserted \"A004\",\"06/03/2025 15:45\",\"\",\"Walk In\""),
-        qPrintable(log.front()));
+             qPrintable(log.front()));
     // The day totals read the new record's date.
     double cash = 0, eftpos = 0;
     f.gate.DayTotals(EncodeDate(2025, 3, 6), cash, eftpos);
@@ -417,41 +406,42 @@ void TestGateEditor::deletedRecordsBookingCanBeSignedInAgain()
                    : QStringLiteral("no booking");
     };
     QCOMPARE(gateIdOf("B12"), QStringLiteral("A001"));
-    f.prompter.answers = { true };
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.prompter.answers = {true};
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         editorDelete(editor, "Ann Smith");
         editor.btnSave->click();
-    } });
-    QCOMPARE(f.storedNames(), (QStringList { "Bob Osmium", "Cy Ng" }));
+    }});
+    QCOMPARE(f.storedNames(), (QStringList{"Bob Osmium", "Cy Ng"}));
     // At once, without a restart: Ann is not signed in, Bob still is.
     QCOMPARE(gateIdOf("B12"), QString());
     QCOMPARE(gateIdOf("B1"), QStringLiteral("A002"));
-    QVERIFY(f.window->findChild<QLabel *>(QStringLiteral("lblSignInCount"))->text().startsWith(
-        QStringLiteral("Signed in: 2 of 3 bookings")));
+    QVERIFY(f.window->findChild<QLabel *>(QStringLiteral("lblSignInCount"))
+                ->text()
+                .startsWith(QStringLiteral("Signed in: 2 of 3 bookings")));
 }
 
 void TestGateEditor::saveThatFailsKeepsTheChangesInTheEditor()
 {
     EditorFixture f;
     QVERIFY(f.startWithRecords());
-    f.prompter.answers = { true };
-    const int shown = f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.prompter.answers = {true};
+    const int shown = f.runEditor({[&](TfmTollwardEdit &editor) {
                                        editorDelete(editor, "Cy Ng");
                                        // The gate records file cannot be replaced now.
                                        QFile::remove(f.gateFile());
                                        QVERIFY(QDir().mkdir(f.gateFile()));
                                        editor.btnSave->click();
                                    },
-        [&](TfmTollwardEdit &editor) {
-            QCOMPARE(editorNames(editor), (QStringList { "Ann Smith", "Bob Osmium" }));
-            QVERIFY(editor.btnSave->isEnabled());
-            QVERIFY(QDir().rmdir(f.gateFile()));
-            editor.btnSave->click();
-        } });
+                                   [&](TfmTollwardEdit &editor) {
+                                       QCOMPARE(editorNames(editor), (QStringList{"Ann Smith", "Bob Osmium"}));
+                                       QVERIFY(editor.btnSave->isEnabled());
+                                       QVERIFY(QDir().rmdir(f.gateFile()));
+                                       editor.btnSave->click();
+                                   }});
     QCOMPARE(shown, 2);
     QCOMPARE(f.prompter.texts(FakePrompter::Error).size(), 1);
-    QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium" }));
-    QCOMPARE(logSummary(f.logFile()), QStringList { "A003 Record deleted " });
+    QCOMPARE(f.storedNames(), (QStringList{"Ann Smith", "Bob Osmium"}));
+    QCOMPARE(logSummary(f.logFile()), QStringList{"A003 Record deleted "});
 }
 
 void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped_data()
@@ -460,15 +450,27 @@ void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept"); // what the record holds afterwards
-    QTest::addColumn<int>("limit"); // 0: the value fits
-    QTest::newRow("an eight-digit member number would be another member's")
-        << "Mem #" << "Member Number" << "12345678" << "4123" << 7;
-    QTest::newRow("a fee of 100.00 would lose its last digit")
-        << "EvM Fee" << "EventMembershipFee" << "100.00" << "" << 5;
-    QTest::newRow("a car registration longer than eight characters")
-        << "Car Reg" << "Numberplate" << "ABC123456" << "ANN1" << 8;
-    QTest::newRow("a seven-digit member number fits") << "Mem #" << "Member Number" << "1234567" << "1234567" << 0;
-    QTest::newRow("a fee of 10.00 fits") << "EvM Fee" << "EventMembershipFee" << "10.00" << "10.00" << 0;
+    QTest::addColumn<int>("limit");    // 0: the value fits
+    QTest::newRow("an eight-digit member number would be another member's") << "Mem #"
+                                                                            << "Member Number"
+                                                                            << "12345678"
+                                                                            << "4123" << 7;
+    QTest::newRow("a fee of 100.00 would lose its last digit") << "EvM Fee"
+                                                               << "EventMembershipFee"
+                                                               << "100.00"
+                                                               << "" << 5;
+    QTest::newRow("a car registration longer than eight characters") << "Car Reg"
+                                                                     << "Numberplate"
+                                                                     << "ABC123456"
+                                                                     << "ANN1" << 8;
+    QTest::newRow("a seven-digit member number fits") << "Mem #"
+                                                      << "Member Number"
+                                                      << "1234567"
+                                                      << "1234567" << 0;
+    QTest::newRow("a fee of 10.00 fits") << "EvM Fee"
+                                         << "EventMembershipFee"
+                                         << "10.00"
+                                         << "10.00" << 0;
 }
 
 void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped()
@@ -480,36 +482,35 @@ void TestGateEditor::aValueLongerThanItsFieldIsRefusedWhereItIsTyped()
     QFETCH(int, limit);
     EditorFixture f;
     QVERIFY(f.startWithRecords());
-    f.prompter.answers = { true }; // throw the changes away at the end
+    f.prompter.answers = {true}; // throw the changes away at the end
     QString held;
     QStringList errors;
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         editorTypeInto(editor, "Ann Smith", title, typed);
         errors = f.prompter.texts(FakePrompter::Error);
         QVERIFY(f.gate.FindGateRecord(QStringLiteral("A001")));
         held = f.gate.cdsGate.FieldByName(field).AsString();
         QCOMPARE(editor.Modified(), limit == 0);
         editor.reject();
-    } });
+    }});
     QCOMPARE(held, kept);
     if (limit == 0) {
-        QCOMPARE(errors, QStringList {});
+        QCOMPARE(errors, QStringList{});
         return;
     }
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0],
-        QStringLiteral("\"%1\" takes at most %2 characters; the value typed has %3.\r\n"
-                       "Nothing was changed: please type a shorter value.")
-            .arg(title)
-            .arg(limit)
-            .arg(typed.size()));
+    QCOMPARE(errors[0], QStringLiteral("\"%1\" takes at most %2 characters; the value typed has %3.\r\n"
+                                       "Nothing was changed: please type a shorter value.")
+                            .arg(title)
+                            .arg(limit)
+                            .arg(typed.size()));
 }
 
 void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
 {
     EditorFixture f;
     QVERIFY(f.startWithRecords());
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         editorTypeInto(editor, "Ann Smith", "Gate Notes", "x"); // Save becomes reachable
         QStringList order;
@@ -519,9 +520,8 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
             order << (focus ? focus->objectName() : QStringLiteral("none"));
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        QCOMPARE(order,
-            (QStringList { "lblFilter", "Filter", "btnCalcDayTotals", "btnExport", "btnArrivals", "grGate", "btnSave",
-                "btnCancel", "lblFilter" }));
+        QCOMPARE(order, (QStringList{"lblFilter", "Filter", "btnCalcDayTotals", "btnExport", "btnArrivals", "grGate",
+                                     "btnSave", "btnCancel", "lblFilter"}));
         // Tab out of a cell being edited keeps the change and leaves the grid.
         editor.grGate->setFocus();
         editor.grGate->setCurrentIndex(editor.grGate->model()->index(editorRowOf(editor, "Bob Osmium"), 4));
@@ -532,7 +532,7 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), editor.btnSave);
         QCOMPARE(editor.grGate->model()->index(editorRowOf(editor, "Bob Osmium"), 4).data().toString(),
-            QStringLiteral("y"));
+                 QStringLiteral("y"));
 
         // A change that moves the record in the name order keeps the focus on it, in its column.
         editorTypeInto(editor, "Ann Smith", "Legal Name", "Zoe Smith");
@@ -543,15 +543,15 @@ void TestGateEditor::keyboardReachesEveryControlAndTabLeavesTheGrid()
 
         // Names for screen readers.
         QCOMPARE(QAccessible::queryAccessibleInterface(editor.Filter)->text(QAccessible::Name),
-            QStringLiteral("Filter:"));
+                 QStringLiteral("Filter:"));
         QCOMPARE(QAccessible::queryAccessibleInterface(editor.grGate)->text(QAccessible::Name),
-            QStringLiteral("Gate records"));
+                 QStringLiteral("Gate records"));
         QCOMPARE(QAccessible::queryAccessibleInterface(editor.lblSignedIn)->text(QAccessible::Name),
-            QStringLiteral("Number signed in: 3"));
+                 QStringLiteral("Number signed in: 3"));
         editor.btnSave->click();
-    } });
+    }});
     QCOMPARE(logSummary(f.logFile()),
-        (QStringList { "A001 Legal Name Zoe Smith", "A001 Gate Notes x", "A002 Gate Notes y" }));
+             (QStringList{"A001 Legal Name Zoe Smith", "A001 Gate Notes x", "A002 Gate Notes y"}));
 }
 
 void TestGateEditor::bookingsFilterStateIsGivenBackAtClose()
@@ -563,10 +563,10 @@ void TestGateEditor::bookingsFilterStateIsGivenBackAtClose()
     TClientDataSet &bookings = f.gate.cdsBookings;
     f.gate.SetTableFilter("Ann", false, bookings);
     QCOMPARE(bookings.RecordCount(), 1);
-    f.runEditor({ [&](TfmTollwardEdit &editor) {
+    f.runEditor({[&](TfmTollwardEdit &editor) {
         QTest::keyClicks(editor.Filter, "Osm");
         editor.btnCancel->click();
-    } });
+    }});
     // A change to the booking tests it against the filter again: it must still show.
     bookings.First();
     bookings.Edit();
@@ -591,7 +591,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
         b.AppendGateRecord(editorGateLine("05/03/2025 09:00", "Casual77", "Di Ames", "20.00", "Cash", ""));
     }
     const QByteArray own = f.read(f.gateFile());
-    f.fileDialogs.answers = { other };
+    f.fileDialogs.answers = {other};
     const int shown = f.runEditorFrom(
         control<QPushButton>(*f.window, "btnCombineGateRecords"), {[&](TfmTollwardEdit &viewer) {
             QCOMPARE(viewer.windowTitle(), QStringLiteral("Combined Tollward records (read only)"));
@@ -608,14 +608,14 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
             viewer.btnExport->click();
         }});
     QCOMPARE(shown, 1);
-    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList {});
-    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList {});
+    QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
+    QCOMPARE(f.prompter.texts(FakePrompter::Question), QStringList{});
     const QStringList info = f.prompter.texts(FakePrompter::Information);
     QCOMPARE(info.size(), 2);
     QVERIFY2(info[0].contains("Combined: 5 gate records"), qPrintable(info[0]));
     QVERIFY2(info[0].contains("Booking B12: A001 at 05/03/2025 09:15 (Ann Smith, \"" + f.gateFile()
-                 + "\"); B001 at 05/03/2025 09:40 (Ann Smith, \"" + other + "\")"),
-        qPrintable(info[0]));
+                              + "\"); B001 at 05/03/2025 09:40 (Ann Smith, \"" + other + "\")"),
+             qPrintable(info[0]));
     QVERIFY(!info[0].contains("Casual77"));
     const QString exported = f.programFolder() + "Tollward.Midwinter.20250306-183000.csv";
     QCOMPARE(info[1], GateEditor::ExportMessage(exported));
@@ -627,7 +627,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
     QCOMPARE(f.read(f.gateFile()), own);
     QCOMPARE(f.gate.cdsGate.RecordCount(), 3);
     QVERIFY(!QFile::exists(f.logFile()));
-    QCOMPARE(f.fileDialogs.folders, QStringList { f.programFolder() });
+    QCOMPARE(f.fileDialogs.folders, QStringList{f.programFolder()});
 }
 
 void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
@@ -640,7 +640,7 @@ void TestGateEditor::combiningComputersWithOnePrefixIsRefused()
         b.LoadGateRecords(other); // prefix A, as this computer's
         b.AppendGateRecord(editorGateLine("05/03/2025 09:40", "B12", "Ann Smith", "25.00", "Cash", ""));
     }
-    f.fileDialogs.answers = { other };
+    f.fileDialogs.answers = {other};
     QCOMPARE(f.runEditorFrom(control<QPushButton>(*f.window, "btnCombineGateRecords"), {}), 0);
     const QStringList errors = f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
@@ -660,18 +660,17 @@ void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
     QVERIFY(QDir(f.programFolder() + "Backups").removeRecursively());
     f.write("Backups", "not a folder");
     const QByteArray before = f.read(f.gateFile());
-    QCOMPARE(f.runEditor({ stepFor("delete Ann Smith;save") }), 0);
+    QCOMPARE(f.runEditor({stepFor("delete Ann Smith;save")}), 0);
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings[0].startsWith("It seems that Tollward can't write to the folder " + f.programFolder()
-                 + "\r\n\"" + f.programFolder() + "Backups\" is a file, not a folder.\r\n"),
-        qPrintable(warnings[0]));
-    QVERIFY2(
-        warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
-                             "so it was not opened."),
-        qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].startsWith("It seems that Tollward can't write to the folder " + f.programFolder() + "\r\n\""
+                                    + f.programFolder() + "Backups\" is a file, not a folder.\r\n"),
+             qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
+                                  "so it was not opened."),
+             qPrintable(warnings[0]));
     QCOMPARE(f.read(f.gateFile()), before);
-    QCOMPARE(f.storedNames(), (QStringList { "Ann Smith", "Bob Osmium", "Cy Ng" }));
+    QCOMPARE(f.storedNames(), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
 }
 
 void TestGateEditor::exportsInOneSecondKeepEachOther()
@@ -679,12 +678,12 @@ void TestGateEditor::exportsInOneSecondKeepEachOther()
     EditorFixture f;
     QVERIFY(f.startWithRecords());
     f.clock.time = QDateTime(QDate(2025, 3, 6), QTime(17, 4, 30));
-    QCOMPARE(f.runEditor({ stepFor("export") }), 1);
-    QCOMPARE(f.runEditor({ stepFor("edit Bob Osmium|Gate Notes|left early;export") }), 1);
+    QCOMPARE(f.runEditor({stepFor("export")}), 1);
+    QCOMPARE(f.runEditor({stepFor("edit Bob Osmium|Gate Notes|left early;export")}), 1);
     const QString first = f.programFolder() + "Tollward.Midwinter.20250306-170430.csv";
     const QString second = f.programFolder() + "Tollward.Midwinter.20250306-170430-2.csv";
     QCOMPARE(f.prompter.texts(FakePrompter::Information),
-        (QStringList { GateEditor::ExportMessage(first), GateEditor::ExportMessage(second) }));
+             (QStringList{GateEditor::ExportMessage(first), GateEditor::ExportMessage(second)}));
     QVERIFY(!ReadTextFileLines(first).join(u'\n').contains("left early"));
     QVERIFY(ReadTextFileLines(second).join(u'\n').contains("left early"));
 }

@@ -19,15 +19,14 @@ const QString kFetchDone = QStringLiteral("Fetch latest Registry data - DONE\r\n
 const QString kClearQuestion = QStringLiteral("Are you SURE you want to clear all existing sign-in records? "
                                               "- \r\n(If you do so by mistake, there are backups, "
                                               "but...)");
-const QString kCloseThem
-    = QStringLiteral("If you have any CSV files open in Excel or a text editor, please close them "
-                     "now!\r\nPlease also consider "
-                     "manually deleting any Tollward-<date>.csv export files which are no longer needed.");
+const QString kCloseThem = QStringLiteral(
+    "If you have any CSV files open in Excel or a text editor, please close them "
+    "now!\r\nPlease also consider "
+    "manually deleting any Tollward-<date>.csv export files which are no longer needed.");
 
 } // namespace
 
-class TestGoLiveWindow : public QObject
-{
+class TestGoLiveWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -66,14 +65,14 @@ void TestGoLiveWindow::okFollowsTheBoxes()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Go Live!"));
     QCOMPARE(dialog.cbClearTollwardRecords->text(), QStringLiteral("Clear Tollward sign-in records"));
     QCOMPARE(dialog.cbRemoveUnencryptedBookings->text(),
-        QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
+             QStringLiteral("Remove the unencrypted (CSV) copy of the bookings records"));
     QCOMPARE(dialog.cbFetchData->text(),
-        QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
+             QStringLiteral("Fetch the latest Registry data (requires working internet connection)"));
     QCOMPARE(dialog.lblInstructions->text(),
-        QStringLiteral("\nPrepares Tollward for live operation.\n\nUncheck any Go-Live steps that you\nDON'T "
-                       "want performed at this time,\nthen click OK."));
-    const QList<QCheckBox *> boxes { dialog.cbClearTollwardRecords, dialog.cbRemoveUnencryptedBookings,
-        dialog.cbFetchData };
+             QStringLiteral("\nPrepares Tollward for live operation.\n\nUncheck any Go-Live steps that you\nDON'T "
+                            "want performed at this time,\nthen click OK."));
+    const QList<QCheckBox *> boxes{dialog.cbClearTollwardRecords, dialog.cbRemoveUnencryptedBookings,
+                                   dialog.cbFetchData};
     for (QCheckBox *box : boxes) {
         QVERIFY(box->isChecked());
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), box->text());
@@ -109,14 +108,12 @@ void TestGoLiveWindow::steps_data()
     QTest::addColumn<int>("gateRecords");
     QTest::addColumn<bool>("csvRemoved");
     QTest::addColumn<int>("downloads");
-    QTest::newRow("all three steps") << QStringList {} << kClearDone + kRemoveDone + kFetchDone << 0 << true
-                                     << 2;
-    QTest::newRow("without clearing")
-        << QStringList { "cbClearTollwardRecords" } << kRemoveDone + kFetchDone << 1 << true << 2;
+    QTest::newRow("all three steps") << QStringList{} << kClearDone + kRemoveDone + kFetchDone << 0 << true << 2;
+    QTest::newRow("without clearing") << QStringList{"cbClearTollwardRecords"} << kRemoveDone + kFetchDone << 1 << true
+                                      << 2;
     QTest::newRow("without removing the CSV")
-        << QStringList { "cbRemoveUnencryptedBookings" } << kClearDone + kFetchDone << 0 << false << 2;
-    QTest::newRow("without fetching")
-        << QStringList { "cbFetchData" } << kClearDone + kRemoveDone << 0 << true << 0;
+        << QStringList{"cbRemoveUnencryptedBookings"} << kClearDone + kFetchDone << 0 << false << 2;
+    QTest::newRow("without fetching") << QStringList{"cbFetchData"} << kClearDone + kRemoveDone << 0 << true << 0;
 }
 
 void TestGoLiveWindow::steps()
@@ -133,9 +130,9 @@ void TestGoLiveWindow::steps()
     w.f.prompter.clear();
     w.f.clock.time = w.f.clock.time.addSecs(3600); // Go Live's backup is one of its own
     const QString backup = w.dataFolder() + QStringLiteral("Backups/")
-        + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"))
-        + QStringLiteral(".Midwinter Feast.Tollward.dat");
-    w.f.prompter.answers = { true };
+                           + w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                           + QStringLiteral(".Midwinter Feast.Tollward.dat");
+    w.f.prompter.answers = {true};
 
     GoLiveDialogDriver driver(left);
     w.press(control<QPushButton>(win, "btnGoLive"));
@@ -154,7 +151,7 @@ void TestGoLiveWindow::steps()
     QCOMPARE(messages, expected);
 
     QCOMPARE(w.gate.cdsGate.RecordCount(), gateRecords);
-    QCOMPARE(w.gateIds(), cleared ? (QStringList { "", "", "" }) : (QStringList { "A001", "", "" }));
+    QCOMPARE(w.gateIds(), cleared ? (QStringList{"", "", ""}) : (QStringList{"A001", "", ""}));
     QCOMPARE(QFileInfo::exists(backup), cleared);
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: %1 of 3 bookings (0 today), 0 walk-ups").arg(cleared ? 0 : 1));
@@ -180,15 +177,14 @@ void TestGoLiveWindow::declinedClearingAddsNoLine()
     StewardWindow w;
     QVERIFY(w.start());
     w.f.prompter.clear();
-    w.f.prompter.answers = { false };
-    GoLiveDialogDriver driver(
-        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.f.prompter.answers = {false};
+    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Question), QStringList { kClearQuestion });
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading });
+    QCOMPARE(w.told(FakePrompter::Question), QStringList{kClearQuestion});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading});
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
-    QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
+    QCOMPARE(w.gateIds(), (QStringList{"A001", "", ""}));
     QVERIFY(QFileInfo::exists(w.csv()));
 }
 
@@ -228,14 +224,13 @@ void TestGoLiveWindow::withoutBookingsNoDialog()
         QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 0);
     }
     w.f.prompter.clear();
-    w.f.prompter.answers = { false };
+    w.f.prompter.answers = {false};
     GoLiveDialogDriver driver({});
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(!driver.seen);
     QCOMPARE(w.told(FakePrompter::Information),
-        QStringList {
-            "Tollward currently has no booking records loaded - please provide a valid Booking records "
-            "CSV name!" });
+             QStringList{"Tollward currently has no booking records loaded - please provide a valid Booking records "
+                         "CSV name!"});
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QVERIFY(control<QCheckBox>(win, "cbSaveTransformedSpreadsheet")->isChecked());
 }
@@ -246,10 +241,10 @@ void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
     QVERIFY(w.start());
     QVERIFY(QFile::remove(w.csv()));
     w.f.prompter.clear();
-    GoLiveDialogDriver driver({ QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
+    GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData")});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kRemoveDone });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kRemoveDone});
     QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLines);
 }
 
@@ -263,22 +258,20 @@ void TestGoLiveWindow::aCopyThatCannotBeDeletedIsNamed()
         Undeletable stays(w.f.programFolder() + QStringLiteral("PrunedBookings.csv"));
         if (!stays.ok())
             QSKIP("no way to keep a file from being deleted here");
-        GoLiveDialogDriver driver(
-            { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData") });
+        GoLiveDialogDriver driver({QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbFetchData")});
         w.press(control<QPushButton>(w.window(), "btnGoLive"));
         QVERIFY(driver.seen);
     }
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kCloseThem});
     // A step left undone is told as a warning.
     const QStringList told = w.told(FakePrompter::Warning);
     QCOMPARE(told.size(), 1);
     const QString line = told[0].mid(kHeading.size());
     QVERIFY2(told[0].startsWith(kHeading)
-            && line.startsWith(
-                QLatin1String("Remove unencrypted bookings CSV file - NOT DONE: "
-                              "PrunedBookings.csv could not be deleted - please delete it by hand; "
-                              "the scrambled copy bookings.DAT holds the bookings\r\n    (")),
-        qPrintable(told[0]));
+                 && line.startsWith(QLatin1String("Remove unencrypted bookings CSV file - NOT DONE: "
+                                                  "PrunedBookings.csv could not be deleted - please delete it by hand; "
+                                                  "the scrambled copy bookings.DAT holds the bookings\r\n    (")),
+             qPrintable(told[0]));
     QVERIFY(!QFileInfo::exists(w.csv()));
     QVERIFY(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")));
 }
@@ -290,18 +283,18 @@ void TestGoLiveWindow::australianDownloadWithoutRecordsIsNotDone()
     w.http.auBody.clear();
     w.f.prompter.clear();
     GoLiveDialogDriver driver(
-        { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
+        {QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings")});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QLatin1String("No valid data returned from AU Registry website.")));
-    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
     QCOMPARE(w.told(FakePrompter::Warning),
-        QStringList { kHeading
-            + "Fetch latest Registry data - NOT DONE: the Australian registry sent no records, so its "
-              "members are as they were - check the internet connection, then click Fetch on the "
-              "Setup page\r\n" });
+             QStringList{kHeading
+                         + "Fetch latest Registry data - NOT DONE: the Australian registry sent no records, so its "
+                           "members are as they were - check the internet connection, then click Fetch on the "
+                           "Setup page\r\n"});
 }
 
 void TestGoLiveWindow::newZealandFailureEndsGoLive()
@@ -310,11 +303,11 @@ void TestGoLiveWindow::newZealandFailureEndsGoLive()
     QVERIFY(w.start());
     w.http.failNz = true;
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
+    w.f.prompter.answers = {true};
     GoLiveDialogDriver driver({});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kCloseThem }); // no summary
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kCloseThem}); // no summary
     const QStringList errors = w.told(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].contains(QLatin1String("when trying to open URL")), qPrintable(errors[0]));
@@ -329,17 +322,17 @@ void TestGoLiveWindow::cancelledFetchIsNotDone()
     QVERIFY(w.start());
     w.http.duringGet = [&w] { control<QPushButton>(w.window(), "btnFetchCancel")->click(); };
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
-    GoLiveDialogDriver driver({ QStringLiteral("cbRemoveUnencryptedBookings") });
+    w.f.prompter.answers = {true};
+    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings")});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     // The fetch says it was cancelled; the summary still tells what was done.
     QCOMPARE(w.told(FakePrompter::Information),
-        QStringList { "The registry fetch was cancelled: the registry is as it was before." });
+             QStringList{"The registry fetch was cancelled: the registry is as it was before."});
     QCOMPARE(w.told(FakePrompter::Warning),
-        QStringList { kHeading + kClearDone
-            + "Fetch latest Registry data - NOT DONE: the fetch was cancelled - click Fetch on the Setup "
-              "page when the connection is ready\r\n" });
+             QStringList{kHeading + kClearDone
+                         + "Fetch latest Registry data - NOT DONE: the fetch was cancelled - click Fetch on the Setup "
+                           "page when the connection is ready\r\n"});
 }
 
 void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
@@ -352,12 +345,11 @@ void TestGoLiveWindow::clearedBookingsShowAgainWithHideOn()
     const QString before = win.windowTitle();
     QVERIFY2(before.endsWith(QLatin1String("(2 bookings)")), qPrintable(before));
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
-    GoLiveDialogDriver driver(
-        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.f.prompter.answers = {true};
+    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kClearDone});
     QCOMPARE(control<QTableView>(win, "grBook")->model()->rowCount(), 3);
     QVERIFY(win.windowTitle().endsWith(QLatin1String("(3 bookings)")));
     QCOMPARE(control<QTableView>(win, "grBook")->model()->index(0, 0).data(Qt::BackgroundRole), QVariant());
@@ -375,20 +367,20 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     w.f.write(QStringLiteral("event/Backups"), "not a folder");
     const QByteArray records = w.f.read(w.gateFile());
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
-    GoLiveDialogDriver driver(
-        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.f.prompter.answers = {true};
+    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
-    QCOMPARE(w.told(FakePrompter::Warning),
-        QStringList { kHeading
-            + "Clear Tollward sign-in records - NOT DONE: no backup of Tollward.dat could be made, so no "
-              "sign-in record was cleared - make sure the Backups folder beside it can be written to, then "
-              "run Go Live again\r\n    (\""
-            + w.dataFolder() + "Backups\" is a file, not a folder.)\r\n" });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
+    QCOMPARE(
+        w.told(FakePrompter::Warning),
+        QStringList{kHeading
+                    + "Clear Tollward sign-in records - NOT DONE: no backup of Tollward.dat could be made, so no "
+                      "sign-in record was cleared - make sure the Backups folder beside it can be written to, then "
+                      "run Go Live again\r\n    (\""
+                    + w.dataFolder() + "Backups\" is a file, not a folder.)\r\n"});
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
-    QCOMPARE(w.gateIds(), (QStringList { "A001", "", "" }));
+    QCOMPARE(w.gateIds(), (QStringList{"A001", "", ""}));
     QCOMPARE(w.f.read(w.gateFile()), records);
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
@@ -403,12 +395,11 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
     const QString stamp = w.f.clock.time.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString backups = w.dataFolder() + QStringLiteral("Backups/");
     w.f.prompter.clear();
-    w.f.prompter.answers = { true };
-    GoLiveDialogDriver driver(
-        { QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData") });
+    w.f.prompter.answers = {true};
+    GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
-    QCOMPARE(w.told(FakePrompter::Information), QStringList { kHeading + kClearDone });
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kClearDone});
     // The records editor opened, or the program started again, in the same second.
     QVERIFY(win.BackupFile(w.gateFile()));
 
@@ -422,7 +413,7 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
     // The new edit log tells which backup holds the cleared records.
     const QList<QStringList> log = ReadGateEditLog(w.dataFolder() + QStringLiteral("TollwardEdits.csv"));
     QCOMPARE(log.size(), 2);
-    QCOMPARE(log[1].mid(2), (QStringList { "", "Go Live", "1", stamp + ".Midwinter Feast.Tollward.dat" }));
+    QCOMPARE(log[1].mid(2), (QStringList{"", "Go Live", "1", stamp + ".Midwinter Feast.Tollward.dat"}));
 }
 
 QTEST_MAIN(TestGoLiveWindow)

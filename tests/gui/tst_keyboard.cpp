@@ -1,8 +1,8 @@
 // The main window with the keyboard alone: Tab and Shift+Tab walk the Sign-in page in
 // reading order and leave every grid; the arrow keys move inside a grid. And as a
 // screen reader sees it: grids, lists and boxes by name.
-#include "RegistryLines.h"
 #include "ModulesWindow.h"
+#include "RegistryLines.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
@@ -114,9 +114,10 @@ namespace {
 // Reading order of the Sign-in page at start, from the filter box: disabled buttons and
 // empty reminders are passed over, each grid is one stop, the clickable captions are
 // stops, the page's tab comes before the filter's label.
-const QStringList signInOrder{"cbHideSignIns",    "edTollward", "lblGroupSum",    "btnEventInfo", "btnHelp",
-                              "grBook",           "btnCasualBooking", "grReg",    "lvDetails",    "rgIDMethod_0",
-                              "ledNumberplate",   "ledGateNotes", "PrivacyURL", "qt_tabwidget_tabbar", "lblFilter"};
+const QStringList signInOrder{
+    "cbHideSignIns",  "edTollward",       "lblGroupSum", "btnEventInfo",        "btnHelp",
+    "grBook",         "btnCasualBooking", "grReg",       "lvDetails",           "rgIDMethod_0",
+    "ledNumberplate", "ledGateNotes",     "PrivacyURL",  "qt_tabwidget_tabbar", "lblFilter"};
 
 } // namespace
 
@@ -128,8 +129,7 @@ void TestKeyboard::tabWalksTheSignInPageInReadingOrder_data()
     std::reverse(back.begin(), back.end());
     // A radio group is one stop too, entered at its last item from below.
     back.replace(back.indexOf(QStringLiteral("rgIDMethod_0")), QStringLiteral("rgIDMethod_2"));
-    QTest::newRow("Tab walks forward through every control and out of both grids")
-        << int(Qt::Key_Tab) << signInOrder;
+    QTest::newRow("Tab walks forward through every control and out of both grids") << int(Qt::Key_Tab) << signInOrder;
     QTest::newRow("Shift+Tab walks the same way back") << int(Qt::Key_Backtab) << back;
 }
 
@@ -158,8 +158,12 @@ void TestKeyboard::arrowKeysMoveInsideAGridAndTabLeavesIt_data()
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("next");
     QTest::addColumn<QString>("previous");
-    QTest::newRow("the bookings grid") << "grBook" << "btnCasualBooking" << "btnHelp";
-    QTest::newRow("the registry grid") << "grReg" << "lvDetails" << "btnCasualBooking";
+    QTest::newRow("the bookings grid") << "grBook"
+                                       << "btnCasualBooking"
+                                       << "btnHelp";
+    QTest::newRow("the registry grid") << "grReg"
+                                       << "lvDetails"
+                                       << "btnCasualBooking";
 }
 
 void TestKeyboard::arrowKeysMoveInsideAGridAndTabLeavesIt()
@@ -230,14 +234,22 @@ void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("the bookings grid") << "grBook" << "Bookings";
-    QTest::newRow("the registry grid") << "grReg" << "Registry";
-    QTest::newRow("the booking details list") << "lvDetails" << "Booking Details";
-    QTest::newRow("the filter box, by its label") << "Filter" << "Filter:";
-    QTest::newRow("the gate person box, by its label") << "edTollward" << "Tollward:";
-    QTest::newRow("the event name box, by its label") << "edEventName" << "Event name";
-    QTest::newRow("the booking file box, by its label") << "edRawBookingsInfo" << "Booking records CSV:";
-    QTest::newRow("a labelled edit, by its caption") << "ledNumberplate" << "Car reg: ";
+    QTest::newRow("the bookings grid") << "grBook"
+                                       << "Bookings";
+    QTest::newRow("the registry grid") << "grReg"
+                                       << "Registry";
+    QTest::newRow("the booking details list") << "lvDetails"
+                                              << "Booking Details";
+    QTest::newRow("the filter box, by its label") << "Filter"
+                                                  << "Filter:";
+    QTest::newRow("the gate person box, by its label") << "edTollward"
+                                                       << "Tollward:";
+    QTest::newRow("the event name box, by its label") << "edEventName"
+                                                      << "Event name";
+    QTest::newRow("the booking file box, by its label") << "edRawBookingsInfo"
+                                                        << "Booking records CSV:";
+    QTest::newRow("a labelled edit, by its caption") << "ledNumberplate"
+                                                     << "Car reg: ";
 }
 
 void TestKeyboard::gridsListsAndBoxesHaveAccessibleNames()

@@ -3,8 +3,8 @@
 // panels keep their designed proportions; sizes stored in the settings file are kept as stored.
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "widgets/DesignedSize.h"
 #include "table/DateTime.h"
+#include "widgets/DesignedSize.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -101,9 +101,9 @@ void TestLayout::defaultLayoutShowsWholeTexts()
         const QFontMetricsF titles(grid->horizontalHeader()->font(), grid->horizontalHeader());
         for (int c = 0; c < grid->model()->columnCount(); ++c) {
             const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
-            QVERIFY2(titles.horizontalAdvance(title) <= titleRoom(grid, c),
-                     qPrintable(grid->objectName() + QStringLiteral(": the title ") + title
-                                + QStringLiteral(" is cut")));
+            QVERIFY2(
+                titles.horizontalAdvance(title) <= titleRoom(grid, c),
+                qPrintable(grid->objectName() + QStringLiteral(": the title ") + title + QStringLiteral(" is cut")));
         }
     }
 

@@ -2,12 +2,12 @@
 // the event loop's error handling and the close on SIGTERM.
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "widgets/DesignedSize.h"
 #include "app/TollwardApplication.h"
 #include "gate/dmTollward.h"
 #include "platform/TollwardError.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/DesignedSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,14 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -130,7 +130,8 @@ void TestMainWindow::backupAtStartup_data()
     QTest::newRow("separators in the event name do not lead out of the folder")
         << true << "../up/and\\away"
         << "20250614-090500.__up_and_away.Tollward.dat";
-    QTest::newRow("without a gate records file no backup is made") << false << "Midwinter 2025" << "";
+    QTest::newRow("without a gate records file no backup is made") << false << "Midwinter 2025"
+                                                                   << "";
 }
 
 void TestMainWindow::backupAtStartup()
@@ -140,8 +141,7 @@ void TestMainWindow::backupAtStartup()
     QFETCH(QString, backupName);
     const mode_t oldMask = ::umask(022);
     WindowFixture f;
-    f.write(QStringLiteral("events/Midwinter.ini"),
-            "[TfmTollwardMain]\r\nedEventName=" + eventName.toUtf8() + "\r\n");
+    f.write(QStringLiteral("events/Midwinter.ini"), "[TfmTollwardMain]\r\nedEventName=" + eventName.toUtf8() + "\r\n");
     if (gateRecords)
         f.write(QStringLiteral("events/Tollward.dat"), "gate records");
     const bool started = f.start({QStringLiteral("events/Midwinter.ini")});
@@ -183,14 +183,13 @@ void TestMainWindow::backupFolderThatCannotBeMade()
     QVERIFY(f.start());
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings[0],
-        QStringLiteral("It seems that Tollward can't write to the folder ") + f.programFolder()
-            + QStringLiteral("\r\n\"") + f.programFolder()
-            + QStringLiteral("Backups\" is a file, not a folder.\r\n\r\nPlease install Tollward in "
-                             "another folder (or even drive!) and try again.\r\n\r\nIf you then get "
-                             "the same error message, contact tollward-support@example.org - we'll "
-                             "help!\r\n\r\nTollward goes on without a new backup of the gate "
-                             "records."));
+    QCOMPARE(warnings[0], QStringLiteral("It seems that Tollward can't write to the folder ") + f.programFolder()
+                              + QStringLiteral("\r\n\"") + f.programFolder()
+                              + QStringLiteral("Backups\" is a file, not a folder.\r\n\r\nPlease install Tollward in "
+                                               "another folder (or even drive!) and try again.\r\n\r\nIf you then get "
+                                               "the same error message, contact tollward-support@example.org - we'll "
+                                               "help!\r\n\r\nTollward goes on without a new backup of the gate "
+                                               "records."));
     // Start-up went on to its end.
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - "));
 }
@@ -224,7 +223,8 @@ void TestMainWindow::aFailingStartupStepEndsTheSequence()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QLatin1String("Unable to find a column named \"No Such Column\"")),
              qPrintable(errors[0]));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - Midwinter -- loading and converting booking data..."));
+    QCOMPARE(w.windowTitle(),
+             QStringLiteral("Tollward  v2.3.4.5 - Midwinter -- loading and converting booking data..."));
     QVERIFY(control<QGroupBox>(w, "rgHowPaid")->height() != 1);
     // The sequence is not tried again on a later activation.
     QEvent activate(QEvent::WindowActivate);
@@ -238,9 +238,12 @@ void TestMainWindow::title_data()
     QTest::addColumn<bool>("hasVersion");
     QTest::addColumn<QString>("eventName");
     QTest::addColumn<QString>("title");
-    QTest::newRow("the version and the event name") << true << "Midwinter 2025" << "Tollward  v2.3.4.5 - Midwinter 2025";
-    QTest::newRow("no version information leaves the version out") << false << "Midwinter" << "Tollward  - Midwinter";
-    QTest::newRow("no event name") << true << "" << "Tollward  v2.3.4.5 - ";
+    QTest::newRow("the version and the event name") << true << "Midwinter 2025"
+                                                    << "Tollward  v2.3.4.5 - Midwinter 2025";
+    QTest::newRow("no version information leaves the version out") << false << "Midwinter"
+                                                                   << "Tollward  - Midwinter";
+    QTest::newRow("no event name") << true << ""
+                                   << "Tollward  v2.3.4.5 - ";
 }
 
 void TestMainWindow::title()

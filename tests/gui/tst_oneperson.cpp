@@ -3,8 +3,8 @@
 // unsaved-data question, a society name shared by a stranger, a quote in an updated note.
 // Every case is read back from the gate records file.
 #include "SignInWindow.h"
-#include "widgets/Palette.h"
 #include "signin/SignInMessages.h"
+#include "widgets/Palette.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,11 +30,11 @@ QByteArray settingsFile(bool owedEntry, bool idRequired = false)
            "edTollward=JB\r\n"
            "cbAustralia=TRUE\r\n"
            "cbIDRequired="
-        + QByteArray(idRequired ? "TRUE" : "FALSE")
-        + "\r\n"
-          "ledAdultEventMembershipFee=10.00\r\n"
-          "ledChildEventMembershipFee=5.00\r\n"
-        + kBookingGridFields + "[ActionFields]\r\n" + (owedEntry ? "Owed=Owed\r\n" : "");
+           + QByteArray(idRequired ? "TRUE" : "FALSE")
+           + "\r\n"
+             "ledAdultEventMembershipFee=10.00\r\n"
+             "ledChildEventMembershipFee=5.00\r\n"
+           + kBookingGridFields + "[ActionFields]\r\n" + (owedEntry ? "Owed=Owed\r\n" : "");
 }
 
 const QStringList recordFields{"Booking ID",   "Member Number", "MemberStatus", "EventMembershipFee",
@@ -63,7 +63,8 @@ struct Gate : SignInWindow {
     }
     void clickRow(QTableView *grid, int row)
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
     }
     // A filter that shows every booking, then a click on one of them.
     void choose(const QString &name)
@@ -133,8 +134,12 @@ void TestOnePerson::registryKeysMoveTheCursorOnly()
     const QModelIndex bob = g.registry()->model()->index(bobRow, 0);
     QCOMPARE(bob.data(Qt::BackgroundRole).value<QBrush>().color(), Palette::Silver);
     QCOMPARE(bob.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("accepted for this sign-in"));
-    QVERIFY(g.registry()->currentIndex().siblingAtColumn(0).data(Qt::AccessibleDescriptionRole).toString().startsWith(
-        QStringLiteral("not accepted")));
+    QVERIFY(g.registry()
+                ->currentIndex()
+                .siblingAtColumn(0)
+                .data(Qt::AccessibleDescriptionRole)
+                .toString()
+                .startsWith(QStringLiteral("not accepted")));
 
     g.f.prompter.answers = {true};
     g.click("btnEventMember");
@@ -169,13 +174,20 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext_data()
     QTest::addColumn<bool>("owedEntry"); // the bookings' Owed column is read
     QTest::addColumn<QString>("left");   // what was done for Bob before moving to Ann
     QTest::addColumn<QString>("move");   // how the page turned to Ann
-    QTest::newRow("Bob's event membership fee, Up in the bookings grid") << true << "event fee" << "up";
-    QTest::newRow("Bob's event membership fee, a click on Ann") << true << "event fee" << "click";
-    QTest::newRow("Bob's payment method, to Ann who owes nothing") << true << "cash" << "up";
-    QTest::newRow("Bob's Shift-corrected amount, without an Owed column") << false << "corrected" << "up";
-    QTest::newRow("Bob's payment method, without an Owed column") << false << "cash after correcting" << "click";
-    QTest::newRow("the owed-amount panel open for Bob") << true << "owed panel" << "up";
-    QTest::newRow("the EFTPOS panel open for Bob") << true << "eftpos panel" << "click";
+    QTest::newRow("Bob's event membership fee, Up in the bookings grid") << true << "event fee"
+                                                                         << "up";
+    QTest::newRow("Bob's event membership fee, a click on Ann") << true << "event fee"
+                                                                << "click";
+    QTest::newRow("Bob's payment method, to Ann who owes nothing") << true << "cash"
+                                                                   << "up";
+    QTest::newRow("Bob's Shift-corrected amount, without an Owed column") << false << "corrected"
+                                                                          << "up";
+    QTest::newRow("Bob's payment method, without an Owed column") << false << "cash after correcting"
+                                                                  << "click";
+    QTest::newRow("the owed-amount panel open for Bob") << true << "owed panel"
+                                                        << "up";
+    QTest::newRow("the EFTPOS panel open for Bob") << true << "eftpos panel"
+                                                   << "click";
 }
 
 void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
@@ -345,9 +357,12 @@ void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed_data()
     QTest::addColumn<QString>("booked");     // the booking's legal name; no member number, society "Sir Gawain"
     QTest::addColumn<QString>("registered"); // the registry's first name of Hale, "Sir Gawain"
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("a stranger sharing the society name") << "Cat Nguyen" << "Gawain" << false;
-    QTest::newRow("another last name") << "Robert Hales" << "Robert" << false;
-    QTest::newRow("a nickname of the registry's first name") << "Bob Hale" << "Robert" << true;
+    QTest::newRow("a stranger sharing the society name") << "Cat Nguyen"
+                                                         << "Gawain" << false;
+    QTest::newRow("another last name") << "Robert Hales"
+                                       << "Robert" << false;
+    QTest::newRow("a nickname of the registry's first name") << "Bob Hale"
+                                                             << "Robert" << true;
 }
 
 void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed()
@@ -369,7 +384,8 @@ void TestOnePerson::societyNameMatchUnderOtherNamesIsConfirmed()
     QCOMPARE(g.state().RegistryMatch, accepted);
     QCOMPARE(control<QAction>(g.win(), "acSave")->isEnabled(), accepted);
     if (!accepted) {
-        QVERIFY2(g.openTasks().startsWith(QStringLiteral("TO DO - Confirm registry record")), qPrintable(g.openTasks()));
+        QVERIFY2(g.openTasks().startsWith(QStringLiteral("TO DO - Confirm registry record")),
+                 qPrintable(g.openTasks()));
         QVERIFY(g.saveNeeds().startsWith(QStringLiteral("Save needs: Confirm registry record")));
         g.registry()->setFocus();
         QTest::keyClick(g.registry(), Qt::Key_Space);
@@ -390,8 +406,9 @@ void TestOnePerson::pageSaysWhatSaveNeedsAndWhatWasSaved()
     QVERIFY(!needs->isVisible());
     g.choose(QStringLiteral("Bob Osmium"));
     control<QLineEdit>(win, "edTollward")->clear();
-    QCOMPARE(g.saveNeeds(),
-             QStringLiteral("Save needs: Event member or Affiliate member, identification, how paid, gate person's name"));
+    QCOMPARE(
+        g.saveNeeds(),
+        QStringLiteral("Save needs: Event member or Affiliate member, identification, how paid, gate person's name"));
     QCOMPARE(control<QPushButton>(win, "btnSaveSignin")->accessibleDescription(), g.saveNeeds());
     QCOMPARE(g.openTasks(), QStringLiteral("TO DO - Membership not current: Event member or Affiliate member"));
     QTest::keyClicks(control<QLineEdit>(win, "edTollward"), QStringLiteral("Jo"));

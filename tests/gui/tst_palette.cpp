@@ -67,7 +67,8 @@ private slots:
         QFETCH(QColor, text);
         QFETCH(QColor, background);
         const double ratio = contrast(text, background);
-        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(ratio)));
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(ratio)));
     }
 };
 

@@ -54,12 +54,11 @@ QList<QStringList> readCsv(const QString &text, bool *wellFormed)
 struct ExportWindow : RegistryWindow {
     explicit ExportWindow(bool bookingsToo = false) : RegistryWindow(bookingsToo)
     {
-        http.auBody = QStringList{au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {16, "31/12/2026"}, {18, "True"},
-                                      {20, "1/6/2025"}}),
-                                  au({{1, "102"}, {2, "Smithers"}, {3, "Bob"}}),
-                                  au({{1, "103"}, {2, "Smithson"}, {3, "Cy"}}),
-                                  au({{1, "104"}, {2, "Jones"}, {3, "Dee"}})}
-                          .join(QStringLiteral("\r\n"));
+        http.auBody =
+            QStringList{au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {16, "31/12/2026"}, {18, "True"}, {20, "1/6/2025"}}),
+                        au({{1, "102"}, {2, "Smithers"}, {3, "Bob"}}), au({{1, "103"}, {2, "Smithson"}, {3, "Cy"}}),
+                        au({{1, "104"}, {2, "Jones"}, {3, "Dee"}})}
+                .join(QStringLiteral("\r\n"));
     }
     QString reports() { return f.programFolder() + QStringLiteral("Reports/"); }
     // Ctrl+Shift+F1, as gate staff press it.
@@ -140,7 +139,8 @@ void TestRegistryExport::exportsTheVisibleMembers()
     QCOMPARE(w.f.shell.opened.size(), 1);
     QCOMPARE(w.f.shell.opened[0].second + w.f.shell.opened[0].first, fileName); // in its folder
     // Members' addresses and telephone numbers: for the owner's eyes only.
-    QCOMPARE(QFile::permissions(fileName) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(fileName) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
     QCOMPARE(w.rows(), 3);
     w.close();
 }
@@ -175,11 +175,15 @@ void TestRegistryExport::valuesReadBackAsWritten_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
-    QTest::newRow("a double quote inside a value is doubled")
-        << "MRV Name" << "Ann \"the Bold\"" << "\"Ann \"\"the Bold\"\"\"";
-    QTest::newRow("a line break in a comment stays inside its quotes")
-        << "Comment" << "gate: photo ID\r\nnext line" << "\"gate: photo ID\r\nnext line\"";
-    QTest::newRow("a comma stays inside its quotes") << "Comment" << "late, then early" << "\"late, then early\"";
+    QTest::newRow("a double quote inside a value is doubled") << "MRV Name"
+                                                              << "Ann \"the Bold\""
+                                                              << "\"Ann \"\"the Bold\"\"\"";
+    QTest::newRow("a line break in a comment stays inside its quotes") << "Comment"
+                                                                       << "gate: photo ID\r\nnext line"
+                                                                       << "\"gate: photo ID\r\nnext line\"";
+    QTest::newRow("a comma stays inside its quotes") << "Comment"
+                                                     << "late, then early"
+                                                     << "\"late, then early\"";
 }
 
 void TestRegistryExport::valuesReadBackAsWritten()

@@ -1,11 +1,11 @@
 // The fetch as the window shows it: a progress bar per country beside the Cancel, the
 // Setup page's status saying what was not updated, the Sign-in page's registry line, and
 // the steward's choice to take a smaller list on the Setup page.
-#include "widgets/Palette.h"
 #include "RegistryWindow.h"
 #include "StewardWindow.h"
 #include "app/frmTollwardMain.h"
 #include "registry/dmMRVAReg.h"
+#include "widgets/Palette.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -41,8 +41,7 @@ bool inWarningColour(QLabel *label)
 
 } // namespace
 
-class TestRegistryFetchWindow : public QObject
-{
+class TestRegistryFetchWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -109,7 +108,7 @@ void TestRegistryFetchWindow::progressPerCountry()
 void TestRegistryFetchWindow::statusSaysWhatWasNotUpdated()
 {
     RegistryWindow w;
-    QVERIFY(w.start({ "FETCH" }));
+    QVERIFY(w.start({"FETCH"}));
     QCOMPARE(status(w)->text(), QStringLiteral("Fetched 5 records (done!)"));
     QVERIFY(!inWarningColour(status(w)));
 
@@ -118,9 +117,8 @@ void TestRegistryFetchWindow::statusSaysWhatWasNotUpdated()
     w.f.prompter.clear();
     control<QPushButton>(*w.f.window, "btnFetch")->click();
     QCOMPARE(w.f.prompter.texts(FakePrompter::Error).size(), 1);
-    QCOMPARE(status(w)->text(),
-        QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated "
-                       "(The answer held no member records)"));
+    QCOMPARE(status(w)->text(), QStringLiteral("Fetched 2 records - NOT complete: Australian members not updated "
+                                               "(The answer held no member records)"));
     QVERIFY(inWarningColour(status(w)));
     QVERIFY(!status(w)->accessibleDescription().isEmpty());
     w.close();
@@ -135,9 +133,8 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
         RegistryWindow w;
         QVERIFY(w.start({}));
         QLabel *line = control<QLabel>(*w.f.window, "lblRegistryInfo");
-        QCOMPARE(line->text(),
-            QStringLiteral("Registry: 0 AU, 0 NZ, never fetched - WARNING: no Australian members, "
-                           "no New Zealand members, not fetched"));
+        QCOMPARE(line->text(), QStringLiteral("Registry: 0 AU, 0 NZ, never fetched - WARNING: no Australian members, "
+                                              "no New Zealand members, not fetched"));
         QVERIFY(inWarningColour(line));
         fetchedAt = w.f.clock.time;
         control<QPushButton>(*w.f.window, "btnFetch")->click();
@@ -171,7 +168,7 @@ void TestRegistryFetchWindow::registryLineWarnsWithoutNewZealandMembers()
 {
     RegistryWindow w;
     w.http.failNz = true;
-    QVERIFY(w.start({ "FETCH" })); // the New Zealand error ends the fetch
+    QVERIFY(w.start({"FETCH"})); // the New Zealand error ends the fetch
     QCOMPARE(control<QLabel>(*w.f.window, "lblRegistryInfo")->text(),
              QStringLiteral("Registry: 3 AU, 0 NZ, never fetched - WARNING: no New Zealand members, not fetched"));
     QVERIFY(inWarningColour(control<QLabel>(*w.f.window, "lblRegistryInfo")));
@@ -197,11 +194,11 @@ void TestRegistryFetchWindow::smallerListIsTakenOnlyWhenTheStewardSaysSo()
     QFETCH(int, australian);
     RegistryWindow w;
     w.http.auBody = auMembers(1000, 120);
-    QVERIFY(w.start({ "FETCH" }));
+    QVERIFY(w.start({"FETCH"}));
     QCOMPARE(w.registry.Counts().australian, 120);
     w.http.auBody = auMembers(2000, 40);
     w.f.prompter.clear();
-    w.f.prompter.answers = { answer };
+    w.f.prompter.answers = {answer};
     TfmTollwardMain &window = *w.f.window;
     if (onSetup) {
         // The Setup page as the steward opens it.
@@ -214,10 +211,9 @@ void TestRegistryFetchWindow::smallerListIsTakenOnlyWhenTheStewardSaysSo()
     QCOMPARE(w.f.prompter.count(), 1);
     const FakePrompter::Message said = w.f.prompter.messages[0];
     QCOMPARE(said.kind, onSetup ? FakePrompter::Question : FakePrompter::Warning);
-    QVERIFY2(
-        said.text.startsWith(QStringLiteral("The Australian registry's answer holds 40 members, fewer than "
-                                            "half of the 120 Australian members the registry holds now.")),
-        qPrintable(said.text));
+    QVERIFY2(said.text.startsWith(QStringLiteral("The Australian registry's answer holds 40 members, fewer than "
+                                                 "half of the 120 Australian members the registry holds now.")),
+             qPrintable(said.text));
     QCOMPARE(inWarningColour(status(w)), australian == 120);
     w.close();
 }
@@ -230,28 +226,26 @@ void TestRegistryFetchWindow::goLiveFetchIsNotDoneWhenItsDownloadIsRefused()
     QCOMPARE(w.registry.Counts().australian, 3);
     // A proxy's page around one stray record: most of its lines are not member records.
     w.http.auBody = QStringLiteral("<html>\r\n<body>\r\n<p>Proxy error</p>\r\n</body>\r\n</html>\r\n")
-        + au({ { 1, "909" }, { 2, "Stray" } });
+                    + au({{1, "909"}, {2, "Stray"}});
     w.f.prompter.clear();
     GoLiveDialogDriver driver(
-        { QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings") });
+        {QStringLiteral("cbClearTollwardRecords"), QStringLiteral("cbRemoveUnencryptedBookings")});
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.registry.Counts().australian, 3);
     const QStringList warnings = w.told(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 2);
-    QCOMPARE(warnings[0],
-        QStringLiteral("The Australian registry's answer does not look like a member list: 5 of "
-                       "its 6 lines are not member records.\r\nNothing was replaced: the "
-                       "registry keeps its 3 Australian members."));
-    QVERIFY2(
-        warnings[1].contains(QStringLiteral(
-            "Fetch latest Registry data - NOT DONE: the registry was not fully updated - check the registry "
-            "website, then click Fetch on the Setup page")),
-        qPrintable(warnings[1]));
+    QCOMPARE(warnings[0], QStringLiteral("The Australian registry's answer does not look like a member list: 5 of "
+                                         "its 6 lines are not member records.\r\nNothing was replaced: the "
+                                         "registry keeps its 3 Australian members."));
+    QVERIFY2(warnings[1].contains(QStringLiteral(
+                 "Fetch latest Registry data - NOT DONE: the registry was not fully updated - check the registry "
+                 "website, then click Fetch on the Setup page")),
+             qPrintable(warnings[1]));
     QVERIFY2(warnings[1].contains(QStringLiteral("Australian members not updated (the answer was refused: 5 "
                                                  "of its 6 lines are not member records)")),
-        qPrintable(warnings[1]));
-    QCOMPARE(w.told(FakePrompter::Information), QStringList {});
+             qPrintable(warnings[1]));
+    QCOMPARE(w.told(FakePrompter::Information), QStringList{});
 }
 
 QTEST_MAIN(TestRegistryFetchWindow)

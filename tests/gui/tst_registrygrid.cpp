@@ -4,16 +4,16 @@
 // fetch's status line with its Cancel (and nothing else) reaching the window, the grid
 // keeping its rows during a fetch, the filter cleared for both grids, and unexpected
 // errors shown once.
-#include "widgets/Palette.h"
 #include "RegistryWindow.h"
-#include "widgets/DesignedSize.h"
-#include "widgets/Guarded.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "table/TClientDataSet.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Guarded.h"
+#include "widgets/Palette.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -276,8 +276,7 @@ void TestRegistryGrid::cancelEndsTheFetchAndNothingElseGetsThrough()
     QVERIFY(w.f.shell.opened.isEmpty());
     // The fetch ended at the Australian download, said so once and kept the registry.
     QCOMPARE(w.http.requests.size(), 1);
-    const QString cancelled =
-        QStringLiteral("The registry fetch was cancelled: the registry is as it was before.");
+    const QString cancelled = QStringLiteral("The registry fetch was cancelled: the registry is as it was before.");
     QCOMPARE(w.f.prompter.texts(FakePrompter::Information), QStringList{cancelled});
     QCOMPARE(w.f.prompter.count(), 1);
     QCOMPARE(w.rows(), 5);
@@ -315,8 +314,7 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce_data()
     QTest::addColumn<bool>("atStartUp");
     QTest::addColumn<QString>("cause");
     QTest::newRow("a fetch from the Fetch button") << false << "the disk is on fire";
-    QTest::newRow("the fetch of the FETCH switch at start-up")
-        << true << "Not enough memory (std::bad_alloc)";
+    QTest::newRow("the fetch of the FETCH switch at start-up") << true << "Not enough memory (std::bad_alloc)";
 }
 
 void TestRegistryGrid::unexpectedErrorIsShownOnce()
@@ -333,10 +331,9 @@ void TestRegistryGrid::unexpectedErrorIsShownOnce()
     }
     const QStringList errors = w.f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0],
-             QStringLiteral("Tollward stopped this operation after an unexpected error:\r\n") + cause
-                 + QStringLiteral("\r\n\r\nPlease tell tollward-support@example.org what you were doing "
-                                  "when it happened."));
+    QCOMPARE(errors[0], QStringLiteral("Tollward stopped this operation after an unexpected error:\r\n") + cause
+                            + QStringLiteral("\r\n\r\nPlease tell tollward-support@example.org what you were doing "
+                                             "when it happened."));
     QVERIFY(!control<QStatusBar>(*w.f.window, "sbFetch")->isVisible());
     // The window goes on: the next fetch runs.
     w.http.thrown = nullptr;
@@ -493,7 +490,8 @@ void TestRegistryGrid::currentRowShowsTheSignIn_data()
         << "Bob Osmium" << QString() << false << "" << red << cursorYellow
         << "not accepted for this sign-in: Enter or Space accepts it";
     QTest::newRow("a clicked registry row is accepted")
-        << "Bob Osmium" << "102" << false << "102" << acceptedGreen << silver << accepted;
+        << "Bob Osmium"
+        << "102" << false << "102" << acceptedGreen << silver << accepted;
     QTest::newRow("the filter box emptied: the cursor's colours")
         << "Ann Smith" << QString() << true << "" << QColor(Qt::black) << cursorYellow << QString();
 }
@@ -556,8 +554,16 @@ void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy()
     QFETCH(QStringList, arguments);
     QFETCH(QString, copied);
     RegistryWindow w;
-    w.http.auBody = au({{1, "101"}, {2, "Smith"}, {3, "Ann"}, {4, "Lady Ann"}, {5, "1 High St"}, {6, "Flat 2"},
-                        {7, "Suburbia"}, {9, "2000"}, {11, "02 9999 0000"}, {13, "ann@example.org"}});
+    w.http.auBody = au({{1, "101"},
+                        {2, "Smith"},
+                        {3, "Ann"},
+                        {4, "Lady Ann"},
+                        {5, "1 High St"},
+                        {6, "Flat 2"},
+                        {7, "Suburbia"},
+                        {9, "2000"},
+                        {11, "02 9999 0000"},
+                        {13, "ann@example.org"}});
     QVERIFY(w.start(arguments));
     w.f.clipboard.text = QStringLiteral("before");
     QTableView *grid = w.grid();

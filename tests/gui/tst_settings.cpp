@@ -1,11 +1,11 @@
 // The settings file as the window reads and writes it.
-#include "widgets/Palette.h"
 #include "OffscreenScreen.h"
 #include "WindowFixture.h"
-#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
 #include "util/mrvnzUtils.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,7 +125,7 @@ void TestSettings::handEditedContentSurvivesARun()
     QVERIFY(f.start());
     QCOMPARE(f.window->Rules().Transforms, QStringList{QStringLiteral("Split Name=Full Name, ,First Name,Last Name")});
     QCOMPARE(f.window->Rules().ActionFields, (QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Diet: %s"),
-                                                  QStringLiteral("Car Reg=Rego,*,%s")}));
+                                                          QStringLiteral("Car Reg=Rego,*,%s")}));
     QVERIFY(f.window->Rules().RowSelections.isEmpty());
     QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter 2025"));
     f.close();
@@ -158,7 +158,8 @@ void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
     QVERIFY(f.start());
     QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter \u014Ctaki \u20ac"));
     QVERIFY(control<QCheckBox>(*f.window, "cbAustralia")->isChecked());
-    QCOMPARE(f.window->Rules().Transforms, QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
+    QCOMPARE(f.window->Rules().Transforms,
+             QStringList{QStringLiteral("CombineColumns1=Full Name,First Name,Last Name")});
     QCOMPARE(f.window->Rules().ActionFields, QStringList{QStringLiteral("Action1=Dietary (OPTIONAL),*,Di\u00e4t: %s")});
     QCOMPARE(f.window->Rules().BookingGridFields,
              (QStringList{QStringLiteral("Mundane Name=Full Name"), QStringLiteral("MRV Name=Society Name")}));
@@ -243,10 +244,9 @@ void TestSettings::blanksAroundTheEqualsSign()
                              "Age Category = Age\r\nEmail = E-mail\r\nBooking ID = Booking ID\r\n";
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\ncbHideSignIns = TRUE\r\n"
                                             "edRawBookingsInfo = b.csv\r\nedEventName =  Midwinter 2025 \r\n"
-                                            + rules);
-    f.write(QStringLiteral("b.csv"),
-            "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
-            "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n");
+                                                + rules);
+    f.write(QStringLiteral("b.csv"), "Booking ID,First Name,Last Name,Society Name,Member No,Ticket,Age,E-mail\r\n"
+                                     "B12,Ann,Smith,Lady Ann,4123,Adult weekend,Adult,ann@example.org\r\n");
     f.clock.time = QDateTime::currentDateTime().addDays(1); // the file is not from the future
     TfmTollwardMain &w = f.create();
     w.SetGateModule(&gate);
@@ -309,8 +309,7 @@ void TestSettings::windowPosition_data()
     const int width = DesignedSize(1066, QApplication::font());
     const int height = DesignedSize(577, QApplication::font());
     QTest::newRow("three parts are ignored") << "10,20,300" << QRect(453, 197, width, height);
-    QTest::newRow("a part that is not a number keeps that coordinate")
-        << "10,20,x,900" << QRect(20, 10, 900, height);
+    QTest::newRow("a part that is not a number keeps that coordinate") << "10,20,x,900" << QRect(20, 10, 900, height);
     QTest::newRow("an empty value is ignored") << "" << QRect(453, 197, width, height);
 }
 
@@ -323,10 +322,13 @@ void TestSettings::windowPosition()
     QVERIFY(f.start());
     QCOMPARE(QRect(f.window->pos(), f.window->size()), expected);
     f.close();
-    const QString saved = IniFile::load(f.defaultSettingsFile()).readString(QStringLiteral("TfmTollwardMain"),
-                                                                            QStringLiteral("WindowPos"));
-    QCOMPARE(saved, QStringLiteral("%1,%2,%3,%4").arg(expected.top()).arg(expected.left()).arg(expected.height()).arg(
-                        expected.width()));
+    const QString saved = IniFile::load(f.defaultSettingsFile())
+                              .readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("WindowPos"));
+    QCOMPARE(saved, QStringLiteral("%1,%2,%3,%4")
+                        .arg(expected.top())
+                        .arg(expected.left())
+                        .arg(expected.height())
+                        .arg(expected.width()));
 }
 
 void TestSettings::layoutKeysRestoreAndSave()
@@ -358,8 +360,7 @@ void TestSettings::layoutKeysRestoreAndSave()
     const IniFile ini = IniFile::load(f.defaultSettingsFile());
     QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col0")), QStringLiteral("120"));
     QCOMPARE(ini.readString(QStringLiteral("BookingColumns"), QStringLiteral("Col1")), QStringLiteral("77"));
-    QCOMPARE(ini.readInteger(QStringLiteral("BookingColumns"), QStringLiteral("Col3"), 0),
-             DesignedSize(83, font));
+    QCOMPARE(ini.readInteger(QStringLiteral("BookingColumns"), QStringLiteral("Col3"), 0), DesignedSize(83, font));
     // The Minor column is hidden for New Zealand but keeps its width.
     QCOMPARE(ini.readString(QStringLiteral("RegistryColumns"), QStringLiteral("Col5")), QStringLiteral("60"));
     QCOMPARE(ini.readString(QStringLiteral("MiscSettings"), QStringLiteral("TopPanelHeight")), QStringLiteral("200"));
@@ -373,7 +374,8 @@ void TestSettings::passwordsAreStoredRotated()
     const QString stored = RotateChars(secret, PasswordRotationOffset);
     QVERIFY(stored != secret);
     f.write(QStringLiteral("Tollward.INI"), "[MiscSettings]\r\nFetchPwd=" + stored.toUtf8()
-                                                + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8() + "\r\n");
+                                                + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8()
+                                                + "\r\n");
     QVERIFY(f.start());
     QCOMPARE(f.window->FetchPwd, secret);
     QCOMPARE(control<QLineEdit>(*f.window, "edMailPassword")->text(), secret);
@@ -391,11 +393,16 @@ void TestSettings::prefixIndex_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("index 2 chooses C") << "2" << "C";
-    QTest::newRow("index 3 chooses D") << "3" << "D";
-    QTest::newRow("an index past the list chooses A") << "4" << "A";
-    QTest::newRow("a negative index chooses A") << "-1" << "A";
-    QTest::newRow("text chooses A") << "B" << "A";
+    QTest::newRow("index 2 chooses C") << "2"
+                                       << "C";
+    QTest::newRow("index 3 chooses D") << "3"
+                                       << "D";
+    QTest::newRow("an index past the list chooses A") << "4"
+                                                      << "A";
+    QTest::newRow("a negative index chooses A") << "-1"
+                                                << "A";
+    QTest::newRow("text chooses A") << "B"
+                                    << "A";
 }
 
 void TestSettings::prefixIndex()
@@ -441,13 +448,20 @@ void TestSettings::feeRepairAfterLoading_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("an amount is kept as written") << "3.5" << "3.5";
-    QTest::newRow("zero is a valid amount") << "0" << "0";
-    QTest::newRow("an empty fee takes the default") << "" << "2.00";
-    QTest::newRow("a negative fee takes the default") << "-1" << "2.00";
-    QTest::newRow("text takes the default") << "ten" << "2.00";
-    QTest::newRow("inf is no amount and takes the default") << "inf" << "2.00";
-    QTest::newRow("an exponent is no amount and takes the default") << "1e2" << "2.00";
+    QTest::newRow("an amount is kept as written") << "3.5"
+                                                  << "3.5";
+    QTest::newRow("zero is a valid amount") << "0"
+                                            << "0";
+    QTest::newRow("an empty fee takes the default") << ""
+                                                    << "2.00";
+    QTest::newRow("a negative fee takes the default") << "-1"
+                                                      << "2.00";
+    QTest::newRow("text takes the default") << "ten"
+                                            << "2.00";
+    QTest::newRow("inf is no amount and takes the default") << "inf"
+                                                            << "2.00";
+    QTest::newRow("an exponent is no amount and takes the default") << "1e2"
+                                                                    << "2.00";
 }
 
 void TestSettings::feeRepairAfterLoading()
@@ -455,7 +469,8 @@ void TestSettings::feeRepairAfterLoading()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     WindowFixture f;
-    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nledAdultEventMembershipFee=" + stored.toUtf8() + "\r\n");
+    f.write(QStringLiteral("Tollward.INI"),
+            "[TfmTollwardMain]\r\nledAdultEventMembershipFee=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
     QCOMPARE(control<QLineEdit>(*f.window, "ledAdultEventMembershipFee")->text(), shown);
     QCOMPARE(control<QLineEdit>(*f.window, "ledChildEventMembershipFee")->text(), QStringLiteral("0.00"));
@@ -501,7 +516,8 @@ void TestSettings::feeBoxValidatedOnLeaving()
 void TestSettings::identificationAndCarRegistrationRules()
 {
     WindowFixture f;
-    f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\ncbIDRequired=TRUE\r\ncbCollectCarRegistrations=TRUE\r\n");
+    f.write(QStringLiteral("Tollward.INI"),
+            "[TfmTollwardMain]\r\ncbIDRequired=TRUE\r\ncbCollectCarRegistrations=TRUE\r\n");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
     QVERIFY(control<QGroupBox>(w, "rgIDMethod")->font().bold());

@@ -1,15 +1,15 @@
 // The Sign-in page driven end to end over fakes: a person found with the filter box,
 // their booking clicked, the tasks worked through and the sign-in saved into the gate
 // records file; a lapsed member signing in as an event member; a store that fails.
-#include "widgets/Palette.h"
 #include "SignInWindow.h"
-#include "widgets/DesignedSize.h"
 #include "gate/dmTollward.h"
 #include "platform/Http.h"
 #include "registry/dmMRVAReg.h"
 #include "registry/dmMRVNZREG.h"
 #include "signin/SignInMessages.h"
 #include "table/DateTime.h"
+#include "widgets/DesignedSize.h"
+#include "widgets/Palette.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -35,8 +35,8 @@ void TestSmallScreen::fitOnScreen_data()
     QTest::newRow("larger both ways") << QRect(453, 197, 1300, 900) << laptop << laptop;
     QTest::newRow("left of and above the screen's free area, below a panel")
         << QRect(-50, 0, 600, 400) << QRect(0, 30, 1024, 738) << QRect(0, 30, 600, 400);
-    QTest::newRow("a second screen to the right") << QRect(2000, 100, 1066, 577) << QRect(1920, 0, 1280, 1024)
-                                                  << QRect(2000, 100, 1066, 577);
+    QTest::newRow("a second screen to the right")
+        << QRect(2000, 100, 1066, 577) << QRect(1920, 0, 1280, 1024) << QRect(2000, 100, 1066, 577);
     QTest::newRow("no screen: unchanged") << QRect(453, 197, 1066, 577) << QRect() << QRect(453, 197, 1066, 577);
 }
 
@@ -60,10 +60,10 @@ void TestSmallScreen::designedPlaceFitsASmallScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect place(w.pos(), w.size());
     QVERIFY2(screen.contains(place), qPrintable(QStringLiteral("the window lies at %1,%2 %3x%4")
-                                                     .arg(place.x())
-                                                     .arg(place.y())
-                                                     .arg(place.width())
-                                                     .arg(place.height())));
+                                                    .arg(place.x())
+                                                    .arg(place.y())
+                                                    .arg(place.width())
+                                                    .arg(place.height())));
     QCOMPARE(place.width(), screen.width());
 }
 

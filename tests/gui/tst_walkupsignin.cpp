@@ -1,9 +1,9 @@
 // Walk-ups and affiliate members signed in end to end over fakes: the dialog opened from
 // the Sign-in page and worked, the walk-up line in the booking line list, the tasks, Save,
 // and the gate record as the file on disk holds it.
-#include "WhileShown.h"
 #include "../SignInFixtures.h"
 #include "ModulesWindow.h"
+#include "WhileShown.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
 #include "dialogs/frmTollwardGoLive.h"
@@ -34,7 +34,6 @@
 using signinfixtures::Member;
 
 namespace {
-
 
 const QByteArray casualFieldNames = "[CasualFieldNames]\r\n"
                                     "Mundane Name=First Name[+]Last Name\r\n"
@@ -110,7 +109,11 @@ struct WalkUpWindow : ModulesWindow<NoHttp> {
         registry.cdsMembers.Post();
     }
     TfmTollwardMain &win() { return *f.window; }
-    template <typename T> T *find(const char *name) { return f.window->findChild<T *>(QLatin1String(name)); }
+    template <typename T>
+    T *find(const char *name)
+    {
+        return f.window->findChild<T *>(QLatin1String(name));
+    }
     void click(const char *name)
     {
         QAbstractButton *button = find<QAbstractButton>(name);
@@ -136,20 +139,16 @@ struct WalkUpWindow : ModulesWindow<NoHttp> {
     }
     QString mark(const char *button) { return find<QPushButton>(button)->accessibleDescription(); }
     bool saveEnabled() { return find<QAction>("acSave")->isEnabled(); }
-    QStringList complaints()
-    {
-        return f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error);
-    }
+    QStringList complaints() { return f.prompter.texts(FakePrompter::Warning) + f.prompter.texts(FakePrompter::Error); }
     // The gate records as the file on disk holds them.
     QList<QStringList> storedRecords()
     {
         return signinfixtures::storedGateRecords(f.window->GateRecordsFileName(),
-                                                 {"Booking ID", "Mundane Name", "Email", "Member Number", "MemberStatus",
-                                                  "EventMembershipFee", "Booking Type", "Age Category", "PaidRefunded",
-                                                  "HowPaid"});
+                                                 {"Booking ID", "Mundane Name", "Email", "Member Number",
+                                                  "MemberStatus", "EventMembershipFee", "Booking Type", "Age Category",
+                                                  "PaidRefunded", "HowPaid"});
     }
 };
-
 
 void clickRow(QListWidget *list, int row)
 {
@@ -158,7 +157,7 @@ void clickRow(QListWidget *list, int row)
 
 // A walk-up entered in the dialog: name, e-mail, a type, and the days besides today's.
 std::function<void(TfmTollwardCasual &)> enter(const QString &name, int type, const QList<int> &moreDays,
-                                              bool fullEvent = false)
+                                               bool fullEvent = false)
 {
     return [=](TfmTollwardCasual &dialog) {
         dialog.ledName->setText(name);
@@ -198,16 +197,16 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
     const qsizetype linesBefore = win.BookingLines.size();
-    QVERIFY(whileShown<TfmTollwardCasual>(
-        [&] { QTest::keyClick(&win, Qt::Key_C, Qt::AltModifier); },
-        [&](TfmTollwardCasual &dialog) {
-            QCOMPARE(dialog.ledName->text(), QString());
-            QCOMPARE(dialog.lbBookingType->selectedItems().size(), 0); // no registry record: no type yet
-            QCOMPARE(dialog.edInfo->text(), QStringLiteral("F"));        // today
-            // Beside the walk-up button, below the window's top.
-            QCOMPARE(dialog.pos().y(), win.frameGeometry().top() + 60);
-            enter(QStringLiteral("Wal Kup"), 0, {1})(dialog);
-        }));
+    QVERIFY(whileShown<TfmTollwardCasual>([&] { QTest::keyClick(&win, Qt::Key_C, Qt::AltModifier); },
+                                          [&](TfmTollwardCasual &dialog) {
+                                              QCOMPARE(dialog.ledName->text(), QString());
+                                              QCOMPARE(dialog.lbBookingType->selectedItems().size(),
+                                                       0); // no registry record: no type yet
+                                              QCOMPARE(dialog.edInfo->text(), QStringLiteral("F")); // today
+                                              // Beside the walk-up button, below the window's top.
+                                              QCOMPARE(dialog.pos().y(), win.frameGeometry().top() + 60);
+                                              enter(QStringLiteral("Wal Kup"), 0, {1})(dialog);
+                                          }));
     QCOMPARE(win.BookingLines.size(), linesBefore + 1);
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
     QCOMPARE(w.mark("btnCasualBooking"), QStringLiteral("done"));
@@ -261,8 +260,8 @@ void TestWalkUpSignIn::matchedMemberWalksUpForTheFullEvent()
     w.click("btnSaveSignin");
     const QList<QStringList> records = w.storedRecords();
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].mid(1), (QStringList{"Di Quill", "di@example.org", "55", "Current", "", "A Full",
-                                             "Adult (18+)", "60.00", "EFTPOS"}));
+    QCOMPARE(records[0].mid(1), (QStringList{"Di Quill", "di@example.org", "55", "Current", "", "A Full", "Adult (18+)",
+                                             "60.00", "EFTPOS"}));
     QCOMPARE(w.complaints(), QStringList());
 }
 
@@ -291,8 +290,8 @@ void TestWalkUpSignIn::walkUpEnteredTwiceLeavesNoLineBehind()
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
     const qsizetype linesBefore = win.BookingLines.size();
-    QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
-                                          enter(QStringLiteral("Wal Kup"), 0, {})));
+    QVERIFY(
+        whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, {})));
     QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
                                           [](TfmTollwardCasual &dialog) {
                                               // Green: the walk-up being entered keeps its name.
@@ -317,13 +316,13 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
     const QStringList bookingLines = win.BookingLines;
-    QVERIFY(whileShown<TfmTollwardCasual>(
-        [&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, { 1 })));
+    QVERIFY(
+        whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, {1})));
     QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
 
     // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
     w.f.prompter.clear();
-    w.f.prompter.answers = { false };
+    w.f.prompter.answers = {false};
     control<QTabWidget>(win, "PageControl")->setCurrentWidget(control<QWidget>(win, "Setup"));
     QVERIFY(whileShown<TfmTollwardGoLive>([&] { control<QPushButton>(win, "btnGoLive")->click(); },
                                           [](TfmTollwardGoLive &dialog) {
@@ -371,18 +370,18 @@ void TestWalkUpSignIn::affiliateUnderAustralianRules()
     TfmTollwardMain &win = w.win();
     w.pickBooking(QStringLiteral("osmium"));
     QCOMPARE(w.mark("btnAffiliateMember"), QStringLiteral("to do"));
-    QVERIFY(whileShown<TfmTollwardAffiliateInfo>(
-        [&] { QTest::keyClick(&win, Qt::Key_A, Qt::AltModifier); },
-        [&](TfmTollwardAffiliateInfo &dialog) {
-            QCOMPARE(dialog.lbAffiliate->currentRow(), 0);
-            QVERIFY(dialog.lblIndemnity->isVisibleTo(&dialog));
-            QCOMPARE(dialog.pos().y(), win.screen()->geometry().top() + 250);
-            clickRow(dialog.lbAffiliate, 1);
-            QTest::keyClicks(dialog.ledCardNumber, QStringLiteral("12345678"));
-            QVERIFY(!dialog.btnOK->isEnabled()); // it would be stored as 1234567
-            QTest::keyClick(dialog.ledCardNumber, Qt::Key_Backspace);
-            dialog.btnOK->click();
-        }));
+    QVERIFY(whileShown<TfmTollwardAffiliateInfo>([&] { QTest::keyClick(&win, Qt::Key_A, Qt::AltModifier); },
+                                                 [&](TfmTollwardAffiliateInfo &dialog) {
+                                                     QCOMPARE(dialog.lbAffiliate->currentRow(), 0);
+                                                     QVERIFY(dialog.lblIndemnity->isVisibleTo(&dialog));
+                                                     QCOMPARE(dialog.pos().y(), win.screen()->geometry().top() + 250);
+                                                     clickRow(dialog.lbAffiliate, 1);
+                                                     QTest::keyClicks(dialog.ledCardNumber, QStringLiteral("12345678"));
+                                                     QVERIFY(
+                                                         !dialog.btnOK->isEnabled()); // it would be stored as 1234567
+                                                     QTest::keyClick(dialog.ledCardNumber, Qt::Key_Backspace);
+                                                     dialog.btnOK->click();
+                                                 }));
     QCOMPARE(w.mark("btnAffiliateMember"), QStringLiteral("done"));
     QCOMPARE(w.mark("btnEventMember"), QString());
     QVERIFY(w.find<QAction>("acIndemnity")->isEnabled());

@@ -5,8 +5,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-class FileSizeLimit
-{
+class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
@@ -27,7 +26,7 @@ public:
     bool active() const { return m_ok; }
 
 private:
-    rlimit m_before {};
+    rlimit m_before{};
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
 };

@@ -16,8 +16,9 @@ public:
     bool start(const QMap<QString, QString> &dataFiles, const QString &mode = QStringLiteral("ok"),
                const QString &user = QString(), const QString &password = QString())
     {
-        QStringList args{QStringLiteral("--cert"), certificate(), QStringLiteral("--key"),
-                         QStringLiteral(TOLLWARD_TEST_DATA "/registry-test.key"), QStringLiteral("--mode"), mode};
+        QStringList args{QStringLiteral("--cert"), certificate(),
+                         QStringLiteral("--key"),  QStringLiteral(TOLLWARD_TEST_DATA "/registry-test.key"),
+                         QStringLiteral("--mode"), mode};
         if (!user.isEmpty())
             args << QStringLiteral("--user") << user;
         if (!password.isEmpty())

@@ -12,12 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class Undeletable
-{
+class Undeletable {
 public:
     explicit Undeletable(const QString &fileName)
-        : m_file(QFile::encodeName(fileName))
-        , m_folder(QFile::encodeName(QFileInfo(fileName).absolutePath()))
+        : m_file(QFile::encodeName(fileName)), m_folder(QFile::encodeName(QFileInfo(fileName).absolutePath()))
     {
         m_root = ::geteuid() == 0;
         m_ok = m_root ? setImmutable(true) : ::chmod(m_folder.constData(), 0555) == 0;

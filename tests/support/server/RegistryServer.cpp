@@ -36,12 +36,11 @@ struct Options {
     QHash<QString, QString> dataFiles; // data set name -> file
 };
 
-QByteArray response(int status, const QByteArray &reason, const QByteArray &body,
-                    const QByteArray &extraHeaders = {})
+QByteArray response(int status, const QByteArray &reason, const QByteArray &body, const QByteArray &extraHeaders = {})
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
-        + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-        + body;
+           + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+           + body;
 }
 
 // Breaks the last quoted field of the first record line (second character a digit) in
@@ -58,7 +57,7 @@ QByteArray splitFirstRecord(const QByteArray &body)
         if (start < 2 || length < 2)
             continue;
         line = text.left(start + length / 2) + "\r\n" + text.mid(start + length / 2)
-            + (line.endsWith('\r') ? "\r" : "");
+               + (line.endsWith('\r') ? "\r" : "");
         break;
     }
     return lines.join('\n');
@@ -79,8 +78,7 @@ QByteArray answer(const Options &options, const QByteArray &head, Stream *stream
         if (line.toLower().startsWith("authorization:"))
             authorization = line.mid(int(qstrlen("authorization:"))).trimmed();
 
-    const QByteArray expected =
-        "Basic " + (options.user.toUtf8() + ':' + options.password.toUtf8()).toBase64();
+    const QByteArray expected = "Basic " + (options.user.toUtf8() + ':' + options.password.toUtf8()).toBase64();
     const bool needsLogin = !options.user.isEmpty() || !options.password.isEmpty();
     if (options.mode == QLatin1String("refuse") || (needsLogin && authorization != expected)) {
         // A refusal comes with a page of its own, as web servers send one.
@@ -119,8 +117,8 @@ QByteArray answer(const Options &options, const QByteArray &head, Stream *stream
         stream->body = body;
         // The endless answer has no length: it would run until the connection closes.
         return stream->kind == Stream::Endless
-            ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
-            : response(200, "OK", body).chopped(body.size());
+                   ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+                   : response(200, "OK", body).chopped(body.size());
     }
     return response(200, "OK", body);
 }
