@@ -381,6 +381,8 @@ private:
     void ApplySharedGatesFolder();
     void ShowPeerSignIn();
     void NoteAlsoAt();
+    // The gate notes box takes no more than the record keeps once "also at B014; " is put first.
+    void fitGateNotesToAlsoAt();
     void ForgetPeerSignIn();
     std::vector<QStringList> OwnGateRecordValues() const;
     // This gate's records as values for the shared gates reading, copied once per change.

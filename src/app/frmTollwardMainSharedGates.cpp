@@ -28,6 +28,11 @@
 
 namespace {
 
+QString alsoAtMark(const QString &gateId)
+{
+    return QStringLiteral("also at ") + gateId;
+}
+
 // Double sign-ins named one by one on the Sign-in page; the rest are counted.
 constexpr qsizetype MaxDoubleSignInLines = 3;
 
@@ -332,6 +337,7 @@ void TfmTollwardMain::ShowPeerSignIn()
     if (!peer || (!m_alsoAtGateId.isEmpty() && m_alsoAtCounter == counter))
         return;
     m_alsoAtGateId.clear();
+    fitGateNotesToAlsoAt();
     m_peerOnScreen = *peer;
     m_signIn.AlreadySignedIn = true; // shown as signed in; nothing of it is written here
     acUpdateGateRecord->setEnabled(false);
@@ -360,11 +366,23 @@ void TfmTollwardMain::btnSignInHereTooClick()
         return;
     m_alsoAtGateId = peer.GateId();
     m_alsoAtCounter = CurrentRecordCounter(dmGate->cdsBookings);
+    fitGateNotesToAlsoAt();
     m_peerOnScreen.reset();
     btnSignInHereToo->setVisible(false);
     m_signIn.AlreadySignedIn = false;
     lblSaveNeeds->setToolTip(QString());
     RenderSignIn();
+}
+
+void TfmTollwardMain::fitGateNotesToAlsoAt()
+{
+    if (!ledGateNotes)
+        return;
+    const int width = TdmGate::GateFieldWidth(QStringLiteral("GateNotes"));
+    const int room = m_alsoAtGateId.isEmpty() ? width : width - int(alsoAtMark(m_alsoAtGateId).size()) - 2;
+    // A note already longer keeps its box as it was: shortening the box would cut what was typed.
+    if (ledGateNotes->text().size() <= room)
+        ledGateNotes->setMaxLength(room);
 }
 
 // The gate notes of a record that repeats another gate's sign-in start by naming it.
@@ -373,7 +391,7 @@ void TfmTollwardMain::NoteAlsoAt()
     if (m_alsoAtGateId.isEmpty() || m_signIn.WalkUpLine != -1 || !dmGate
         || CurrentRecordCounter(dmGate->cdsBookings) != m_alsoAtCounter)
         return;
-    const QString mark = QStringLiteral("also at ") + m_alsoAtGateId;
+    const QString mark = alsoAtMark(m_alsoAtGateId);
     if (m_signIn.GateNotes.startsWith(mark))
         return;
     const QString notes = m_signIn.GateNotes.trimmed();
@@ -385,6 +403,7 @@ void TfmTollwardMain::ForgetPeerSignIn()
     m_peerOnScreen.reset();
     m_alsoAtGateId.clear();
     m_alsoAtCounter = -1;
+    fitGateNotesToAlsoAt();
     if (btnSignInHereToo)
         btnSignInHereToo->setVisible(false);
 }

@@ -181,8 +181,21 @@ private slots:
         QCOMPARE(b.gate.cdsGate.RecordCount(), 1);
     }
 
+    void aNoteTypedBeforeSaveFollowsTheOtherRecordsName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a short note follows the name") << "queue split"
+                                                       << "also at B014; queue split";
+        // The box takes what the record keeps after the name, so nothing typed is cut at Save.
+        QTest::newRow("a note as long as the box allows fills the record")
+            << QString(160, u'n') << QStringLiteral("also at B014; ") + QString(136, u'n');
+    }
+
     void aNoteTypedBeforeSaveFollowsTheOtherRecordsName()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         SignInWindow w(settingsWithFolder(folder()));
         QVERIFY(w.start());
         TfmTollwardMain &win = *w.f.window;
@@ -195,10 +208,13 @@ private slots:
         w.f.prompter.answers = {true};
         w.click("btnSignInHereToo");
         w.click("rgIDMethod_0");
-        QTest::keyClicks(control<QLineEdit>(win, "ledGateNotes"), "queue split");
+        QTest::keyClicks(control<QLineEdit>(win, "ledGateNotes"), typed);
+        // What the box shows is what the record keeps after the other record's name.
+        QCOMPARE(QStringLiteral("also at B014; ") + control<QLineEdit>(win, "ledGateNotes")->text(), stored);
         w.click("btnSaveSignin");
-        QCOMPARE(w.storedRecords({"Gate ID", "GateNotes"}),
-                 (QList<QStringList>{{"A001", "also at B014; queue split"}}));
+        QCOMPARE(w.storedRecords({"Gate ID", "GateNotes"}), (QList<QStringList>{{"A001", stored}}));
+        // The next person's box takes the whole width again.
+        QCOMPARE(control<QLineEdit>(win, "ledGateNotes")->maxLength(), 150);
     }
 
     void doubleSignInStaysUntilSeen()
