@@ -120,25 +120,7 @@ BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclose
     std::u16string joined; // a field running over line breaks
     const qsizetype lineCount = raw.size();
     qsizetype fieldLine = -1; // where the last field read began
-    auto quotedItem = [&booking](QStringView value) {
-        BookingItem item;
-        item.quoted = true;
-        const qsizetype quotes = value.count(u'"');
-        char16_t *out = booking.room(value.size() + quotes);
-        item.chars = out;
-        if (quotes == 0) {
-            std::copy(value.utf16(), value.utf16() + value.size(), out);
-        } else {
-            for (const QChar c : value) {
-                *out++ = c.unicode();
-                if (c == u'"')
-                    *out++ = u'"';
-            }
-        }
-        item.size = value.size() + quotes;
-        item.doubled = quotes;
-        return item;
-    };
+    auto quotedItem = [&booking](QStringView value) { return booking.storedItem(value, true); };
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QStringView line = raw.at(i);
         qsizetype position = 0;
@@ -280,10 +262,16 @@ const QStringList &BookingLines::finish()
 
 BookingItem BookingLines::joinedItem(QStringView value)
 {
-    BookingItem item;
+    BookingItem item = storedItem(value, needsQuotes(value.utf16(), value.size()));
     item.joined = true;
-    item.quoted = needsQuotes(value.utf16(), value.size());
-    const qsizetype quotes = item.quoted ? value.count(u'"') : 0;
+    return item;
+}
+
+BookingItem BookingLines::storedItem(QStringView value, bool quoted)
+{
+    BookingItem item;
+    item.quoted = quoted;
+    const qsizetype quotes = quoted ? value.count(u'"') : 0;
     char16_t *out = room(value.size() + quotes);
     item.chars = out;
     if (quotes == 0) {

@@ -75,6 +75,8 @@ public:
 
     // Room for characters that stays put while these lines live.
     char16_t *room(qsizetype size);
+    // The value kept in that room as an item; quoted: in quotes, its quotes doubled.
+    BookingItem storedItem(QStringView value, bool quoted);
 
 private:
     struct Line {

@@ -20,7 +20,7 @@ exit; the engines are also tied to this process, so the kernel stops them if it 
 TOLLWARD_KEEP_SYNC_TEST=1 keeps the folders of a failed run.
 """
 import csv
-import importlib.util
+import importlib.machinery
 import io
 import os
 import shutil
@@ -28,12 +28,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import types
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("syncthing_pair", os.path.join(HERE, "syncthing-pair.py"))
-pair = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(pair)
+# The pair script's name has a dash, so it is loaded from its file rather than imported.
+_loader = importlib.machinery.SourceFileLoader("syncthing_pair", os.path.join(HERE, "syncthing-pair.py"))
+pair = types.ModuleType(_loader.name)
+_loader.exec_module(pair)
 
 # Below CTest's timeout, so a hang here still reports and cleans up.
 TIME_LIMIT = 150
