@@ -37,6 +37,25 @@ QString quotedIds(const QHash<QString, QString> &renamed, const QHash<QString, Q
     return parts.join(QStringLiteral(", "));
 }
 
+QString fileChangeNotice(const QString &name, int fileRecords, int own, const QHash<QString, QString> &renamed,
+                         const QHash<QString, QString> &names, int overruled)
+{
+    QString notice = QStringLiteral("The gate records file\r\n") + name
+                     + QStringLiteral("\r\nwas changed by another program since this Tollward last read or wrote it. "
+                                      "Nothing in it was overwritten: it was read again, and the gate records are now "
+                                      "its %1 records and the %2 this Tollward recorded that it did not hold.")
+                           .arg(fileRecords)
+                           .arg(own);
+    if (!renamed.isEmpty())
+        notice += QStringLiteral("\r\n\r\nThe file already held their Gate IDs, so these sign-ins have new ones: ")
+                  + quotedIds(renamed, names) + u'.';
+    if (overruled > 0)
+        notice += QStringLiteral("\r\n\r\n%1 of its records differed from this Tollward's copy; the file's version "
+                                 "was kept. Check them in the gate records editor.")
+                      .arg(overruled);
+    return notice;
+}
+
 } // namespace
 
 bool TdmGate::splitGateId(QStringView id, QStringView &prefix, int &number)
@@ -217,6 +236,34 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
     QuietPrompter quiet;
     NoShell shell;
     TdmGate file(quiet, shell);
+    readChangedFile(file);
+    const QList<QStringList> fileRecords = tableValues(file.cdsGate);
+    QHash<QString, QStringList> fileById;
+    for (const QStringList &values : fileRecords)
+        fileById.insert(values.front(), values);
+
+    int overruled = 0;
+    QList<QStringList> own = ownAppends(fileById, overruled);
+    for (auto mark = file.m_idMarks.cbegin(); mark != file.m_idMarks.cend(); ++mark)
+        m_idMarks[mark.key()] = std::max(m_idMarks.value(mark.key()), mark.value());
+    // Another program's Go Live since: its stamp is the file's (the stamps sort as text).
+    if (file.m_goLiveStamp > m_goLiveStamp)
+        m_goLiveStamp = file.m_goLiveStamp;
+    for (const QStringList &values : fileRecords)
+        noteGivenGateId(values.front());
+    // Worked out before the table changes, so a refusal leaves it as it was.
+    const QHash<QString, QString> names = renumberClashingAppends(own, fileById, renamed);
+    replaceRecords(fileRecords, own, renamed);
+    m_fileIdentity = file.m_fileIdentity;
+    m_fileIds = file.m_fileIds;
+    m_readFileAgain = true;
+    m_fileRecordsReadAgain = fileRecords;
+    m_fileChangeNotice = fileChangeNotice(name, int(fileRecords.size()), int(own.size()), renamed, names, overruled);
+}
+
+void TdmGate::readChangedFile(TdmGate &file) const
+{
+    const QString &name = m_gateFileName;
     // The file's fault, not the record's: a write that did not happen, with its cause.
     const auto unreadable = [&name](const QString &reason) {
         return TollwardWriteError(QStringLiteral("The gate records file\r\n") + name
@@ -233,50 +280,48 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
     }
     if (!file.GateRecordsUsable() || !file.cdsGate.Active())
         throw unreadable(QStringLiteral("the file was changed by another program and can no longer be read"));
+}
 
-    QList<QStringList> fileRecords;
-    QHash<QString, QStringList> fileById;
-    file.cdsGate.ForEachRecord([&] {
+QList<QStringList> TdmGate::tableValues(TClientDataSet &table)
+{
+    QList<QStringList> records;
+    table.ForEachRecord([&] {
         QStringList values;
-        for (const TField *field : file.cdsGate.Fields())
+        for (const TField *field : table.Fields())
             values << field->AsString();
-        fileById.insert(values.front(), values);
-        fileRecords << std::move(values);
+        records << std::move(values);
     });
+    return records;
+}
 
+QList<QStringList> TdmGate::ownAppends(const QHash<QString, QStringList> &fileById, int &overruled)
+{
     // This module's own appends are the records whose Gate IDs the file did not hold when
     // last read or written; every other record is the file's, as the file now has it.
     QList<QStringList> own;
-    int overruled = 0;
     QSet<QString> seen;
-    cdsGate.ForEachRecord([&] {
-        QStringList values;
-        for (const TField *field : cdsGate.Fields())
-            values << field->AsString();
-        const QString &id = values.front();
+    for (QStringList &values : tableValues(cdsGate)) {
+        const QString id = values.front();
         if (!m_fileIds.contains(id)) {
             own << std::move(values);
-            return;
+            continue;
         }
         seen.insert(id);
         const auto at = fileById.constFind(id);
         if (at == fileById.cend() || *at != values)
             ++overruled;
-    });
+    }
     for (const QString &id : std::as_const(m_fileIds))
         if (!seen.contains(id) && fileById.contains(id))
             ++overruled; // deleted here, kept in the file
+    return own;
+}
 
-    for (auto mark = file.m_idMarks.cbegin(); mark != file.m_idMarks.cend(); ++mark)
-        m_idMarks[mark.key()] = std::max(m_idMarks.value(mark.key()), mark.value());
-    // Another program's Go Live since: its stamp is the file's (the stamps sort as text).
-    if (file.m_goLiveStamp > m_goLiveStamp)
-        m_goLiveStamp = file.m_goLiveStamp;
-
-    // New Gate IDs for own appends whose IDs the other program gave first, all worked out
-    // before the table changes, so a refusal leaves it as it was.
-    for (const QStringList &values : std::as_const(fileRecords))
-        noteGivenGateId(values.front());
+QHash<QString, QString> TdmGate::renumberClashingAppends(QList<QStringList> &own,
+                                                         const QHash<QString, QStringList> &fileById,
+                                                         QHash<QString, QString> &renamed)
+{
+    // New Gate IDs for own appends whose IDs the other program gave first.
     QHash<QString, QString> names;
     const QString prefix = UniquePrefix;
     const int nameIndex = cdsGate.FieldByName(QStringLiteral("Mundane Name")).Index();
@@ -297,52 +342,31 @@ void TdmGate::takeFileChanges(QHash<QString, QString> &renamed)
         names.insert(values.front(), values.value(nameIndex));
         values.front() = id;
     }
-    {
-        ControlsDisabler still(cdsGate);
-        QList<QStringList> previous;
-        cdsGate.ForEachRecord([&] {
-            QStringList values;
-            for (const TField *field : cdsGate.Fields())
-                values << field->AsString();
-            previous << std::move(values);
-        });
-        // The records as they were: nothing of this module's is lost in memory either.
-        auto previousOnFailure = qScopeGuard([&] {
-            renamed.clear();
-            try {
-                cdsGate.EmptyDataSet();
-                for (const QStringList &values : std::as_const(previous))
-                    appendValues(values);
-            } catch (...) {
-                // The write's own failure is the one reported; a second one must not end the program.
-            }
-        });
-        cdsGate.EmptyDataSet();
-        for (const QStringList &values : std::as_const(fileRecords))
-            appendValues(values);
-        for (const QStringList &values : std::as_const(own))
-            appendValues(values);
-        previousOnFailure.dismiss();
-    }
-    m_fileIdentity = file.m_fileIdentity;
-    m_fileIds = file.m_fileIds;
-    m_readFileAgain = true;
-    m_fileRecordsReadAgain = fileRecords;
+    return names;
+}
 
-    QString notice = QStringLiteral("The gate records file\r\n") + name
-                     + QStringLiteral("\r\nwas changed by another program since this Tollward last read or wrote it. "
-                                      "Nothing in it was overwritten: it was read again, and the gate records are now "
-                                      "its %1 records and the %2 this Tollward recorded that it did not hold.")
-                           .arg(fileRecords.size())
-                           .arg(own.size());
-    if (!renamed.isEmpty())
-        notice += QStringLiteral("\r\n\r\nThe file already held their Gate IDs, so these sign-ins have new ones: ")
-                  + quotedIds(renamed, names) + u'.';
-    if (overruled > 0)
-        notice += QStringLiteral("\r\n\r\n%1 of its records differed from this Tollward's copy; the file's version "
-                                 "was kept. Check them in the gate records editor.")
-                      .arg(overruled);
-    m_fileChangeNotice = notice;
+void TdmGate::replaceRecords(const QList<QStringList> &fileRecords, const QList<QStringList> &own,
+                             QHash<QString, QString> &renamed)
+{
+    ControlsDisabler still(cdsGate);
+    const QList<QStringList> previous = tableValues(cdsGate);
+    // The records as they were: nothing of this module's is lost in memory either.
+    auto previousOnFailure = qScopeGuard([&] {
+        renamed.clear();
+        try {
+            cdsGate.EmptyDataSet();
+            for (const QStringList &values : previous)
+                appendValues(values);
+        } catch (...) {
+            // The write's own failure is the one reported; a second one must not end the program.
+        }
+    });
+    cdsGate.EmptyDataSet();
+    for (const QStringList &values : fileRecords)
+        appendValues(values);
+    for (const QStringList &values : own)
+        appendValues(values);
+    previousOnFailure.dismiss();
 }
 
 void TdmGate::writeOwnGateFile(QHash<QString, QString> &renamed, IdsChange change, const QString &appended)

@@ -198,6 +198,19 @@ private:
     // The file's records plus this module's own appends it does not hold; own appends
     // whose Gate ID the file holds get new ones (old → new in renamed).
     void takeFileChanges(QHash<QString, QString> &renamed);
+    // Its steps: the changed file read into file (a write error naming the file when it
+    // cannot be); every record's values; the appends the file does not hold, counting the
+    // file's records that differ from this module's (overruled); new Gate IDs for appends the
+    // file gave first (their names by old ID returned); the table made the file's records
+    // and the appends, or left as it was.
+    void readChangedFile(TdmGate &file) const;
+    static QList<QStringList> tableValues(TClientDataSet &table);
+    QList<QStringList> ownAppends(const QHash<QString, QStringList> &fileById, int &overruled);
+    QHash<QString, QString> renumberClashingAppends(QList<QStringList> &own,
+                                                    const QHash<QString, QStringList> &fileById,
+                                                    QHash<QString, QString> &renamed);
+    void replaceRecords(const QList<QStringList> &fileRecords, const QList<QStringList> &own,
+                        QHash<QString, QString> &renamed);
     void appendValues(const QStringList &values);
     void loadIdMarks();
     void raiseIdMarks();

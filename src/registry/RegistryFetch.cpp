@@ -15,13 +15,15 @@
 #include <QVariant>
 #include <vector>
 
-namespace {
-
 // The stored values of the New Zealand members the registry holds, so that a failed New
 // Zealand download does not leave the registry without them.
-struct NzSnapshot {
+struct RegistryFetch::NzSnapshot {
     std::vector<QVariantList> records;
 };
+
+namespace {
+
+using NzSnapshot = RegistryFetch::NzSnapshot;
 
 NzSnapshot takeNzSnapshot(TdmMRVA &registry)
 {
@@ -81,6 +83,51 @@ void RegistryFetch::setStatus(const QString &text)
         SetStatusText(text);
 }
 
+namespace {
+
+// A download that does not look like a member list, or holds too few members, is refused.
+bool refusedList(const MemberListCheck &check)
+{
+    return check.verdict == MemberListVerdict::NotAList || check.verdict == MemberListVerdict::TooFew;
+}
+
+// While a fetch runs, the modules ask the fetch's caller about a smaller list, noting that they
+// asked: a refused list the steward was asked about needs no second message.
+class SmallerListQuestions {
+public:
+    SmallerListQuestions(TdmMRVA &registry, TdmMRVNZ &nzRegistry,
+                         const std::function<bool(const MemberListCheck &, RegistryKind)> &confirm)
+        : m_registry(registry), m_nzRegistry(nzRegistry)
+    {
+        if (!confirm)
+            return;
+        m_registry.ConfirmSmallerList = [this, confirm](const MemberListCheck &check) {
+            askedAu = true;
+            return confirm(check, RegistryKind::Australia);
+        };
+        m_nzRegistry.ConfirmSmallerList = [this, confirm](const MemberListCheck &check) {
+            askedNz = true;
+            return confirm(check, RegistryKind::NewZealand);
+        };
+    }
+    ~SmallerListQuestions()
+    {
+        m_registry.ConfirmSmallerList = nullptr;
+        m_nzRegistry.ConfirmSmallerList = nullptr;
+    }
+    SmallerListQuestions(const SmallerListQuestions &) = delete;
+    SmallerListQuestions &operator=(const SmallerListQuestions &) = delete;
+
+    bool askedAu = false;
+    bool askedNz = false;
+
+private:
+    TdmMRVA &m_registry;
+    TdmMRVNZ &m_nzRegistry;
+};
+
+} // namespace
+
 int RegistryFetch::Run(bool test, bool &fetchedData)
 {
     m_auCount = 0;
@@ -88,37 +135,34 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
     m_refused = false;
     setStatus(QStringLiteral("Updating from registry (time for a cuppa?)..."));
     const NzSnapshot nzBefore = takeNzSnapshot(m_registry);
-    const auto cancelled = [this](const QString &text) {
-        setStatus(text);
-        m_prompter.information(text);
-    };
+    SmallerListQuestions questions(m_registry, m_nzRegistry, ConfirmSmallerList);
 
-    // A smaller list the steward was asked about needs no second message when refused.
-    bool askedAu = false;
-    bool askedNz = false;
-    struct Confirmations {
-        TdmMRVA &registry;
-        TdmMRVNZ &nzRegistry;
-        ~Confirmations()
-        {
-            registry.ConfirmSmallerList = nullptr;
-            nzRegistry.ConfirmSmallerList = nullptr;
-        }
-    } confirmations{m_registry, m_nzRegistry};
-    if (ConfirmSmallerList) {
-        m_registry.ConfirmSmallerList = [this, &askedAu](const MemberListCheck &check) {
-            askedAu = true;
-            return ConfirmSmallerList(check, RegistryKind::Australia);
-        };
-        m_nzRegistry.ConfirmSmallerList = [this, &askedNz](const MemberListCheck &check) {
-            askedNz = true;
-            return ConfirmSmallerList(check, RegistryKind::NewZealand);
-        };
-    }
-    const auto refused = [](const MemberListCheck &check) {
-        return check.verdict == MemberListVerdict::NotAList || check.verdict == MemberListVerdict::TooFew;
-    };
+    const int auCount = fetchAustralia(test, nzBefore, questions.askedAu);
+    m_auCount = auCount;
+    appendStatus(QStringLiteral("..."));
+    appendStatus(QStringLiteral("."));
+    ExtendRecentRenewals();
+    appendStatus(QStringLiteral("."));
+    const int nzCount = fetchNewZealand(test, nzBefore, questions.askedNz);
 
+    const int total = auCount + nzCount;
+    if (m_missing.isEmpty())
+        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records (done!)"));
+    else
+        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records - NOT complete: ")
+                  + m_missing.join(QStringLiteral("; ")));
+    fetchedData = total > 0;
+    return total;
+}
+
+void RegistryFetch::cancelled(const QString &text)
+{
+    setStatus(text);
+    m_prompter.information(text);
+}
+
+int RegistryFetch::fetchAustralia(bool test, const NzSnapshot &nzBefore, const bool &asked)
+{
     // The rollback of a failed Australian download takes back the New Zealand members and the
     // expiry extensions of the last fetch with the deleted records; a fetch that ends there
     // puts them back.
@@ -143,30 +187,28 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
         throw;
     }
     putBackOnFailure.dismiss();
-    if (auCount == -1) {
-        const MemberListCheck &check = m_registry.ListCheck();
-        if (refused(check)) {
-            m_refused = true;
-            if (!askedAu)
-                m_prompter.warning(MemberListRefusal(check, RegistryKind::Australia));
-        } else {
-            m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably "
-                                            "due to a security access restriction\r\n - please contact ")
-                             + SupportEmail()
-                             + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of "
-                                              "your tollward.ini fule.\r\n")
-                             + m_registry.FetchFailureCause());
-        }
-        m_missing << QStringLiteral("Australian members not updated (") + m_registry.FetchFailureCause()
-                         + QLatin1Char(')');
-        auCount = 0;
-    }
-    m_auCount = auCount;
-    appendStatus(QStringLiteral("..."));
-    appendStatus(QStringLiteral("."));
-    ExtendRecentRenewals();
-    appendStatus(QStringLiteral("."));
+    if (auCount != -1)
+        return auCount;
 
+    const MemberListCheck &check = m_registry.ListCheck();
+    if (refusedList(check)) {
+        m_refused = true;
+        if (!asked)
+            m_prompter.warning(MemberListRefusal(check, RegistryKind::Australia));
+    } else {
+        m_prompter.error(QStringLiteral("No valid data returned from AU Registry website.\r\nThis is probably "
+                                        "due to a security access restriction\r\n - please contact ")
+                         + SupportEmail()
+                         + QStringLiteral(" NOW with precise details of \r\n this message along with a copy of "
+                                          "your tollward.ini fule.\r\n")
+                         + m_registry.FetchFailureCause());
+    }
+    m_missing << QStringLiteral("Australian members not updated (") + m_registry.FetchFailureCause() + QLatin1Char(')');
+    return 0;
+}
+
+int RegistryFetch::fetchNewZealand(bool test, const NzSnapshot &nzBefore, const bool &asked)
+{
     int nzCount = 0;
     // The New Zealand members of before are not lost to an unreachable server.
     auto restoreNzOnFailure = qScopeGuard([&] {
@@ -187,22 +229,15 @@ int RegistryFetch::Run(bool test, bool &fetchedData)
     }
     restoreNzOnFailure.dismiss();
     const MemberListCheck &nzCheck = m_nzRegistry.ListCheck();
-    if (refused(nzCheck)) {
+    if (refusedList(nzCheck)) {
         restoreNzSnapshot(m_registry, nzBefore);
         m_refused = true;
-        if (!askedNz)
+        if (!asked)
             m_prompter.warning(MemberListRefusal(nzCheck, RegistryKind::NewZealand));
         m_missing << QStringLiteral("New Zealand members not updated (") + MemberListRefusalBrief(nzCheck)
                          + QLatin1Char(')');
     }
-    const int total = auCount + nzCount;
-    if (m_missing.isEmpty())
-        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records (done!)"));
-    else
-        setStatus(QStringLiteral("Fetched ") + QString::number(total) + QStringLiteral(" records - NOT complete: ")
-                  + m_missing.join(QStringLiteral("; ")));
-    fetchedData = total > 0;
-    return total;
+    return nzCount;
 }
 
 int RegistryFetch::ExtendRecentRenewals()

@@ -48,7 +48,15 @@ public:
     // which the download is checked.
     int AppendNzMembers(bool test, int heldMembers = 0);
 
+    // The New Zealand members held before a fetch, put back when their download fails.
+    struct NzSnapshot;
+
 private:
+    // The steps of Run; asked: whether the steward was asked about that country's smaller list.
+    int fetchAustralia(bool test, const NzSnapshot &nzBefore, const bool &asked);
+    int fetchNewZealand(bool test, const NzSnapshot &nzBefore, const bool &asked);
+    // A cancelled download, told on the status line and in a message.
+    void cancelled(const QString &text);
     void setStatus(const QString &text);
     void appendStatus(const QString &text) { setStatus(m_status + text); }
 
