@@ -106,6 +106,53 @@ bool patternHasAmPm(QStringView pattern, int from)
 
 void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime value, int depth);
 
+// The am/pm, a/p or ampm marker at pos (a lone "a" is itself); the pattern characters it took.
+int appendAmPm(QString &out, QStringView pattern, int pos, bool pm)
+{
+    if (startsWithCI(pattern, pos, QLatin1StringView("am/pm"))) {
+        out += pattern.mid(pm ? pos + 3 : pos, 2);
+        return 5;
+    }
+    if (startsWithCI(pattern, pos, QLatin1StringView("a/p"))) {
+        out += pattern[pm ? pos + 2 : pos];
+        return 3;
+    }
+    if (startsWithCI(pattern, pos, QLatin1StringView("ampm"))) {
+        out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
+        return 4;
+    }
+    out += pattern[pos];
+    return 1;
+}
+
+// d, dd, ddd, dddd: the day, padded, the short or long weekday; more is the short date.
+void appendDay(QString &out, int n, const Parts &p, TDateTime value, int depth)
+{
+    if (n == 1)
+        out += QString::number(p.day);
+    else if (n == 2)
+        out += pad(p.day, 2);
+    else if (n == 3)
+        out += QLatin1StringView(kShortDays[p.dayOfWeek]);
+    else if (n == 4)
+        out += QLatin1StringView(kLongDays[p.dayOfWeek]);
+    else if (depth < 2)
+        formatInto(out, g_shortDateFormat, p, value, depth + 1);
+}
+
+// m, mm, mmm, mmmm as a month: the number, padded, the short or long name.
+void appendMonth(QString &out, int n, int month)
+{
+    if (n == 1)
+        out += QString::number(month);
+    else if (n == 2)
+        out += pad(month, 2);
+    else if (n == 3)
+        out += QLatin1StringView(kShortMonths[month - 1]);
+    else
+        out += QLatin1StringView(kLongMonths[month - 1]);
+}
+
 void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime value, int depth)
 {
     bool afterHour = false;
@@ -123,53 +170,18 @@ void formatInto(QString &out, QStringView pattern, const Parts &p, TDateTime val
             continue;
         }
         if (lc == QLatin1Char('a')) {
-            const bool pm = p.hour >= 12;
-            if (startsWithCI(pattern, i, QLatin1StringView("am/pm"))) {
-                QStringView token = pattern.mid(pm ? i + 3 : i, 2);
-                out += token;
-                i += 5;
-                continue;
-            }
-            if (startsWithCI(pattern, i, QLatin1StringView("a/p"))) {
-                out += pattern[pm ? i + 2 : i];
-                i += 3;
-                continue;
-            }
-            if (startsWithCI(pattern, i, QLatin1StringView("ampm"))) {
-                out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
-                i += 4;
-                continue;
-            }
-            out += c;
-            ++i;
+            i += appendAmPm(out, pattern, i, p.hour >= 12);
             continue;
         }
         const int n = lc.isLetter() ? runLength(pattern, i, lc) : 1;
         switch (lc.unicode()) {
-        case 'd':
-            if (n == 1)
-                out += QString::number(p.day);
-            else if (n == 2)
-                out += pad(p.day, 2);
-            else if (n == 3)
-                out += QLatin1StringView(kShortDays[p.dayOfWeek]);
-            else if (n == 4)
-                out += QLatin1StringView(kLongDays[p.dayOfWeek]);
-            else if (depth < 2)
-                formatInto(out, g_shortDateFormat, p, value, depth + 1);
-            break;
+        case 'd': appendDay(out, n, p, value, depth); break;
         case 'm':
             if (afterHour && n <= 2) {
                 out += n == 1 ? QString::number(p.minute) : pad(p.minute, 2);
                 afterHour = false;
-            } else if (n == 1) {
-                out += QString::number(p.month);
-            } else if (n == 2) {
-                out += pad(p.month, 2);
-            } else if (n == 3) {
-                out += QLatin1StringView(kShortMonths[p.month - 1]);
             } else {
-                out += QLatin1StringView(kLongMonths[p.month - 1]);
+                appendMonth(out, n, p.month);
             }
             break;
         case 'y': out += n <= 2 ? pad(p.year % 100, 2) : pad(p.year, 4); break;
