@@ -77,6 +77,7 @@ public:
     // Set by the registry fetch when it brought records: the registry is written at close.
     bool FetchedData = false;
 
+private:
     // Command-line switches, fixed at start-up.
     bool TEST = false;
     bool REGCOPY = false;
@@ -86,6 +87,7 @@ public:
     bool ShiftDown = false;
     bool CtrlDown = false;
 
+public:
     // Folders always end with a separator.
     QString ProgramFolder() const;
     QString SettingsFileName() const;

@@ -35,8 +35,6 @@ public:
 private slots:
     void settingsFileFromTheCommandLine_data();
     void settingsFileFromTheCommandLine();
-    void switches_data();
-    void switches();
     void backupAtStartup_data();
     void backupAtStartup();
     void backupFolderThatCannotBeMade();
@@ -89,34 +87,6 @@ void TestMainWindow::settingsFileFromTheCommandLine()
     QCOMPARE(w.DataFolder(), settings.left(settings.lastIndexOf(u'/') + 1));
     QCOMPARE(w.GateRecordsFileName(), w.DataFolder() + QStringLiteral("Tollward.dat"));
     QCOMPARE(w.RegistryFileName(), f.programFolder() + QStringLiteral("MembersTollward.dat"));
-}
-
-void TestMainWindow::switches_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("test");
-    QTest::addColumn<bool>("regcopy");
-    QTest::addColumn<bool>("fetch");
-    QTest::newRow("no argument switches nothing on") << QStringList() << false << false << false;
-    QTest::newRow("TEST.INI names the settings file and switches TEST on")
-        << QStringList{"TEST.INI"} << true << false << false;
-    QTest::newRow("a switch matches anywhere, in any case")
-        << QStringList{"--regcopy", "prefetch"} << false << true << true;
-}
-
-void TestMainWindow::switches()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, test);
-    QFETCH(bool, regcopy);
-    QFETCH(bool, fetch);
-    WindowFixture f;
-    QVERIFY(f.start(arguments));
-    QCOMPARE(f.window->TEST, test);
-    QCOMPARE(f.window->REGCOPY, regcopy);
-    QCOMPARE(f.window->FETCH, fetch);
-    if (test)
-        QCOMPARE(f.window->SettingsFileName(), f.programFolder() + QStringLiteral("TEST.INI"));
 }
 
 void TestMainWindow::backupAtStartup_data()
@@ -274,17 +244,27 @@ void TestMainWindow::ctrlShiftShowsTheSetupTab()
     QCOMPARE(control<QTabWidget>(w, "PageControl")->currentWidget(), control<QWidget>(w, "SignIn"));
     QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
 
+    // The keys held count for the mouse too: a click on Help with Ctrl+Shift held is the
+    // registry export (none here), with one of them or none the help document.
+    const auto clickOpensHelp = [&] {
+        const qsizetype before = f.shell.opened.size();
+        QTest::mouseClick(control<QPushButton>(w, "btnHelp"), Qt::LeftButton);
+        return f.shell.opened.size() > before;
+    };
+    QVERIFY(clickOpensHelp());
     QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::ShiftModifier);
-    QVERIFY(w.ShiftDown);
-    QVERIFY(!w.CtrlDown);
+    QVERIFY(clickOpensHelp());
     QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
     QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
-    QVERIFY(w.ShiftDown && w.CtrlDown);
     QVERIFY(control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
+    QVERIFY(!clickOpensHelp());
     QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier);
-    QVERIFY(!w.CtrlDown);
+    QVERIFY(clickOpensHelp());
     QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::NoModifier);
-    QVERIFY(!w.ShiftDown);
+    QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(clickOpensHelp());
+    QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(f.prompter.count(), 0);
 
     QVERIFY(control<QLabel>(w, "lblINIFileName")->text().isEmpty());
     control<QTabWidget>(w, "PageControl")->setCurrentIndex(setup);

@@ -63,6 +63,10 @@ void TestRegistryGrid::startUp_data()
     QTest::newRow("without FETCH the registry starts empty and is not written") << QStringList{} << 0 << QString();
     QTest::newRow("FETCH fills the grid at start-up and the file at close") << QStringList{"FETCH"} << 5 << "master";
     QTest::newRow("TEST asks for the test data sets") << QStringList{"FETCH", "TEST"} << 5 << "masterTEST";
+    QTest::newRow("a switch matches anywhere in an argument, in any case")
+        << QStringList{"prefetch", "--Test"} << 5 << "masterTEST";
+    QTest::newRow("TEST.INI names the settings file and switches TEST on")
+        << QStringList{"FETCH", "TEST.INI"} << 5 << "masterTEST";
 }
 
 void TestRegistryGrid::startUp()
@@ -71,6 +75,9 @@ void TestRegistryGrid::startUp()
     QFETCH(int, rows);
     QFETCH(QString, dataSet);
     RegistryWindow w;
+    if (arguments.contains(QStringLiteral("TEST.INI"))) {
+        QVERIFY(QFile::rename(w.f.defaultSettingsFile(), w.f.programFolder() + QStringLiteral("TEST.INI")));
+    }
     QVERIFY(w.start(arguments));
     QTableView *grid = w.grid();
     QCOMPARE(w.rows(), rows);
@@ -547,6 +554,8 @@ void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy_data()
     // No mobile number: two spaces between the society name and the e-mail.
     QTest::newRow("with REGCOPY the contact, each field followed by a space")
         << QStringList{"FETCH", "REGCOPY"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
+    QTest::newRow("REGCOPY matches anywhere in an argument, in any case")
+        << QStringList{"FETCH", "--regcopy"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
 }
 
 void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy()

@@ -216,8 +216,10 @@ void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
     w.click("btnEventMember");
     QVERIFY(control<QGroupBox>(win, "rgHowPaid")->height() > 1);
 
-    win.ShiftDown = true;
+    // Shift held over a payment method, as gate staff correct the amount.
+    QTest::keyPress(&win, Qt::Key_Shift, Qt::ShiftModifier);
     w.click("rgHowPaid_0");
+    QTest::keyRelease(&win, Qt::Key_Shift, Qt::NoModifier);
     QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
     QCOMPARE(control<QLineEdit>(win, "ledOwedAmount")->text(), QStringLiteral("0.00"));
     QCOMPARE(control<QButtonGroup>(win, "rgHowPaidItems")->checkedId(), -1); // still to do
