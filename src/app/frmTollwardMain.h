@@ -62,10 +62,15 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The booking line list the window owns.
-    QStringList BookingLines;
+    // Read only, for the tests: the booking lines as read, with the line of a walk-up while it
+    // is entered; no control shows them.
+    const QStringList &BookingLinesRead() const { return BookingLines; }
     // The booking rule sections of the settings file, as read with it; no control shows them.
     const BookingRules &Rules() const { return m_bookingRules; }
+
+private:
+    // The booking line list the window owns.
+    QStringList BookingLines;
 
     // [MiscSettings] values read with the settings file (registry hosts, sites, CA file).
     MiscSettings Misc;
@@ -77,7 +82,6 @@ public:
     // Set by the registry fetch when it brought records: the registry is written at close.
     bool FetchedData = false;
 
-private:
     // Command-line switches, fixed at start-up.
     bool TEST = false;
     bool REGCOPY = false;

@@ -159,7 +159,7 @@ void TestGoLiveWindow::steps()
     QCOMPARE(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.scrambledCopy()), csvRemoved);
     if (csvRemoved)
-        QCOMPARE(LoadLinesFile(w.scrambledCopy()), win.BookingLines);
+        QCOMPARE(LoadLinesFile(w.scrambledCopy()), win.BookingLinesRead());
     QCOMPARE(w.http.requests.size(), downloads);
     if (downloads)
         QCOMPARE(control<QLabel>(win, "Status")->text(), QStringLiteral("Fetched 5 records (done!)"));
@@ -245,7 +245,7 @@ void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kRemoveDone});
-    QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLines);
+    QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLinesRead());
 }
 
 void TestGoLiveWindow::aCopyThatCannotBeDeletedIsNamed()

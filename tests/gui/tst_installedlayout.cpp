@@ -109,7 +109,6 @@ void TestInstalledLayout::startUpAndCloseWriteOnlyTheUsersFolder()
              QStringList{QStringLiteral("The data file ") + w.user()
                          + QStringLiteral("MembersTollward.dat does not exist.\r\nCreating and using an empty copy.")});
     QVERIFY(w.registry.IsGroupOfficer(QStringLiteral("101")));
-    QVERIFY(w.f.window->FetchedData);
     w.f.window->close();
 
     QVERIFY(QFileInfo(w.user() + QStringLiteral("MembersTollward.dat")).isFile());

@@ -1,5 +1,6 @@
 // The settings file as the window reads and writes it.
 #include "OffscreenScreen.h"
+#include "RegistryWindow.h"
 #include "WindowFixture.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
@@ -52,6 +53,7 @@ private slots:
     void windowPosition();
     void layoutKeysRestoreAndSave();
     void passwordsAreStoredRotated();
+    void registryFetchUsesTheSettings();
     void prefixIndex_data();
     void prefixIndex();
     void countrySwitchByAClick();
@@ -348,7 +350,6 @@ void TestSettings::layoutKeysRestoreAndSave()
     QCOMPARE(control(w, "pnlTop")->height(), 200);
     QCOMPARE(control(w, "pnlRegistry")->width(), 450);
     QCOMPARE(control(w, "pnlDetails")->width(), 300);
-    QCOMPARE(w.FetchUser, QStringLiteral("gate1"));
     // The panels keep their sizes when the window changes size.
     w.resize(1200, 700);
     QTRY_COMPARE(control(w, "pnlTop")->height(), 200);
@@ -377,7 +378,6 @@ void TestSettings::passwordsAreStoredRotated()
                                                 + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8()
                                                 + "\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->FetchPwd, secret);
     QCOMPARE(control<QLineEdit>(*f.window, "edMailPassword")->text(), secret);
     control<QLineEdit>(*f.window, "edFTPPassword")->setText(QStringLiteral("ftp secret"));
     f.close();
@@ -547,11 +547,31 @@ void TestSettings::miscSettingsAreApplied()
     f.write(QStringLiteral("Tollward.INI"), "[MiscSettings]\r\nSupportEmail=gate-help@example.net\r\n"
                                             "RegistryHostNZ=127.0.0.1:9443\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->Misc.registryHostNZ, QStringLiteral("127.0.0.1:9443"));
-    QCOMPARE(f.window->Misc.registryHostAU, QStringLiteral("registry.mrv.org.au"));
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings[0].contains(QLatin1String("contact gate-help@example.net - we'll help!")));
+}
+
+void TestSettings::registryFetchUsesTheSettings()
+{
+    RegistryWindow w;
+    const QString secret = QStringLiteral("Hunter2 pw");
+    w.f.write(QStringLiteral("Tollward.INI"), "[MiscSettings]\r\nRegistryHostNZ=127.0.0.1:9443\r\nFetchUser=gate1\r\n"
+                                              "FetchPwd="
+                                                  + RotateChars(secret, PasswordRotationOffset).toUtf8() + "\r\n");
+    QVERIFY(w.start({QStringLiteral("FETCH")}));
+    // The host named in the file, the other country's by default; the user and the
+    // password as they were before the file's rotation.
+    QCOMPARE(w.http.requests.size(), 2);
+    QVERIFY2(w.http.requests[0].url.startsWith(QLatin1String("https://registry.mrv.org.au/")),
+             qPrintable(w.http.requests[0].url));
+    QVERIFY2(w.http.requests[1].url.startsWith(QLatin1String("https://127.0.0.1:9443/")),
+             qPrintable(w.http.requests[1].url));
+    for (const HttpRequest &request : std::as_const(w.http.requests)) {
+        QCOMPARE(request.userName, QStringLiteral("gate1"));
+        QCOMPARE(request.password, secret);
+    }
+    w.close();
 }
 
 QTEST_MAIN(TestSettings)
