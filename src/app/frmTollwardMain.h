@@ -237,21 +237,24 @@ private:
     // ago", a warning when a country has no members or the registry is older than a week.
     QLabel *lblRegistryInfo = nullptr;
 
-public:
+private:
     void RefreshRegistryInfo();
 
+public:
     // The data modules, created in main before the window so that they outlive it: grBook
     // shows the gate module's bookings, grReg the Australian registry module's members.
     void SetGateModule(TdmGate *gate);
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
 
+private:
     // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
-    // the sign-in rules over SignInScreen, then RenderSignIn shows the state. The booking
-    // benchmark times this handler alone, without the mouse events around it.
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
     void grBookCellClick();
     // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
     // the bookings calls it (Save, an updated record, a booking import, the records editor).
     void RefreshSignInCount();
+
+public:
     // Read only, for the tests and benchmarks: the sign-in state behind the page, as some of
     // it (no selection, the person's flags) shows on no control.
     const SignInState &SignInStateOnScreen() const { return m_signIn; }

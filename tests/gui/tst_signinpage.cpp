@@ -97,10 +97,6 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     // Counted over all bookings, not the one the filter showed at Save.
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
-    w.f.clock.time = w.f.clock.time.addDays(1);
-    win.RefreshSignInCount();
-    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
-             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
     // Idle again, ready for the next person.
     QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
     QVERIFY(win.SignInStateOnScreen().NoSelection);
@@ -110,6 +106,14 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QVERIFY(!control<QAction>(win, "acCancel")->isEnabled());
     QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->title(), QStringLiteral(" How was this person identified? "));
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(win, "Filter"));
+
+    // The next day the bookings imported again count afresh: Ann's sign-in is no longer today's.
+    w.f.clock.time = w.f.clock.time.addDays(1);
+    w.f.fileDialogs.answers = {w.f.programFolder() + QStringLiteral("bookings.csv")};
+    control<QPushButton>(win, "btnBrowse")->click();
+    QCOMPARE(w.complaints(), QStringList());
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 void TestSignInPage::lapsedMemberSignsInAsEventMember()
