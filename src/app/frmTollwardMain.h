@@ -92,12 +92,15 @@ private:
     bool CtrlDown = false;
 
 public:
-    // Folders always end with a separator.
+    // Folders always end with a separator. Read only; public for the tests and benchmarks,
+    // which find the files the window reads and writes by them.
     QString ProgramFolder() const;
     QString SettingsFileName() const;
     QString DataFolder() const;
     QString RegistryFileName() const;
     QString GateRecordsFileName() const;
+
+private:
     QString ReportsFolder(); // created with its parents when missing
     QString EventDocumentName() const;
     // Copies the file into the Backups folder beside it under a name no other backup has.
@@ -107,8 +110,10 @@ public:
     // The prefix letter chosen in cbxPrefix ("A" to "D").
     QString UniquePrefix() const;
 
+public:
     bool Started() const { return m_started; }
 
+private:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
@@ -259,7 +264,10 @@ public:
     // it (no selection, the person's flags) shows on no control.
     const SignInState &SignInStateOnScreen() const { return m_signIn; }
 
+private:
     GateIdentity SharedGateIdentity() const;
+
+public:
     // Null until start-up has begun to watch the folder.
     SharedGatesWatch *SharedGates() const { return m_sharedGates; }
 

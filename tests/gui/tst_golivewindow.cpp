@@ -3,6 +3,8 @@
 // in the summary, and the Sign-in page following the cleared records.
 #include "StewardWindow.h"
 #include "Undeletable.h"
+#include "WhileShown.h"
+#include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEdits.h"
 #include "util/mrvnzUtils.h"
 
@@ -400,8 +402,9 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kClearDone});
-    // The records editor opened, or the program started again, in the same second.
-    QVERIFY(win.BackupFile(w.gateFile()));
+    // The records editor opened in the same second makes a backup of its own.
+    QVERIFY(whileShown<TfmTollwardEdit>([&] { w.press(control<QPushButton>(win, "btnEditGateRecords")); },
+                                        [](TfmTollwardEdit &) {}));
 
     const auto recordsIn = [&](const QString &name) {
         TdmGate backup(w.f.prompter, w.f.shell);
@@ -409,6 +412,7 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
         return backup.cdsGate.RecordCount();
     };
     QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward.dat")), 1);
+    QVERIFY(QFileInfo::exists(backups + stamp + QStringLiteral(".Midwinter Feast.Tollward-2.dat")));
     QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward-2.dat")), 0);
     // The new edit log tells which backup holds the cleared records.
     const QList<QStringList> log = ReadGateEditLog(w.dataFolder() + QStringLiteral("TollwardEdits.csv"));

@@ -38,7 +38,6 @@ private slots:
     void backupAtStartup_data();
     void backupAtStartup();
     void backupFolderThatCannotBeMade();
-    void reportsFolderIsCreated();
     void aFailingStartupStepEndsTheSequence();
     void title_data();
     void title();
@@ -130,12 +129,14 @@ void TestMainWindow::backupAtStartup()
     }
     QCOMPARE(f.prompter.count(), 0);
 
-    // A second and a third backup in the same second keep the first and take the next names.
+    // Two more starts in the same second keep the first backup and take the next names.
     if (gateRecords) {
+        f.close();
         f.write(QStringLiteral("events/Tollward.dat"), "changed");
-        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
+        f.close();
         f.write(QStringLiteral("events/Tollward.dat"), "changed again");
-        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
         QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 3);
         QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
         const QString stem = backupName.chopped(4);
@@ -162,15 +163,6 @@ void TestMainWindow::backupFolderThatCannotBeMade()
                                                "records."));
     // Start-up went on to its end.
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - "));
-}
-
-void TestMainWindow::reportsFolderIsCreated()
-{
-    WindowFixture f;
-    TfmTollwardMain &w = f.create({QStringLiteral("a/b/Event.ini")});
-    const QString reports = w.ReportsFolder();
-    QCOMPARE(reports, f.programFolder() + QStringLiteral("a/b/Reports/"));
-    QVERIFY(QFileInfo(reports).isDir());
 }
 
 void TestMainWindow::aFailingStartupStepEndsTheSequence()
@@ -423,7 +415,6 @@ void TestMainWindow::eventDocument()
     f.write(QStringLiteral("Spring.rtf"), "{\\rtf1 Spring}");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QCOMPARE(w.EventDocumentName(), f.programFolder() + QStringLiteral("Midwinter.rtf"));
     QVERIFY(control<QPushButton>(w, "btnEventInfo")->isHidden());
     control<QLineEdit>(w, "edEventName")->setText(QStringLiteral("Spring"));
     QVERIFY(!control<QPushButton>(w, "btnEventInfo")->isHidden());

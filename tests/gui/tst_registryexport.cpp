@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <utility>
@@ -98,6 +99,7 @@ private slots:
     void failureOrCancelPutsEverythingBack_data();
     void failureOrCancelPutsEverythingBack();
     void signInKeepsItsRecord();
+    void reportsFolderIsMadeBesideTheSettingsFile();
 };
 
 void TestRegistryExport::exportsTheVisibleMembers()
@@ -264,6 +266,22 @@ void TestRegistryExport::signInKeepsItsRecord()
     QCOMPARE(current(), QStringLiteral("101"));
     QCOMPARE(w.registry.cdsMembers.FieldByName(QStringLiteral("Member Number")).AsInteger(), 101);
     QVERIFY(window.SignInStateOnScreen().RegistryMatch);
+    w.close();
+}
+
+void TestRegistryExport::reportsFolderIsMadeBesideTheSettingsFile()
+{
+    // A settings file not there yet, in folders not there yet: the export offers the Reports
+    // folder of the settings file's folder, made when missing.
+    ExportWindow w;
+    w.http.nzBody = w.http.auBody; // the default hosts: both answered with members
+    QVERIFY(w.start({QStringLiteral("FETCH"), QStringLiteral("a/b/Event.ini")}));
+    QVERIFY(w.rows() > 0);
+    w.pressExportKeys(); // the save dialog cancelled
+    const QString reports = w.f.programFolder() + QStringLiteral("a/b/Reports/");
+    QCOMPARE(w.f.fileDialogs.asked, QStringList{"Export to comma-delimited file..."});
+    QCOMPARE(w.f.fileDialogs.folders, QStringList{reports});
+    QVERIFY(QFileInfo(reports).isDir());
     w.close();
 }
 

@@ -412,9 +412,9 @@ void TestSettings::prefixIndex()
     WindowFixture f;
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nUniqueSignInIDPrefix=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->UniquePrefix(), letter);
+    QCOMPARE(control<QComboBox>(*f.window, "cbxPrefix")->currentText(), letter);
     control<QComboBox>(*f.window, "cbxPrefix")->setCurrentIndex(1);
-    QCOMPARE(f.window->UniquePrefix(), QStringLiteral("B"));
+    QCOMPARE(control<QComboBox>(*f.window, "cbxPrefix")->currentText(), QStringLiteral("B"));
     f.close();
     QCOMPARE(IniFile::load(f.defaultSettingsFile())
                  .readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("UniqueSignInIDPrefix")),

@@ -400,7 +400,7 @@ private slots:
         w.pick(QStringLiteral("smith"));
         w.click("rgIDMethod_0");
         w.click("btnSaveSignin");
-        QVERIFY(QFile::exists(folder() + u'/' + PublishedRecordsFileName(win.SharedGateIdentity())));
+        QVERIFY(QFile::exists(folder() + u'/' + PublishedRecordsFileName(w.gate.SharedGatesIdentity())));
         const QString settings = w.f.defaultSettingsFile();
         w.f.close();
         const IniFile ini = IniFile::load(settings);

@@ -266,7 +266,11 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     QCOMPARE(control<QPushButton>(win, "btnUpdateGateRecord")->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              QStringLiteral("Signed in as A001 at %1 by JB").arg(w.f.clock.time.toString(QStringLiteral("hh:mm")))
-                 + TfmTollwardMain::AlreadySignedInText());
+                 + QStringLiteral("\r\nThis person is already signed in. If you need to edit their Car Reg or Gate "
+                                  "Notes, use the fields below.\r\n\r\nIf you need to edit different information, "
+                                  "ask the Gate steward to use the Gate Records button. If the steward is not "
+                                  "around, add the info to the Gate Notes field for now, and remember to tell them "
+                                  "later!"));
     QCOMPARE(control<QLineEdit>(win, "ledEditCarReg")->text(), QStringLiteral("ABC123"));
     QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
     control<QLineEdit>(win, "ledEditCarReg")->setText(QStringLiteral("XYZ999"));
