@@ -367,7 +367,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     // A file where the Backups folder should be: start-up has said so already.
     QVERIFY(QDir(w.dataFolder() + QStringLiteral("Backups")).removeRecursively());
     w.f.write(QStringLiteral("event/Backups"), "not a folder");
-    const QByteArray records = w.f.read(w.gateFile());
+    const QByteArray records = ReadFileBytes(w.gateFile());
     w.f.prompter.clear();
     w.f.prompter.answers = {true};
     GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
@@ -383,7 +383,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
                     + w.dataFolder() + "Backups\" is a file, not a folder.)\r\n"});
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QCOMPARE(w.gateIds(), (QStringList{"A001", "", ""}));
-    QCOMPARE(w.f.read(w.gateFile()), records);
+    QCOMPARE(ReadFileBytes(w.gateFile()), records);
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }

@@ -113,7 +113,7 @@ void TestInstalledLayout::startUpAndCloseWriteOnlyTheUsersFolder()
 
     QVERIFY(QFileInfo(w.user() + QStringLiteral("MembersTollward.dat")).isFile());
     QVERIFY(QFileInfo(w.user() + QStringLiteral("Backups")).isDir());
-    QVERIFY(w.f.read(w.user() + QStringLiteral("Tollward.INI")).contains("edEventName=Midwinter"));
+    QVERIFY(ReadFileBytes(w.user() + QStringLiteral("Tollward.INI")).contains("edEventName=Midwinter"));
     QCOMPARE(InstalledWindow::entries(w.bin()), QStringList());
     QCOMPARE(InstalledWindow::entries(w.shared()), QStringList{"Tollward.rtf"});
 }

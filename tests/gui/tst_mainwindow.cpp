@@ -121,7 +121,7 @@ void TestMainWindow::backupAtStartup()
     const QStringList made = QDir(backups).entryList(QDir::Files);
     QCOMPARE(made, backupName.isEmpty() ? QStringList() : QStringList{backupName});
     if (gateRecords) {
-        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + backupName), QByteArray("gate records"));
         // A copy of member data, whatever the umask lets others read.
         struct stat status {};
         QVERIFY(::stat(QFile::encodeName(backups + u'/' + backupName).constData(), &status) == 0);
@@ -138,10 +138,10 @@ void TestMainWindow::backupAtStartup()
         f.write(QStringLiteral("events/Tollward.dat"), "changed again");
         QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
         QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 3);
-        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + backupName), QByteArray("gate records"));
         const QString stem = backupName.chopped(4);
-        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-2.dat")), QByteArray("changed"));
-        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-3.dat")), QByteArray("changed again"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + stem + QStringLiteral("-2.dat")), QByteArray("changed"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + stem + QStringLiteral("-3.dat")), QByteArray("changed again"));
         QCOMPARE(f.prompter.count(), 0);
     }
 }
@@ -307,12 +307,10 @@ void TestMainWindow::theBuildPutsTheHelpDocumentBesideTheProgram()
     const QString program = QStringLiteral(TOLLWARD_BINARY_DIR "/src/Tollward");
     if (!QFileInfo::exists(program))
         QSKIP("the Tollward program is not built");
-    QFile help(QFileInfo(program).path() + QStringLiteral("/Tollward.rtf"));
-    QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(help.fileName()));
-    const QByteArray text = help.readAll();
-    QFile source(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QCOMPARE(text, source.readAll());
+    const QString help = QFileInfo(program).path() + QStringLiteral("/Tollward.rtf");
+    const QByteArray text = ReadFileBytes(help);
+    QVERIFY2(!text.isEmpty(), qPrintable(help));
+    QCOMPARE(text, ReadExistingFileBytes(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf")));
     // A real RTF document: its header, groups that all close, the page's words.
     QVERIFY(text.startsWith("{\\rtf1\\ansi"));
     int depth = 0;

@@ -78,9 +78,9 @@ struct ExportWindow : RegistryWindow {
     QList<QStringList> exported(const QString &fileName)
     {
         bool wellFormed = false;
-        const QList<QStringList> records = readCsv(QString::fromUtf8(f.read(fileName)), &wellFormed);
+        const QList<QStringList> records = readCsv(QString::fromUtf8(ReadFileBytes(fileName)), &wellFormed);
         if (!wellFormed)
-            qWarning("not well-formed: %s", f.read(fileName).constData());
+            qWarning("not well-formed: %s", ReadFileBytes(fileName).constData());
         return wellFormed ? records : QList<QStringList>();
     }
 };
@@ -210,7 +210,7 @@ void TestRegistryExport::valuesReadBackAsWritten()
     QCOMPARE(records[1].size(), 35);
     QCOMPARE(records[1][0], QStringLiteral("104"));
     QCOMPARE(records[1][records[0].indexOf(field)], value);
-    QVERIFY(QString::fromUtf8(w.f.read(fileName)).contains(written));
+    QVERIFY(QString::fromUtf8(ReadFileBytes(fileName)).contains(written));
     QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), QStringLiteral("Exported 1 records to ") + fileName);
     w.close();
 }

@@ -111,7 +111,7 @@ void TestSettings::firstStartWithoutSettingsFile()
     QVERIFY(ini.hasKey(window, QStringLiteral("cbPassive")));
     QVERIFY(ini.hasKey(window, QStringLiteral("edFTPPassword")));
     // The settings file's bytes are CR LF lines.
-    const QByteArray bytes = f.read(f.defaultSettingsFile());
+    const QByteArray bytes = ReadFileBytes(f.defaultSettingsFile());
     QCOMPARE(bytes.count("\r\n"), bytes.count("\n"));
 }
 
@@ -132,7 +132,7 @@ void TestSettings::handEditedContentSurvivesARun()
     QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter 2025"));
     f.close();
 
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY2(after.startsWith(rules), after.constData());
     QVERIFY(after.contains("\r\nMy Own Key=kept as is \r\n"));
     QVERIFY(after.contains("\r\nedEventName=Midwinter 2025\r\n"));
@@ -168,7 +168,7 @@ void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
     QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
     f.close();
 
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY(after.startsWith(utf16 == QStringConverter::Utf16LE ? "\xff\xfe" : "\xfe\xff"));
     QCOMPARE(after.size() % 2, 0);
     QStringDecoder decoder(utf16, QStringConverter::Flag::Stateless);
@@ -216,7 +216,7 @@ void TestSettings::unreadableFileIsLeftAsItWas()
     if (folder)
         QVERIFY(QFileInfo(f.defaultSettingsFile()).isDir());
     else
-        QCOMPARE(f.read(f.defaultSettingsFile()), bytes);
+        QCOMPARE(ReadFileBytes(f.defaultSettingsFile()), bytes);
 }
 
 void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
@@ -230,7 +230,7 @@ void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
     const QByteArray broken = encode(text, QStringConverter::Utf16BE).chopped(1);
     f.write(QStringLiteral("Tollward.INI"), broken);
     f.close();
-    QCOMPARE(f.read(f.defaultSettingsFile()), broken);
+    QCOMPARE(ReadFileBytes(f.defaultSettingsFile()), broken);
     const QStringList errors = f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(QLatin1String("not changed")));
@@ -267,7 +267,7 @@ void TestSettings::blanksAroundTheEqualsSign()
     f.close();
 
     // What the program writes takes the form key=value; the rules stay as the steward wrote them.
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY2(after.startsWith("[TfmTollwardMain]\r\ncbHideSignIns=TRUE\r\nedRawBookingsInfo=b.csv\r\n"
                               "edEventName=Midwinter 2025\r\n"),
              after.constData());
