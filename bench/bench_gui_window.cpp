@@ -21,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -238,7 +239,9 @@ void BM_BookingSelected(benchmark::State &state)
         filter->setText(typed[n++ % 2]);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        window.grBookCellClick();
+        // Enter in the filter box picks the grid's current row, as gate staff pick the one booking left.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(filter, &enter);
         QCoreApplication::processEvents();
         if (window.SignInStateOnScreen().NoSelection) {
             state.SkipWithError("no booking was picked");

@@ -62,10 +62,15 @@ public:
                     QWidget *parent = nullptr);
     ~TfmTollwardMain() override;
 
-    // The booking line list the window owns.
-    QStringList BookingLines;
+    // Read only, for the tests: the booking lines as read, with the line of a walk-up while it
+    // is entered; no control shows them.
+    const QStringList &BookingLinesRead() const { return BookingLines; }
     // The booking rule sections of the settings file, as read with it; no control shows them.
     const BookingRules &Rules() const { return m_bookingRules; }
+
+private:
+    // The booking line list the window owns.
+    QStringList BookingLines;
 
     // [MiscSettings] values read with the settings file (registry hosts, sites, CA file).
     MiscSettings Misc;
@@ -86,12 +91,16 @@ public:
     bool ShiftDown = false;
     bool CtrlDown = false;
 
-    // Folders always end with a separator.
+public:
+    // Folders always end with a separator. Read only; public for the tests and benchmarks,
+    // which find the files the window reads and writes by them.
     QString ProgramFolder() const;
     QString SettingsFileName() const;
     QString DataFolder() const;
     QString RegistryFileName() const;
     QString GateRecordsFileName() const;
+
+private:
     QString ReportsFolder(); // created with its parents when missing
     QString EventDocumentName() const;
     // Copies the file into the Backups folder beside it under a name no other backup has.
@@ -101,8 +110,10 @@ public:
     // The prefix letter chosen in cbxPrefix ("A" to "D").
     QString UniquePrefix() const;
 
+public:
     bool Started() const { return m_started; }
 
+private:
     // The already-signed-in panel's text.
     static QString AlreadySignedInText();
 
@@ -231,26 +242,32 @@ private:
     // ago", a warning when a country has no members or the registry is older than a week.
     QLabel *lblRegistryInfo = nullptr;
 
-public:
+private:
     void RefreshRegistryInfo();
 
+public:
     // The data modules, created in main before the window so that they outlive it: grBook
     // shows the gate module's bookings, grReg the Australian registry module's members.
     void SetGateModule(TdmGate *gate);
     void SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry);
 
+private:
     // The Sign-in page (frmTollwardMainSignIn.cpp): its handlers forward each event to
-    // the sign-in rules over SignInScreen, then RenderSignIn shows the state. The booking
-    // benchmark times this handler alone, without the mouse events around it.
+    // the sign-in rules over SignInScreen, then RenderSignIn shows the state.
     void grBookCellClick();
     // Counts the sign-ins again for lblSignInCount; whatever changes the gate records or
     // the bookings calls it (Save, an updated record, a booking import, the records editor).
     void RefreshSignInCount();
+
+public:
     // Read only, for the tests and benchmarks: the sign-in state behind the page, as some of
     // it (no selection, the person's flags) shows on no control.
     const SignInState &SignInStateOnScreen() const { return m_signIn; }
 
+private:
     GateIdentity SharedGateIdentity() const;
+
+public:
     // Null until start-up has begun to watch the folder.
     SharedGatesWatch *SharedGates() const { return m_sharedGates; }
 

@@ -6,6 +6,7 @@
 #include "FakeShell.h"
 #include "FakeVersionInfo.h"
 #include "FixedClock.h"
+#include "TestFiles.h"
 #include "app/frmTollwardMain.h"
 
 #include <QDir>
@@ -91,12 +92,6 @@ public:
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(name));
         file.write(bytes);
-    }
-
-    QByteArray read(const QString &fileName) const
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Creates the window without showing it.

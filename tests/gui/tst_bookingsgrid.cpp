@@ -160,7 +160,7 @@ void TestBookingsGrid::browseImportsTheChosenFile()
     QCOMPARE(f.fileDialogs.folders, QStringList{w.DataFolder()});
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edRawBookingsInfo"))->text(), QStringLiteral("later.csv"));
     QCOMPARE(names(w.findChild<QTableView *>(QStringLiteral("grBook"))), QStringList{"Di Ray"});
-    QCOMPARE(w.BookingLines.size(), 2);
+    QCOMPARE(w.BookingLinesRead().size(), 2);
     QVERIFY(w.windowTitle().endsWith(QStringLiteral("   (1 bookings)")));
     QCOMPARE(QDir::currentPath(), before);
 

@@ -3,6 +3,7 @@
 // demo files are made for the weekend of 20 June 2026, so the clock stands there.
 #include "../SignInFixtures.h"
 #include "RegistryWindow.h"
+#include "TestFiles.h"
 #include "WhileShown.h"
 #include "dialogs/frmTollwardAffiliate.h"
 #include "dialogs/frmTollwardCasual.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +22,10 @@
 
 namespace {
 
+// A file of the demo event, which every case here needs.
 QByteArray demoFile(const char *name)
 {
-    QFile file(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadExistingFileBytes(QStringLiteral(TOLLWARD_SOURCE_DIR "/demo/") + QLatin1String(name));
 }
 
 QString focusName()

@@ -56,7 +56,7 @@ void TestExpiredWindow::reportIsWrittenBesideTheEventAndOpened()
     QCOMPARE(w.told(FakePrompter::Question), QStringList{kFetchQuestion});
     QCOMPARE(w.f.prompter.count(), 1);
     QCOMPARE(w.http.requests.size(), 0);
-    const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
+    const QString text = QString::fromUtf8(ReadFileBytes(reportFile(w)));
     QVERIFY2(text.contains(QLatin1String("overseas, i.e. not found in the MRVNZ & MRVA Registries.)\r\n\r\n\r\n"
                                          "ann@example.org,101\r\n\r\n== Suggested email text:\r\n")),
              qPrintable(text));
@@ -109,7 +109,7 @@ void TestExpiredWindow::fetchFirstWhenAsked()
     // The download's members carry no expiry date: all of them count as lapsed.
     QCOMPARE(w.http.requests.size(), 2);
     QCOMPARE(w.told(FakePrompter::Information), QStringList{});
-    const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
+    const QString text = QString::fromUtf8(ReadFileBytes(reportFile(w)));
     QVERIFY2(text.contains(QLatin1String("\r\n\r\n\r\nann@example.org,101\r\ncy@example.org,103\r\n\r\n== Suggested")),
              qPrintable(text));
 }
@@ -141,7 +141,7 @@ void TestExpiredWindow::filterBoxNarrowsTheBookingsExamined()
     QTest::keyClicks(control<QLineEdit>(w.window(), "Filter"), QStringLiteral("osmium"));
     w.f.prompter.clear();
     w.press(control<QPushButton>(w.window(), "btnExpired"));
-    const QString text = QString::fromUtf8(w.f.read(reportFile(w)));
+    const QString text = QString::fromUtf8(ReadFileBytes(reportFile(w)));
     QVERIFY2(text.contains(QLatin1String("\r\n\r\n\r\nbob@example.org,77\r\n\r\n== Suggested")), qPrintable(text));
 }
 

@@ -139,7 +139,7 @@ void TestGateEditor::loop()
 
     EditorFixture f;
     QVERIFY(f.startWithRecords());
-    const QByteArray before = f.read(f.gateFile());
+    const QByteArray before = ReadFileBytes(f.gateFile());
     f.prompter.answers = answers;
     QList<Step> steps;
     for (const QString &s : showings)
@@ -151,7 +151,7 @@ void TestGateEditor::loop()
              questions - int(showings.join(u';').count(QLatin1String("delete "))));
     QCOMPARE(f.storedNames(), stored);
     if (log.isEmpty())
-        QCOMPARE(f.read(f.gateFile()), before);
+        QCOMPARE(ReadFileBytes(f.gateFile()), before);
     QCOMPARE(logSummary(f.logFile()), log);
     // What the table holds after the editor is what the file holds.
     QStringList inTable;
@@ -164,7 +164,7 @@ void TestGateEditor::loop()
     const QStringList backups = QDir(f.programFolder() + "Backups").entryList(QDir::Files, QDir::Name);
     QCOMPARE(backups, (QStringList{stamp + ".Midwinter.Tollward-2.dat", stamp + ".Midwinter.Tollward.dat"}));
     for (const QString &backup : backups)
-        QCOMPARE(f.read(f.programFolder() + "Backups/" + backup), before);
+        QCOMPARE(ReadFileBytes(f.programFolder() + "Backups/" + backup), before);
     QCOMPARE(f.window->findChild<TfmTollwardEdit *>(), nullptr);
 }
 
@@ -590,7 +590,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
         b.AppendGateRecord(editorGateLine("05/03/2025 09:40", "B12", "Ann Smith", "25.00", "Cash", ""));
         b.AppendGateRecord(editorGateLine("05/03/2025 09:00", "Casual77", "Di Ames", "20.00", "Cash", ""));
     }
-    const QByteArray own = f.read(f.gateFile());
+    const QByteArray own = ReadFileBytes(f.gateFile());
     f.fileDialogs.answers = {other};
     const int shown = f.runEditorFrom(
         control<QPushButton>(*f.window, "btnCombineGateRecords"), {[&](TfmTollwardEdit &viewer) {
@@ -624,7 +624,7 @@ void TestGateEditor::combinedRecordsAreShownReadOnlyAndExported()
     QVERIFY(lines[2].startsWith("\"A001\""));
     QVERIFY(lines[6].startsWith("\"B002\""));
     // This computer's records are as they were, in the file and in the table.
-    QCOMPARE(f.read(f.gateFile()), own);
+    QCOMPARE(ReadFileBytes(f.gateFile()), own);
     QCOMPARE(f.gate.cdsGate.RecordCount(), 3);
     QVERIFY(!QFile::exists(f.logFile()));
     QCOMPARE(f.fileDialogs.folders, QStringList{f.programFolder()});
@@ -659,7 +659,7 @@ void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
     QVERIFY(f.startWithRecords());
     QVERIFY(QDir(f.programFolder() + "Backups").removeRecursively());
     f.write("Backups", "not a folder");
-    const QByteArray before = f.read(f.gateFile());
+    const QByteArray before = ReadFileBytes(f.gateFile());
     QCOMPARE(f.runEditor({stepFor("delete Ann Smith;save")}), 0);
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
@@ -669,7 +669,7 @@ void TestGateEditor::withoutABackupTheEditorDoesNotOpen()
     QVERIFY2(warnings[0].endsWith("we'll help!\r\n\r\nThe gate records editor makes a backup before it opens, "
                                   "so it was not opened."),
              qPrintable(warnings[0]));
-    QCOMPARE(f.read(f.gateFile()), before);
+    QCOMPARE(ReadFileBytes(f.gateFile()), before);
     QCOMPARE(f.storedNames(), (QStringList{"Ann Smith", "Bob Osmium", "Cy Ng"}));
 }
 

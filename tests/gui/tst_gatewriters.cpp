@@ -59,7 +59,7 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
     QVERIFY(first.startWith(&firstGate, nullptr, nullptr));
     QCOMPARE(firstGate.AppendGateRecord(editorGateLine("05/03/2025 09:20", "B1", "Bob Osmium", "", "", "")),
              QStringLiteral("A002"));
-    const QByteArray settings = first.read(first.defaultSettingsFile());
+    const QByteArray settings = ReadFileBytes(first.defaultSettingsFile());
     const QStringList backups = folderEntries(first.programFolder() + QStringLiteral("Backups"));
     QCOMPARE(backups.size(), 1);
 
@@ -81,7 +81,7 @@ void TestGateWriters::aSecondWindowOnTheEventIsRefusedAndTheFirstKeepsEveryRecor
     QVERIFY(secondGate.GateFileName().isEmpty()); // never read the records
     second.window.reset();
 
-    QCOMPARE(first.read(first.defaultSettingsFile()), settings);
+    QCOMPARE(ReadFileBytes(first.defaultSettingsFile()), settings);
     QCOMPARE(folderEntries(first.programFolder() + QStringLiteral("Backups")), backups);
     // Within one process too, the file has one holder.
     GateFileLock another(gateFile);

@@ -3,6 +3,8 @@
 // in the summary, and the Sign-in page following the cleared records.
 #include "StewardWindow.h"
 #include "Undeletable.h"
+#include "WhileShown.h"
+#include "dialogs/frmTollwardEdit.h"
 #include "gate/GateEdits.h"
 #include "util/mrvnzUtils.h"
 
@@ -159,7 +161,7 @@ void TestGoLiveWindow::steps()
     QCOMPARE(QFileInfo::exists(w.f.programFolder() + QStringLiteral("PrunedBookings.csv")), !csvRemoved);
     QCOMPARE(QFileInfo::exists(w.scrambledCopy()), csvRemoved);
     if (csvRemoved)
-        QCOMPARE(LoadLinesFile(w.scrambledCopy()), win.BookingLines);
+        QCOMPARE(LoadLinesFile(w.scrambledCopy()), win.BookingLinesRead());
     QCOMPARE(w.http.requests.size(), downloads);
     if (downloads)
         QCOMPARE(control<QLabel>(win, "Status")->text(), QStringLiteral("Fetched 5 records (done!)"));
@@ -245,7 +247,7 @@ void TestGoLiveWindow::missingCsvWritesTheCopyWithoutTheMessage()
     w.press(control<QPushButton>(w.window(), "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kRemoveDone});
-    QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLines);
+    QCOMPARE(LoadLinesFile(w.scrambledCopy()), w.window().BookingLinesRead());
 }
 
 void TestGoLiveWindow::aCopyThatCannotBeDeletedIsNamed()
@@ -365,7 +367,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
     // A file where the Backups folder should be: start-up has said so already.
     QVERIFY(QDir(w.dataFolder() + QStringLiteral("Backups")).removeRecursively());
     w.f.write(QStringLiteral("event/Backups"), "not a folder");
-    const QByteArray records = w.f.read(w.gateFile());
+    const QByteArray records = ReadFileBytes(w.gateFile());
     w.f.prompter.clear();
     w.f.prompter.answers = {true};
     GoLiveDialogDriver driver({QStringLiteral("cbRemoveUnencryptedBookings"), QStringLiteral("cbFetchData")});
@@ -381,7 +383,7 @@ void TestGoLiveWindow::withoutABackupNothingIsCleared()
                     + w.dataFolder() + "Backups\" is a file, not a folder.)\r\n"});
     QCOMPARE(w.gate.cdsGate.RecordCount(), 1);
     QCOMPARE(w.gateIds(), (QStringList{"A001", "", ""}));
-    QCOMPARE(w.f.read(w.gateFile()), records);
+    QCOMPARE(ReadFileBytes(w.gateFile()), records);
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }
@@ -400,8 +402,9 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
     w.press(control<QPushButton>(win, "btnGoLive"));
     QVERIFY(driver.seen);
     QCOMPARE(w.told(FakePrompter::Information), QStringList{kHeading + kClearDone});
-    // The records editor opened, or the program started again, in the same second.
-    QVERIFY(win.BackupFile(w.gateFile()));
+    // The records editor opened in the same second makes a backup of its own.
+    QVERIFY(whileShown<TfmTollwardEdit>([&] { w.press(control<QPushButton>(win, "btnEditGateRecords")); },
+                                        [](TfmTollwardEdit &) {}));
 
     const auto recordsIn = [&](const QString &name) {
         TdmGate backup(w.f.prompter, w.f.shell);
@@ -409,6 +412,7 @@ void TestGoLiveWindow::goLivesBackupOutlastsTheNextInTheSameSecond()
         return backup.cdsGate.RecordCount();
     };
     QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward.dat")), 1);
+    QVERIFY(QFileInfo::exists(backups + stamp + QStringLiteral(".Midwinter Feast.Tollward-2.dat")));
     QCOMPARE(recordsIn(stamp + QStringLiteral(".Midwinter Feast.Tollward-2.dat")), 0);
     // The new edit log tells which backup holds the cleared records.
     const QList<QStringList> log = ReadGateEditLog(w.dataFolder() + QStringLiteral("TollwardEdits.csv"));

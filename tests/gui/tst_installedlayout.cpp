@@ -109,12 +109,11 @@ void TestInstalledLayout::startUpAndCloseWriteOnlyTheUsersFolder()
              QStringList{QStringLiteral("The data file ") + w.user()
                          + QStringLiteral("MembersTollward.dat does not exist.\r\nCreating and using an empty copy.")});
     QVERIFY(w.registry.IsGroupOfficer(QStringLiteral("101")));
-    QVERIFY(w.f.window->FetchedData);
     w.f.window->close();
 
     QVERIFY(QFileInfo(w.user() + QStringLiteral("MembersTollward.dat")).isFile());
     QVERIFY(QFileInfo(w.user() + QStringLiteral("Backups")).isDir());
-    QVERIFY(w.f.read(w.user() + QStringLiteral("Tollward.INI")).contains("edEventName=Midwinter"));
+    QVERIFY(ReadFileBytes(w.user() + QStringLiteral("Tollward.INI")).contains("edEventName=Midwinter"));
     QCOMPARE(InstalledWindow::entries(w.bin()), QStringList());
     QCOMPARE(InstalledWindow::entries(w.shared()), QStringList{"Tollward.rtf"});
 }

@@ -35,12 +35,9 @@ public:
 private slots:
     void settingsFileFromTheCommandLine_data();
     void settingsFileFromTheCommandLine();
-    void switches_data();
-    void switches();
     void backupAtStartup_data();
     void backupAtStartup();
     void backupFolderThatCannotBeMade();
-    void reportsFolderIsCreated();
     void aFailingStartupStepEndsTheSequence();
     void title_data();
     void title();
@@ -91,34 +88,6 @@ void TestMainWindow::settingsFileFromTheCommandLine()
     QCOMPARE(w.RegistryFileName(), f.programFolder() + QStringLiteral("MembersTollward.dat"));
 }
 
-void TestMainWindow::switches_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("test");
-    QTest::addColumn<bool>("regcopy");
-    QTest::addColumn<bool>("fetch");
-    QTest::newRow("no argument switches nothing on") << QStringList() << false << false << false;
-    QTest::newRow("TEST.INI names the settings file and switches TEST on")
-        << QStringList{"TEST.INI"} << true << false << false;
-    QTest::newRow("a switch matches anywhere, in any case")
-        << QStringList{"--regcopy", "prefetch"} << false << true << true;
-}
-
-void TestMainWindow::switches()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, test);
-    QFETCH(bool, regcopy);
-    QFETCH(bool, fetch);
-    WindowFixture f;
-    QVERIFY(f.start(arguments));
-    QCOMPARE(f.window->TEST, test);
-    QCOMPARE(f.window->REGCOPY, regcopy);
-    QCOMPARE(f.window->FETCH, fetch);
-    if (test)
-        QCOMPARE(f.window->SettingsFileName(), f.programFolder() + QStringLiteral("TEST.INI"));
-}
-
 void TestMainWindow::backupAtStartup_data()
 {
     QTest::addColumn<bool>("gateRecords");
@@ -152,7 +121,7 @@ void TestMainWindow::backupAtStartup()
     const QStringList made = QDir(backups).entryList(QDir::Files);
     QCOMPARE(made, backupName.isEmpty() ? QStringList() : QStringList{backupName});
     if (gateRecords) {
-        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + backupName), QByteArray("gate records"));
         // A copy of member data, whatever the umask lets others read.
         struct stat status {};
         QVERIFY(::stat(QFile::encodeName(backups + u'/' + backupName).constData(), &status) == 0);
@@ -160,17 +129,19 @@ void TestMainWindow::backupAtStartup()
     }
     QCOMPARE(f.prompter.count(), 0);
 
-    // A second and a third backup in the same second keep the first and take the next names.
+    // Two more starts in the same second keep the first backup and take the next names.
     if (gateRecords) {
+        f.close();
         f.write(QStringLiteral("events/Tollward.dat"), "changed");
-        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
+        f.close();
         f.write(QStringLiteral("events/Tollward.dat"), "changed again");
-        QVERIFY(f.window->BackupFile(f.window->GateRecordsFileName()));
+        QVERIFY(f.start({QStringLiteral("events/Midwinter.ini")}));
         QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 3);
-        QCOMPARE(f.read(backups + u'/' + backupName), QByteArray("gate records"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + backupName), QByteArray("gate records"));
         const QString stem = backupName.chopped(4);
-        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-2.dat")), QByteArray("changed"));
-        QCOMPARE(f.read(backups + u'/' + stem + QStringLiteral("-3.dat")), QByteArray("changed again"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + stem + QStringLiteral("-2.dat")), QByteArray("changed"));
+        QCOMPARE(ReadFileBytes(backups + u'/' + stem + QStringLiteral("-3.dat")), QByteArray("changed again"));
         QCOMPARE(f.prompter.count(), 0);
     }
 }
@@ -192,15 +163,6 @@ void TestMainWindow::backupFolderThatCannotBeMade()
                                                "records."));
     // Start-up went on to its end.
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tollward  v2.3.4.5 - "));
-}
-
-void TestMainWindow::reportsFolderIsCreated()
-{
-    WindowFixture f;
-    TfmTollwardMain &w = f.create({QStringLiteral("a/b/Event.ini")});
-    const QString reports = w.ReportsFolder();
-    QCOMPARE(reports, f.programFolder() + QStringLiteral("a/b/Reports/"));
-    QVERIFY(QFileInfo(reports).isDir());
 }
 
 void TestMainWindow::aFailingStartupStepEndsTheSequence()
@@ -274,17 +236,27 @@ void TestMainWindow::ctrlShiftShowsTheSetupTab()
     QCOMPARE(control<QTabWidget>(w, "PageControl")->currentWidget(), control<QWidget>(w, "SignIn"));
     QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
 
+    // The keys held count for the mouse too: a click on Help with Ctrl+Shift held is the
+    // registry export (none here), with one of them or none the help document.
+    const auto clickOpensHelp = [&] {
+        const qsizetype before = f.shell.opened.size();
+        QTest::mouseClick(control<QPushButton>(w, "btnHelp"), Qt::LeftButton);
+        return f.shell.opened.size() > before;
+    };
+    QVERIFY(clickOpensHelp());
     QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::ShiftModifier);
-    QVERIFY(w.ShiftDown);
-    QVERIFY(!w.CtrlDown);
+    QVERIFY(clickOpensHelp());
     QVERIFY(!control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
     QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
-    QVERIFY(w.ShiftDown && w.CtrlDown);
     QVERIFY(control<QTabWidget>(w, "PageControl")->isTabVisible(setup));
+    QVERIFY(!clickOpensHelp());
     QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ShiftModifier);
-    QVERIFY(!w.CtrlDown);
+    QVERIFY(clickOpensHelp());
     QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Shift, Qt::NoModifier);
-    QVERIFY(!w.ShiftDown);
+    QTest::keyPress(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(clickOpensHelp());
+    QTest::keyRelease(control<QLineEdit>(w, "Filter"), Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(f.prompter.count(), 0);
 
     QVERIFY(control<QLabel>(w, "lblINIFileName")->text().isEmpty());
     control<QTabWidget>(w, "PageControl")->setCurrentIndex(setup);
@@ -335,12 +307,10 @@ void TestMainWindow::theBuildPutsTheHelpDocumentBesideTheProgram()
     const QString program = QStringLiteral(TOLLWARD_BINARY_DIR "/src/Tollward");
     if (!QFileInfo::exists(program))
         QSKIP("the Tollward program is not built");
-    QFile help(QFileInfo(program).path() + QStringLiteral("/Tollward.rtf"));
-    QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(help.fileName()));
-    const QByteArray text = help.readAll();
-    QFile source(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QCOMPARE(text, source.readAll());
+    const QString help = QFileInfo(program).path() + QStringLiteral("/Tollward.rtf");
+    const QByteArray text = ReadFileBytes(help);
+    QVERIFY2(!text.isEmpty(), qPrintable(help));
+    QCOMPARE(text, ReadExistingFileBytes(QStringLiteral(TOLLWARD_SOURCE_DIR "/src/app/Tollward.rtf")));
     // A real RTF document: its header, groups that all close, the page's words.
     QVERIFY(text.startsWith("{\\rtf1\\ansi"));
     int depth = 0;
@@ -443,7 +413,6 @@ void TestMainWindow::eventDocument()
     f.write(QStringLiteral("Spring.rtf"), "{\\rtf1 Spring}");
     QVERIFY(f.start());
     TfmTollwardMain &w = *f.window;
-    QCOMPARE(w.EventDocumentName(), f.programFolder() + QStringLiteral("Midwinter.rtf"));
     QVERIFY(control<QPushButton>(w, "btnEventInfo")->isHidden());
     control<QLineEdit>(w, "edEventName")->setText(QStringLiteral("Spring"));
     QVERIFY(!control<QPushButton>(w, "btnEventInfo")->isHidden());

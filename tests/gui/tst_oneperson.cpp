@@ -199,9 +199,14 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
     QVERIFY(g.start());
     TfmTollwardMain &win = g.win();
     g.choose(QStringLiteral("Bob Osmium"));
-    const auto correctAmount = [&] {
-        win.ShiftDown = true;
+    // Shift held over a payment method corrects the amount instead.
+    const auto shiftClickCash = [&] {
+        QTest::keyPress(&win, Qt::Key_Shift, Qt::ShiftModifier);
         g.click("rgHowPaid_0");
+        QTest::keyRelease(&win, Qt::Key_Shift, Qt::NoModifier);
+    };
+    const auto correctAmount = [&] {
+        shiftClickCash();
         control<QLineEdit>(win, "ledOwedAmount")->selectAll();
         QTest::keyClicks(control<QLineEdit>(win, "ledOwedAmount"), QStringLiteral("5"));
         g.click("btnOwedOK");
@@ -220,15 +225,13 @@ void TestOnePerson::nothingOfThePreviousPersonReachesTheNext()
         correctAmount();
         g.click("rgHowPaid_0");
     } else if (left == u"owed panel") {
-        win.ShiftDown = true;
-        g.click("rgHowPaid_0");
+        shiftClickCash();
         QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
     } else if (left == u"eftpos panel") {
         control<QCheckBox>(win, "cbEFTPOSTransactionRequired")->setChecked(true);
         g.click("rgHowPaid_1");
         QVERIFY(control<QFrame>(win, "pnlEFTPOSTransaction")->isVisible());
     }
-    win.ShiftDown = false;
     if (move == u"up") {
         g.bookings()->setFocus();
         QTest::keyClick(g.bookings(), Qt::Key_Up);

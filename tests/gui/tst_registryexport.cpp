@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <utility>
@@ -77,9 +78,9 @@ struct ExportWindow : RegistryWindow {
     QList<QStringList> exported(const QString &fileName)
     {
         bool wellFormed = false;
-        const QList<QStringList> records = readCsv(QString::fromUtf8(f.read(fileName)), &wellFormed);
+        const QList<QStringList> records = readCsv(QString::fromUtf8(ReadFileBytes(fileName)), &wellFormed);
         if (!wellFormed)
-            qWarning("not well-formed: %s", f.read(fileName).constData());
+            qWarning("not well-formed: %s", ReadFileBytes(fileName).constData());
         return wellFormed ? records : QList<QStringList>();
     }
 };
@@ -98,6 +99,7 @@ private slots:
     void failureOrCancelPutsEverythingBack_data();
     void failureOrCancelPutsEverythingBack();
     void signInKeepsItsRecord();
+    void reportsFolderIsMadeBesideTheSettingsFile();
 };
 
 void TestRegistryExport::exportsTheVisibleMembers()
@@ -208,7 +210,7 @@ void TestRegistryExport::valuesReadBackAsWritten()
     QCOMPARE(records[1].size(), 35);
     QCOMPARE(records[1][0], QStringLiteral("104"));
     QCOMPARE(records[1][records[0].indexOf(field)], value);
-    QVERIFY(QString::fromUtf8(w.f.read(fileName)).contains(written));
+    QVERIFY(QString::fromUtf8(ReadFileBytes(fileName)).contains(written));
     QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), QStringLiteral("Exported 1 records to ") + fileName);
     w.close();
 }
@@ -264,6 +266,22 @@ void TestRegistryExport::signInKeepsItsRecord()
     QCOMPARE(current(), QStringLiteral("101"));
     QCOMPARE(w.registry.cdsMembers.FieldByName(QStringLiteral("Member Number")).AsInteger(), 101);
     QVERIFY(window.SignInStateOnScreen().RegistryMatch);
+    w.close();
+}
+
+void TestRegistryExport::reportsFolderIsMadeBesideTheSettingsFile()
+{
+    // A settings file not there yet, in folders not there yet: the export offers the Reports
+    // folder of the settings file's folder, made when missing.
+    ExportWindow w;
+    w.http.nzBody = w.http.auBody; // the default hosts: both answered with members
+    QVERIFY(w.start({QStringLiteral("FETCH"), QStringLiteral("a/b/Event.ini")}));
+    QVERIFY(w.rows() > 0);
+    w.pressExportKeys(); // the save dialog cancelled
+    const QString reports = w.f.programFolder() + QStringLiteral("a/b/Reports/");
+    QCOMPARE(w.f.fileDialogs.asked, QStringList{"Export to comma-delimited file..."});
+    QCOMPARE(w.f.fileDialogs.folders, QStringList{reports});
+    QVERIFY(QFileInfo(reports).isDir());
     w.close();
 }
 

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using registrylines::au;
 using registrylines::auMember;
@@ -140,8 +141,15 @@ void TestRegistryFetchWindow::registryLineTellsMembersAndAge()
         control<QPushButton>(*w.f.window, "btnFetch")->click();
         QCOMPARE(line->text(), QStringLiteral("Registry: 3 AU, 2 NZ, fetched just now"));
         QVERIFY(!inWarningColour(line));
+        // A fetch cancelled three hours later keeps the registry and the date of the last one.
         w.f.clock.time = fetchedAt.addSecs(3 * 3600);
-        w.f.window->RefreshRegistryInfo();
+        bool cancelled = false;
+        w.http.duringGet = [&] {
+            if (!std::exchange(cancelled, true))
+                QTest::mouseClick(control<QPushButton>(*w.f.window, "btnFetchCancel"), Qt::LeftButton);
+        };
+        control<QPushButton>(*w.f.window, "btnFetch")->click();
+        QVERIFY(cancelled);
         QCOMPARE(line->text(), QStringLiteral("Registry: 3 AU, 2 NZ, fetched 3 hours ago"));
         const QString file = w.registryFile();
         w.close();

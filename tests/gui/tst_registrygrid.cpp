@@ -63,6 +63,10 @@ void TestRegistryGrid::startUp_data()
     QTest::newRow("without FETCH the registry starts empty and is not written") << QStringList{} << 0 << QString();
     QTest::newRow("FETCH fills the grid at start-up and the file at close") << QStringList{"FETCH"} << 5 << "master";
     QTest::newRow("TEST asks for the test data sets") << QStringList{"FETCH", "TEST"} << 5 << "masterTEST";
+    QTest::newRow("a switch matches anywhere in an argument, in any case")
+        << QStringList{"prefetch", "--Test"} << 5 << "masterTEST";
+    QTest::newRow("TEST.INI names the settings file and switches TEST on")
+        << QStringList{"FETCH", "TEST.INI"} << 5 << "masterTEST";
 }
 
 void TestRegistryGrid::startUp()
@@ -71,6 +75,9 @@ void TestRegistryGrid::startUp()
     QFETCH(int, rows);
     QFETCH(QString, dataSet);
     RegistryWindow w;
+    if (arguments.contains(QStringLiteral("TEST.INI"))) {
+        QVERIFY(QFile::rename(w.f.defaultSettingsFile(), w.f.programFolder() + QStringLiteral("TEST.INI")));
+    }
     QVERIFY(w.start(arguments));
     QTableView *grid = w.grid();
     QCOMPARE(w.rows(), rows);
@@ -84,7 +91,6 @@ void TestRegistryGrid::startUp()
              QStringList{QStringLiteral("The data file ") + w.registryFile()
                          + QStringLiteral(" does not exist.\r\nCreating and using an empty copy.")});
     const bool fetched = rows > 0;
-    QCOMPARE(w.f.window->FetchedData, fetched);
     QCOMPARE(control<QTimer>(*w.f.window, "FetchBlinkTimer")->isActive(), !fetched);
     if (fetched) {
         QCOMPARE(control<QLabel>(*w.f.window, "Status")->text(), QStringLiteral("Fetched 5 records (done!)"));
@@ -142,10 +148,12 @@ void TestRegistryGrid::fetchButtonStopsTheBlinking()
     QVERIFY(!control<QTimer>(*w.f.window, "FetchBlinkTimer")->isActive());
     QCOMPARE(w.caption(), QColor(Qt::black));
     QCOMPARE(w.rows(), 5);
-    QVERIFY(w.f.window->FetchedData);
     QTest::qWait(1000);
     QCOMPARE(w.caption(), QColor(Qt::black));
+    // The fetch brought records: the registry is written at close.
+    const QString file = w.registryFile();
     w.close();
+    QVERIFY(QFile::exists(file));
 }
 
 void TestRegistryGrid::newZealandFailureIsShownAndNothingIsWritten()
@@ -160,7 +168,6 @@ void TestRegistryGrid::newZealandFailureIsShownAndNothingIsWritten()
     QVERIFY2(errors[0].startsWith(QStringLiteral("Error 7 (7/Failed to connect) when trying to open URL: nz.test/")),
              qPrintable(errors[0]));
     QCOMPARE(w.rows(), 3); // the Australian part stays
-    QVERIFY(!w.f.window->FetchedData);
     QVERIFY(control<QLabel>(*w.f.window, "Status")->text().endsWith(QStringLiteral("......")));
     const QString file = w.registryFile();
     w.close();
@@ -281,12 +288,17 @@ void TestRegistryGrid::cancelEndsTheFetchAndNothingElseGetsThrough()
     QCOMPARE(w.f.prompter.count(), 1);
     QCOMPARE(w.rows(), 5);
     QVERIFY(!w.column(w.grid(), 3).contains(QStringLiteral("901")));
-    QVERIFY(window.FetchedData); // as the first fetch left it
     QVERIFY(!control<QStatusBar>(window, "sbFetch")->isVisible());
     // Input reaches the window again.
     QTest::keyClicks(control<QLineEdit>(window, "Filter"), "smi");
     QCOMPARE(w.rows(), 2);
+    // The registry the first fetch brought is written at close, without the cancelled one's.
+    const QString file = w.registryFile();
     w.close();
+    TClientDataSet saved;
+    FakePrompter prompter;
+    LoadTableFile(saved, file, prompter);
+    QCOMPARE(saved.RecordCount(), 5);
 }
 
 void TestRegistryGrid::fetchClearsTheFilterOfBothGrids()
@@ -547,6 +559,8 @@ void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy_data()
     // No mobile number: two spaces between the society name and the e-mail.
     QTest::newRow("with REGCOPY the contact, each field followed by a space")
         << QStringList{"FETCH", "REGCOPY"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
+    QTest::newRow("REGCOPY matches anywhere in an argument, in any case")
+        << QStringList{"FETCH", "--regcopy"} << "Ann Smith Lady Ann  ann@example.org 1 High St Suburbia 2000";
 }
 
 void TestRegistryGrid::doubleClickCopiesTheContactWithRegcopy()

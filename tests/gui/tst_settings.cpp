@@ -1,5 +1,6 @@
 // The settings file as the window reads and writes it.
 #include "OffscreenScreen.h"
+#include "RegistryWindow.h"
 #include "WindowFixture.h"
 #include "gate/dmTollward.h"
 #include "util/IniFile.h"
@@ -52,6 +53,7 @@ private slots:
     void windowPosition();
     void layoutKeysRestoreAndSave();
     void passwordsAreStoredRotated();
+    void registryFetchUsesTheSettings();
     void prefixIndex_data();
     void prefixIndex();
     void countrySwitchByAClick();
@@ -109,7 +111,7 @@ void TestSettings::firstStartWithoutSettingsFile()
     QVERIFY(ini.hasKey(window, QStringLiteral("cbPassive")));
     QVERIFY(ini.hasKey(window, QStringLiteral("edFTPPassword")));
     // The settings file's bytes are CR LF lines.
-    const QByteArray bytes = f.read(f.defaultSettingsFile());
+    const QByteArray bytes = ReadFileBytes(f.defaultSettingsFile());
     QCOMPARE(bytes.count("\r\n"), bytes.count("\n"));
 }
 
@@ -130,7 +132,7 @@ void TestSettings::handEditedContentSurvivesARun()
     QCOMPARE(control<QLineEdit>(*f.window, "edEventName")->text(), QStringLiteral("Midwinter 2025"));
     f.close();
 
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY2(after.startsWith(rules), after.constData());
     QVERIFY(after.contains("\r\nMy Own Key=kept as is \r\n"));
     QVERIFY(after.contains("\r\nedEventName=Midwinter 2025\r\n"));
@@ -166,7 +168,7 @@ void TestSettings::utf16FileIsReadAndWrittenBackAsUtf16()
     QCOMPARE(f.prompter.texts(FakePrompter::Error), QStringList{});
     f.close();
 
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY(after.startsWith(utf16 == QStringConverter::Utf16LE ? "\xff\xfe" : "\xfe\xff"));
     QCOMPARE(after.size() % 2, 0);
     QStringDecoder decoder(utf16, QStringConverter::Flag::Stateless);
@@ -214,7 +216,7 @@ void TestSettings::unreadableFileIsLeftAsItWas()
     if (folder)
         QVERIFY(QFileInfo(f.defaultSettingsFile()).isDir());
     else
-        QCOMPARE(f.read(f.defaultSettingsFile()), bytes);
+        QCOMPARE(ReadFileBytes(f.defaultSettingsFile()), bytes);
 }
 
 void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
@@ -228,7 +230,7 @@ void TestSettings::fileThatTurnsUnreadableDuringTheRunIsNotWritten()
     const QByteArray broken = encode(text, QStringConverter::Utf16BE).chopped(1);
     f.write(QStringLiteral("Tollward.INI"), broken);
     f.close();
-    QCOMPARE(f.read(f.defaultSettingsFile()), broken);
+    QCOMPARE(ReadFileBytes(f.defaultSettingsFile()), broken);
     const QStringList errors = f.prompter.texts(FakePrompter::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(QLatin1String("not changed")));
@@ -265,7 +267,7 @@ void TestSettings::blanksAroundTheEqualsSign()
     f.close();
 
     // What the program writes takes the form key=value; the rules stay as the steward wrote them.
-    const QByteArray after = f.read(f.defaultSettingsFile());
+    const QByteArray after = ReadFileBytes(f.defaultSettingsFile());
     QVERIFY2(after.startsWith("[TfmTollwardMain]\r\ncbHideSignIns=TRUE\r\nedRawBookingsInfo=b.csv\r\n"
                               "edEventName=Midwinter 2025\r\n"),
              after.constData());
@@ -348,7 +350,6 @@ void TestSettings::layoutKeysRestoreAndSave()
     QCOMPARE(control(w, "pnlTop")->height(), 200);
     QCOMPARE(control(w, "pnlRegistry")->width(), 450);
     QCOMPARE(control(w, "pnlDetails")->width(), 300);
-    QCOMPARE(w.FetchUser, QStringLiteral("gate1"));
     // The panels keep their sizes when the window changes size.
     w.resize(1200, 700);
     QTRY_COMPARE(control(w, "pnlTop")->height(), 200);
@@ -377,7 +378,6 @@ void TestSettings::passwordsAreStoredRotated()
                                                 + "\r\n[TfmTollwardMain]\r\nedMailPassword=" + stored.toUtf8()
                                                 + "\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->FetchPwd, secret);
     QCOMPARE(control<QLineEdit>(*f.window, "edMailPassword")->text(), secret);
     control<QLineEdit>(*f.window, "edFTPPassword")->setText(QStringLiteral("ftp secret"));
     f.close();
@@ -412,9 +412,9 @@ void TestSettings::prefixIndex()
     WindowFixture f;
     f.write(QStringLiteral("Tollward.INI"), "[TfmTollwardMain]\r\nUniqueSignInIDPrefix=" + stored.toUtf8() + "\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->UniquePrefix(), letter);
+    QCOMPARE(control<QComboBox>(*f.window, "cbxPrefix")->currentText(), letter);
     control<QComboBox>(*f.window, "cbxPrefix")->setCurrentIndex(1);
-    QCOMPARE(f.window->UniquePrefix(), QStringLiteral("B"));
+    QCOMPARE(control<QComboBox>(*f.window, "cbxPrefix")->currentText(), QStringLiteral("B"));
     f.close();
     QCOMPARE(IniFile::load(f.defaultSettingsFile())
                  .readString(QStringLiteral("TfmTollwardMain"), QStringLiteral("UniqueSignInIDPrefix")),
@@ -547,11 +547,31 @@ void TestSettings::miscSettingsAreApplied()
     f.write(QStringLiteral("Tollward.INI"), "[MiscSettings]\r\nSupportEmail=gate-help@example.net\r\n"
                                             "RegistryHostNZ=127.0.0.1:9443\r\n");
     QVERIFY(f.start());
-    QCOMPARE(f.window->Misc.registryHostNZ, QStringLiteral("127.0.0.1:9443"));
-    QCOMPARE(f.window->Misc.registryHostAU, QStringLiteral("registry.mrv.org.au"));
     const QStringList warnings = f.prompter.texts(FakePrompter::Warning);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings[0].contains(QLatin1String("contact gate-help@example.net - we'll help!")));
+}
+
+void TestSettings::registryFetchUsesTheSettings()
+{
+    RegistryWindow w;
+    const QString secret = QStringLiteral("Hunter2 pw");
+    w.f.write(QStringLiteral("Tollward.INI"), "[MiscSettings]\r\nRegistryHostNZ=127.0.0.1:9443\r\nFetchUser=gate1\r\n"
+                                              "FetchPwd="
+                                                  + RotateChars(secret, PasswordRotationOffset).toUtf8() + "\r\n");
+    QVERIFY(w.start({QStringLiteral("FETCH")}));
+    // The host named in the file, the other country's by default; the user and the
+    // password as they were before the file's rotation.
+    QCOMPARE(w.http.requests.size(), 2);
+    QVERIFY2(w.http.requests[0].url.startsWith(QLatin1String("https://registry.mrv.org.au/")),
+             qPrintable(w.http.requests[0].url));
+    QVERIFY2(w.http.requests[1].url.startsWith(QLatin1String("https://127.0.0.1:9443/")),
+             qPrintable(w.http.requests[1].url));
+    for (const HttpRequest &request : std::as_const(w.http.requests)) {
+        QCOMPARE(request.userName, QStringLiteral("gate1"));
+        QCOMPARE(request.password, secret);
+    }
+    w.close();
 }
 
 QTEST_MAIN(TestSettings)

@@ -53,9 +53,7 @@ struct PeerGate {
     void publish(const QString &folder, const QDateTime &now)
     {
         gate.SaveGateRecords(file());
-        QFile f(file());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        PublishGateRecords(folder, identity, f.readAll(), DateTimeFromQDateTime(now));
+        PublishGateRecords(folder, identity, ReadExistingFileBytes(file()), DateTimeFromQDateTime(now));
     }
     QString recordsFileIn(const QString &folder) const { return folder + u'/' + PublishedRecordsFileName(identity); }
 };
@@ -384,7 +382,7 @@ private slots:
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         const QString settings = w.f.defaultSettingsFile();
         w.f.close();
-        QVERIFY(!w.f.read(settings).contains("SharedGatesFolder"));
+        QVERIFY(!ReadFileBytes(settings).contains("SharedGatesFolder"));
     }
 
     void folderChosenOnTheSetupPageIsKept()
@@ -400,7 +398,7 @@ private slots:
         w.pick(QStringLiteral("smith"));
         w.click("rgIDMethod_0");
         w.click("btnSaveSignin");
-        QVERIFY(QFile::exists(folder() + u'/' + PublishedRecordsFileName(win.SharedGateIdentity())));
+        QVERIFY(QFile::exists(folder() + u'/' + PublishedRecordsFileName(w.gate.SharedGatesIdentity())));
         const QString settings = w.f.defaultSettingsFile();
         w.f.close();
         const IniFile ini = IniFile::load(settings);

@@ -1,6 +1,7 @@
 // The desktop shell as the program uses it: the opener command run with the document or
 // address as its one argument, and its exit status read as opened, file missing or no
 // application. A stand-in opener script records what it was given.
+#include "TestFiles.h"
 #include "platform/QtShell.h"
 
 #include <QElapsedTimer>
@@ -27,12 +28,10 @@ QString writeOpener(const QTemporaryDir &dir, int status, int sleepSeconds = 0)
     return name;
 }
 
+// None when the opener did not run.
 QStringList argumentsGiven(const QTemporaryDir &dir)
 {
-    QFile file(dir.filePath(QStringLiteral("arguments")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return ReadFileText(dir.filePath(QStringLiteral("arguments"))).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace

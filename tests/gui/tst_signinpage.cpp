@@ -97,10 +97,6 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     // Counted over all bookings, not the one the filter showed at Save.
     QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
              QStringLiteral("Signed in: 1 of 3 bookings (1 today), 0 walk-ups"));
-    w.f.clock.time = w.f.clock.time.addDays(1);
-    win.RefreshSignInCount();
-    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
-             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
     // Idle again, ready for the next person.
     QCOMPARE(control<QLineEdit>(win, "Filter")->text(), QString());
     QVERIFY(win.SignInStateOnScreen().NoSelection);
@@ -110,6 +106,14 @@ void TestSignInPage::currentMemberIsSignedInEndToEnd()
     QVERIFY(!control<QAction>(win, "acCancel")->isEnabled());
     QCOMPARE(control<QGroupBox>(win, "rgIDMethod")->title(), QStringLiteral(" How was this person identified? "));
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(win, "Filter"));
+
+    // The next day the bookings imported again count afresh: Ann's sign-in is no longer today's.
+    w.f.clock.time = w.f.clock.time.addDays(1);
+    w.f.fileDialogs.answers = {w.f.programFolder() + QStringLiteral("bookings.csv")};
+    control<QPushButton>(win, "btnBrowse")->click();
+    QCOMPARE(w.complaints(), QStringList());
+    QCOMPARE(control<QLabel>(win, "lblSignInCount")->text(),
+             QStringLiteral("Signed in: 1 of 3 bookings (0 today), 0 walk-ups"));
 }
 
 void TestSignInPage::lapsedMemberSignsInAsEventMember()
@@ -216,8 +220,10 @@ void TestSignInPage::shiftOnAPaymentCorrectsTheAmount()
     w.click("btnEventMember");
     QVERIFY(control<QGroupBox>(win, "rgHowPaid")->height() > 1);
 
-    win.ShiftDown = true;
+    // Shift held over a payment method, as gate staff correct the amount.
+    QTest::keyPress(&win, Qt::Key_Shift, Qt::ShiftModifier);
     w.click("rgHowPaid_0");
+    QTest::keyRelease(&win, Qt::Key_Shift, Qt::NoModifier);
     QVERIFY(control<QFrame>(win, "pnlOwedAmount")->isVisible());
     QCOMPARE(control<QLineEdit>(win, "ledOwedAmount")->text(), QStringLiteral("0.00"));
     QCOMPARE(control<QButtonGroup>(win, "rgHowPaidItems")->checkedId(), -1); // still to do
@@ -260,7 +266,11 @@ void TestSignInPage::signedInBookingOpensItsPanel()
     QCOMPARE(control<QPushButton>(win, "btnUpdateGateRecord")->text(), QStringLiteral("Update Gate Record A001"));
     QCOMPARE(win.findChild<QLabel *>(QStringLiteral("lblAlreadySignedIn"))->text(),
              QStringLiteral("Signed in as A001 at %1 by JB").arg(w.f.clock.time.toString(QStringLiteral("hh:mm")))
-                 + TfmTollwardMain::AlreadySignedInText());
+                 + QStringLiteral("\r\nThis person is already signed in. If you need to edit their Car Reg or Gate "
+                                  "Notes, use the fields below.\r\n\r\nIf you need to edit different information, "
+                                  "ask the Gate steward to use the Gate Records button. If the steward is not "
+                                  "around, add the info to the Gate Notes field for now, and remember to tell them "
+                                  "later!"));
     QCOMPARE(control<QLineEdit>(win, "ledEditCarReg")->text(), QStringLiteral("ABC123"));
     QVERIFY(!control<QAction>(win, "acUpdateGateRecord")->isEnabled());
     control<QLineEdit>(win, "ledEditCarReg")->setText(QStringLiteral("XYZ999"));

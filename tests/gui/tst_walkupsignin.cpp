@@ -196,7 +196,7 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
     WalkUpWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
-    const qsizetype linesBefore = win.BookingLines.size();
+    const qsizetype linesBefore = win.BookingLinesRead().size();
     QVERIFY(whileShown<TfmTollwardCasual>([&] { QTest::keyClick(&win, Qt::Key_C, Qt::AltModifier); },
                                           [&](TfmTollwardCasual &dialog) {
                                               QCOMPARE(dialog.ledName->text(), QString());
@@ -207,7 +207,7 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
                                               QCOMPARE(dialog.pos().y(), win.frameGeometry().top() + 60);
                                               enter(QStringLiteral("Wal Kup"), 0, {1})(dialog);
                                           }));
-    QCOMPARE(win.BookingLines.size(), linesBefore + 1);
+    QCOMPARE(win.BookingLinesRead().size(), linesBefore + 1);
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
     QCOMPARE(w.mark("btnCasualBooking"), QStringLiteral("done"));
     QCOMPARE(w.mark("btnEventMember"), QStringLiteral("to do"));
@@ -231,7 +231,7 @@ void TestWalkUpSignIn::dayTripWalkUpIsSignedIn()
     QCOMPARE(records[0].mid(1), (QStringList{"Wal Kup", "walk@example.org", "", "Event", "10.00", "A Day F,Sa",
                                              "Adult (18+)", "50.00", "Cash"}));
     // The walk-up leaves only its gate record behind.
-    QCOMPARE(win.BookingLines.size(), linesBefore);
+    QCOMPARE(win.BookingLinesRead().size(), linesBefore);
     QVERIFY(win.SignInStateOnScreen().NoSelection);
     QCOMPARE(w.complaints(), QStringList());
 }
@@ -271,10 +271,10 @@ void TestWalkUpSignIn::cancelledWalkUpLeavesTheLinesAlone()
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
     w.pickRegistryRow(QStringLiteral("quill"));
-    const QStringList linesBefore = win.BookingLines;
+    const QStringList linesBefore = win.BookingLinesRead();
     QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
                                           [](TfmTollwardCasual &dialog) { dialog.btnCancel->click(); }));
-    QCOMPARE(win.BookingLines, linesBefore);
+    QCOMPARE(win.BookingLinesRead(), linesBefore);
     QCOMPARE(w.mark("btnCasualBooking"), QStringLiteral("to do"));
     // The registry's name was taken for the walk-up: the person is not changed unasked.
     w.f.prompter.answers = {false};
@@ -289,7 +289,7 @@ void TestWalkUpSignIn::walkUpEnteredTwiceLeavesNoLineBehind()
     WalkUpWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
-    const qsizetype linesBefore = win.BookingLines.size();
+    const qsizetype linesBefore = win.BookingLinesRead().size();
     QVERIFY(
         whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, {})));
     QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
@@ -298,7 +298,7 @@ void TestWalkUpSignIn::walkUpEnteredTwiceLeavesNoLineBehind()
                                               QCOMPARE(dialog.ledName->text(), QStringLiteral("Wal Kup"));
                                               enter(QStringLiteral("Wal Kupper"), 1, {})(dialog);
                                           }));
-    QCOMPARE(win.BookingLines.size(), linesBefore + 1);
+    QCOMPARE(win.BookingLinesRead().size(), linesBefore + 1);
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kupper"));
     w.f.prompter.answers = {true};
     w.click("btnEventMember");
@@ -307,7 +307,7 @@ void TestWalkUpSignIn::walkUpEnteredTwiceLeavesNoLineBehind()
     w.click("btnSaveSignin");
     QCOMPARE(w.storedRecords().size(), 1);
     QCOMPARE(w.storedRecords()[0][1], QStringLiteral("Wal Kupper"));
-    QCOMPARE(win.BookingLines.size(), linesBefore);
+    QCOMPARE(win.BookingLinesRead().size(), linesBefore);
 }
 
 void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
@@ -315,10 +315,10 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     WalkUpWindow w;
     QVERIFY(w.start());
     TfmTollwardMain &win = w.win();
-    const QStringList bookingLines = win.BookingLines;
+    const QStringList bookingLines = win.BookingLinesRead();
     QVERIFY(
         whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); }, enter(QStringLiteral("Wal Kup"), 0, {1})));
-    QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
+    QCOMPARE(win.BookingLinesRead().size(), bookingLines.size() + 1);
 
     // Go Live with the walk-up confirmed but not saved; the user keeps it (No to losing it).
     w.f.prompter.clear();
@@ -336,7 +336,7 @@ void TestWalkUpSignIn::goLiveKeepsAnUnsavedWalkUpOutOfTheBookings()
     QVERIFY(!copy.join(u'\n').contains(QLatin1String("Wal Kup")));
 
     // The walk-up is still on screen, its line where the sign-in state says.
-    QCOMPARE(win.BookingLines.size(), bookingLines.size() + 1);
+    QCOMPARE(win.BookingLinesRead().size(), bookingLines.size() + 1);
     QCOMPARE(win.SignInStateOnScreen().WalkUpLine, int(bookingLines.size()));
     QCOMPARE(w.find<QLabel>("lblMundaneName")->text(), QStringLiteral("Wal Kup"));
     QCOMPARE(w.complaints(), QStringList());
@@ -349,7 +349,7 @@ void TestWalkUpSignIn::missingCasualFieldLeavesTheWalkUpToDo()
     TfmTollwardMain &win = w.win();
     w.pickRegistryRow(QStringLiteral("quill"));
     w.click("rgIDMethod_0");
-    const QStringList linesBefore = win.BookingLines;
+    const QStringList linesBefore = win.BookingLinesRead();
     QVERIFY(whileShown<TfmTollwardCasual>([&] { w.click("btnCasualBooking"); },
                                           [](TfmTollwardCasual &dialog) { dialog.btnOK->click(); }));
     const QStringList errors = w.f.prompter.texts(FakePrompter::Error);
@@ -357,7 +357,7 @@ void TestWalkUpSignIn::missingCasualFieldLeavesTheWalkUpToDo()
     QVERIFY2(errors[0].startsWith(QLatin1String("SetCasualField: field \"Owed\" not found in booking records")),
              qPrintable(errors[0]));
     // Nothing half made is left for Save to record.
-    QCOMPARE(win.BookingLines, linesBefore);
+    QCOMPARE(win.BookingLinesRead(), linesBefore);
     QCOMPARE(w.mark("btnCasualBooking"), QStringLiteral("to do"));
     w.click("rgIDMethod_0");
     QVERIFY(!w.saveEnabled());
