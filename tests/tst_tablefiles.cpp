@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -133,6 +134,8 @@ private slots:
     void missingFileAndXmlIsAnError();
     void unloadableContentIsReported_data();
     void unloadableContentIsReported();
+    void readOnAWorkerLoadsAsLoadTableFileDoes_data();
+    void readOnAWorkerLoadsAsLoadTableFileDoes();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
 };
@@ -422,6 +425,64 @@ void TestTableFiles::unloadableContentIsReported()
     QCOMPARE(prompter.texts(FakePrompter::Error), QStringList{registry ? registryMessage(name) : gateMessage(name)});
     QCOMPARE(prompter.count(), 1);
     QVERIFY(!table.Active());
+}
+
+void TestTableFiles::readOnAWorkerLoadsAsLoadTableFileDoes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a whole file gives the saved records") << "whole";
+    QTest::newRow("a legacy file that is not a table gives the message box and a closed table") << "bad xml";
+    QTest::newRow("a shortened file gives the message box and a closed table") << "shortened";
+    QTest::newRow("no file and no legacy file is the same error") << "none";
+}
+
+void TestTableFiles::readOnAWorkerLoadsAsLoadTableFileDoes()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("Tollward.dat");
+    TClientDataSet source;
+    fillSample(source);
+    if (file == "whole") {
+        SaveTableFile(source, name);
+    } else if (file == "bad xml") {
+        WriteTextFileLines(ChangeFileExt(name, ".xml"), {"<?xml version=\"1.0\"?>", "<DATAPACKET><METADATA>"});
+    } else if (file == "shortened") {
+        const QByteArray plain = plainForm(source);
+        writeBytes(name, ScrambleBytes(plain.left(plain.size() / 2)));
+    }
+
+    // As the window does at start-up: read on another thread, loaded on this one.
+    TableFileRead read;
+    std::thread worker([&read, name] { read = ReadTableFile(name); });
+    worker.join();
+    FakePrompter prompter;
+    TClientDataSet table;
+    QString error;
+    try {
+        LoadTableFileRead(table, std::move(read), name, prompter);
+    } catch (const TollwardError &e) {
+        error = e.message();
+    }
+
+    FakePrompter directPrompter;
+    TClientDataSet direct;
+    QString directError;
+    try {
+        LoadTableFile(direct, name, directPrompter);
+    } catch (const TollwardError &e) {
+        directError = e.message();
+    }
+    QCOMPARE(error, directError);
+    QCOMPARE(error.isEmpty(), file != "none");
+    QCOMPARE(prompter.texts(FakePrompter::Error), directPrompter.texts(FakePrompter::Error));
+    QCOMPARE(prompter.texts(FakePrompter::Error).size(), file == "shortened" || file == "bad xml" ? 1 : 0);
+    QCOMPARE(table.Active(), direct.Active());
+    if (file == "whole") {
+        QVERIFY(table.Active());
+        QCOMPARE(records(table), records(source));
+    }
 }
 
 void TestTableFiles::failedSaveKeepsTheOldFile_data()

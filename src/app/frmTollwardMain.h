@@ -456,8 +456,13 @@ private:
     bool m_rawBookingsEmptyOnEnter = false;
     bool m_checkingFee = false;
     EditorServices editorServices() const; // what the records editor needs of the window
-    // At start-up: the registry modules' hosts from the settings, then the registry file read.
+    // At start-up: the registry modules' hosts from the settings, then the registry file read
+    // on a worker while the gate records and the bookings load; FinishRegistryAtStartup loads
+    // what it read into the registry table (waiting for it when it is not read yet).
     void OpenRegistryAtStartup(const QString &registryFile);
+    void FinishRegistryAtStartup();
+    struct RegistryReading;
+    std::shared_ptr<RegistryReading> m_registryReading; // from OpenRegistryAtStartup to its finish
     void SaveRegistryAtClose();
     void setFetchCaptionColour(const QColor &colour);
     void buildFetchProgress();

@@ -40,6 +40,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace {
 
@@ -184,6 +187,11 @@ private:
 };
 
 } // namespace
+
+struct TfmTollwardMain::RegistryReading {
+    QString file;
+    QFuture<TableFileRead> read;
+};
 
 void TfmTollwardMain::SetRegistryModules(TdmMRVNZ *nzRegistry, TdmMRVA *registry)
 {
@@ -415,10 +423,24 @@ void TfmTollwardMain::OpenRegistryAtStartup(const QString &registryFile)
     }
     dmMRVA->SetRegistryFile(registryFile);
     setWindowTitle(windowTitle() + u'.');
-    dmMRVA->OpenRegistry(registryFile, FetchUser, FetchPwd);
+    dmMRVA->BeginOpenRegistry(registryFile, FetchUser, FetchPwd);
+    // Tens of megabytes to read and unscramble, which needs nothing of the window or the
+    // tables: a worker reads them while this thread loads the gate records and the bookings.
+    m_registryReading = std::make_shared<RegistryReading>();
+    m_registryReading->file = registryFile;
+    m_registryReading->read = QtConcurrent::run([registryFile] { return ReadTableFile(registryFile); });
     setWindowTitle(windowTitle() + u'.');
+}
+
+void TfmTollwardMain::FinishRegistryAtStartup()
+{
+    if (!m_registryReading)
+        return;
+    const std::shared_ptr<RegistryReading> reading = std::exchange(m_registryReading, nullptr);
+    reading->read.waitForFinished();
+    dmMRVA->FinishOpenRegistry(reading->file, reading->read.takeResult());
     // The registry file is written only after a fetch, and dated by it when it is.
-    const QFileInfo file(registryFile);
+    const QFileInfo file(reading->file);
     m_registryFetchedAt = file.exists() ? file.lastModified() : QDateTime();
     RefreshRegistryInfo();
 }

@@ -199,18 +199,30 @@ void TfmTollwardMain::RunStartupSequence()
     setWindowTitle(windowTitle() + u'.');
 
     // The registry modules take their hosts from the settings; the Australian one reads
-    // the registry file.
+    // the registry file, on a worker until the bookings are in.
     OpenRegistryAtStartup(registryFile);
+    try {
+        // The gate records.
+        if (dmGate)
+            dmGate->LoadGateRecords(gateRecordsFile);
 
-    // The gate records.
-    if (dmGate)
-        dmGate->LoadGateRecords(gateRecordsFile);
+        // A note in the title while the bookings load.
+        setWindowTitle(m_plainTitle + QStringLiteral(" -- loading and converting booking data..."));
 
-    // A note in the title while the bookings load.
-    setWindowTitle(m_plainTitle + QStringLiteral(" -- loading and converting booking data..."));
-
-    // The booking records CSV, by a name relative to the data folder.
-    LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text()));
+        // The booking records CSV, by a name relative to the data folder.
+        LoadBookingFile(ResolvePath(DataFolder(), edRawBookingsInfo->text()));
+    } catch (...) {
+        // The sequence ends here, with the registry open all the same, as it was before
+        // these steps began; its own failure is told first.
+        try {
+            FinishRegistryAtStartup();
+        } catch (const TollwardError &e) {
+            m_services.prompter->error(e.message());
+        } catch (const SilentAbort &) {
+        }
+        throw;
+    }
+    FinishRegistryAtStartup();
     setWindowTitle(windowTitle() + u'.');
 
     // The Sign-in page, under the plain title.

@@ -189,6 +189,12 @@ void TdmMRVA::SetRegistryFile(const QString &registryFileName)
 
 void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd)
 {
+    BeginOpenRegistry(registryFileName, fetchUser, fetchPwd);
+    FinishOpenRegistry(registryFileName, ReadTableFile(registryFileName));
+}
+
+void TdmMRVA::BeginOpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd)
+{
     m_fetchUser = fetchUser;
     m_fetchPwd = fetchPwd;
     m_fetchAddress = ComposeFetchAddress(Connection.host, m_fetchUser, m_fetchPwd);
@@ -204,12 +210,15 @@ void TdmMRVA::OpenRegistry(const QString &registryFileName, const QString &fetch
             m_prompter.error(e.message());
         }
     }
+}
 
+void TdmMRVA::FinishOpenRegistry(const QString &registryFileName, TableFileRead read)
+{
     cdsMembers.Close();
     DefineRegistryIndexes(cdsMembers, true);
     cdsMembers.SetIndexName(QStringLiteral("iTransaction DateDescending"));
     try {
-        LoadTableFile(cdsMembers, registryFileName, m_prompter);
+        LoadTableFileRead(cdsMembers, std::move(read), registryFileName, m_prompter);
     } catch (const TollwardError &e) {
         m_prompter.error(e.message());
     }

@@ -8,6 +8,7 @@
 #include "RegistrySchema.h"
 #include "RegistrySearch.h"
 #include "table/TClientDataSet.h"
+#include "util/mrvnzUtils.h"
 
 #include <QHash>
 #include <QString>
@@ -41,6 +42,12 @@ public:
 
     void SetRegistryFile(const QString &registryFileName);
     void OpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd);
+    // OpenRegistry in two steps, so that a caller can have the registry file read on a worker
+    // (ReadTableFile) between them: the first takes the credentials and the officer list and
+    // makes the empty copy of a missing registry, with its message; the second loads what was
+    // read, with the messages of a file that could not be read, and counts the members.
+    void BeginOpenRegistry(const QString &registryFileName, const QString &fetchUser, const QString &fetchPwd);
+    void FinishOpenRegistry(const QString &registryFileName, TableFileRead read);
     void SetRegistryFilter(const QString &filterText);
     QString RegistryFilter() const { return m_filterText; }
     bool IsGroupOfficer(const QString &memberNumber) const;

@@ -161,10 +161,27 @@ QByteArray tableFileContent(const QString &fileName)
 }
 } // namespace
 
+TableFileRead ReadTableFile(const QString &fileName)
+{
+    TableFileRead read;
+    try {
+        read.content = tableFileContent(fileName);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+void LoadTableFileRead(TClientDataSet &table, TableFileRead read, const QString &fileName, Prompter &prompter)
+{
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    loadContent(table, read.content, fileName, prompter);
+}
+
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter)
 {
-    QByteArray content = tableFileContent(fileName);
-    loadContent(table, content, fileName, prompter);
+    LoadTableFileRead(table, ReadTableFile(fileName), fileName, prompter);
 }
 
 void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QString &fileName, Prompter &prompter)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class TClientDataSet;
 class Prompter;
@@ -33,6 +34,16 @@ void LoadTableFileBytes(TClientDataSet &table, QByteArray fileBytes, const QStri
 void LoadTableFileBytesOrThrow(TClientDataSet &table, QByteArray fileBytes);
 // Content that cannot be loaded: the message box, the table closed, normal return.
 void LoadTableFile(TClientDataSet &table, const QString &fileName, Prompter &prompter);
+// LoadTableFile in two steps, so that a large file is read on a worker while the window goes
+// on: ReadTableFile reads the file (or its ".xml" fallback) and unscrambles it, touching no
+// table and showing nothing, on any thread; LoadTableFileRead then loads the table from it,
+// failing and reporting exactly as LoadTableFile would have.
+struct TableFileRead {
+    std::exception_ptr failure; // the file could not be read: LoadTableFile's error
+    QByteArray content;
+};
+TableFileRead ReadTableFile(const QString &fileName);
+void LoadTableFileRead(TClientDataSet &table, TableFileRead read, const QString &fileName, Prompter &prompter);
 // Loads a legacy ".xml" file named directly (plain or rotated), reporting as LoadTableFile does.
 void LoadLegacyTableFile(TClientDataSet &table, const QString &xmlFileName, Prompter &prompter);
 // Whether what LoadTableFile (or LoadLegacyTableFile) would read is a table in a form it

@@ -44,6 +44,9 @@ private slots:
     void unexpectedErrorIsShownOnce_data();
     void unexpectedErrorIsShownOnce();
     void startUpSortsByLastName();
+    void aUserWhoActsAtOnceFindsTheRegistryFile_data();
+    void aUserWhoActsAtOnceFindsTheRegistryFile();
+    void aBookingErrorAtStartUpLeavesTheRegistryFileOpen();
     void titleClicksToggleTheOrder_data();
     void titleClicksToggleTheOrder();
     void expiryAndMinorShowInEveryRow_data();
@@ -389,6 +392,89 @@ void TestRegistryGrid::startUpSortsByLastName()
     w.registry.cdsMembers.SetIndexName(QStringLiteral("iLast Name"));
     QCOMPARE(w.titleColour(0), green);
     QCOMPARE(w.titleColour(3), QColor(Qt::black));
+    w.close();
+}
+
+namespace {
+
+// The registry file that a fetch leaves behind at close, for another window to open at its start.
+QByteArray fetchedRegistryFile()
+{
+    RegistryWindow fetching;
+    if (!fetching.start({"FETCH"}))
+        return QByteArray();
+    fetching.close();
+    return fetching.f.read(fetching.registryFile());
+}
+
+} // namespace
+
+void TestRegistryGrid::aUserWhoActsAtOnceFindsTheRegistryFile_data()
+{
+    QTest::addColumn<QString>("typed");     // into the filter box as soon as the window has started
+    QTest::addColumn<QString>("booking");   // then clicked, if any
+    QTest::addColumn<QStringList>("shown"); // the registry grid's member numbers; empty: not looked at
+    QTest::addColumn<QString>("current");   // the registry's current member after the click
+    QTest::newRow("a name typed at once finds its member in the file")
+        << "jones" << QString() << QStringList{"103"} << QString();
+    QTest::newRow("a member number typed at once finds its member in the file")
+        << "102" << QString() << QStringList{"102"} << QString();
+    QTest::newRow("a booking clicked at once is matched to its member in the file")
+        << "s"
+        << "Ann Smith" << QStringList() << "101";
+}
+
+void TestRegistryGrid::aUserWhoActsAtOnceFindsTheRegistryFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, booking);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, current);
+    const QByteArray registryFile = fetchedRegistryFile();
+    QVERIFY(!registryFile.isEmpty());
+    RegistryWindow w(true);
+    w.f.write(QStringLiteral("MembersTollward.dat"), registryFile);
+    QVERIFY(w.start({}));
+    TfmTollwardMain &window = *w.f.window;
+    // Nothing waited for the event loop: the first keystroke and click meet the whole registry.
+    QTest::keyClicks(control<QLineEdit>(window, "Filter"), typed.toLatin1().constData());
+    if (!booking.isEmpty()) {
+        QTableView *bookings = control<QTableView>(window, "grBook");
+        w.clickCell(bookings, int(w.column(bookings, 0).indexOf(booking)));
+        QCOMPARE(w.grid()->model()->index(w.grid()->currentIndex().row(), 3).data().toString(), current);
+        QVERIFY(window.SignInStateOnScreen().RegistryMatch);
+    }
+    QStringList numbers = w.column(w.grid(), 3);
+    numbers.sort();
+    if (!shown.isEmpty())
+        QCOMPARE(numbers, shown);
+    QCOMPARE(w.registry.Counts().australian, 3);
+    QCOMPARE(w.registry.Counts().newZealand, 2);
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Information), QStringList());
+    QCOMPARE(w.f.prompter.texts(FakePrompter::Error), QStringList());
+    w.close();
+}
+
+void TestRegistryGrid::aBookingErrorAtStartUpLeavesTheRegistryFileOpen()
+{
+    const QByteArray registryFile = fetchedRegistryFile();
+    QVERIFY(!registryFile.isEmpty());
+    RegistryWindow w(true);
+    QByteArray ini = registrySettings;
+    ini.replace("edEventName=Midwinter\r\n", "edEventName=Midwinter\r\nedRawBookingsInfo=bookings.csv\r\n");
+    w.f.write(QStringLiteral("Tollward.INI"), ini + "[BookingGridFields]\r\nEmail=No Such Column\r\n");
+    w.f.write(QStringLiteral("MembersTollward.dat"), registryFile);
+    QVERIFY(w.start({}));
+    // The booking import's error ends the start-up; the registry, read before it, is open.
+    const QStringList errors = w.f.prompter.texts(FakePrompter::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QLatin1String("Unable to find a column named \"No Such Column\"")),
+             qPrintable(errors[0]));
+    QCOMPARE(w.rows(), 5);
+    QCOMPARE(w.registry.Counts().australian, 3);
+    QVERIFY(!control<QLabel>(*w.f.window, "lblRegistryInfo")->text().isEmpty());
+    QTest::keyClicks(control<QLineEdit>(*w.f.window, "Filter"), "smi");
+    QCOMPARE(w.rows(), 2);
     w.close();
 }
 
