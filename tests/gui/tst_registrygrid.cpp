@@ -404,7 +404,7 @@ QByteArray fetchedRegistryFile()
     if (!fetching.start({"FETCH"}))
         return QByteArray();
     fetching.close();
-    return fetching.f.read(fetching.registryFile());
+    return ReadFileBytes(fetching.registryFile());
 }
 
 } // namespace
