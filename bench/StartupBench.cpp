@@ -2,6 +2,7 @@
 // the 100,000-member registry file opened, 9,999 gate records loaded, 20,000 bookings
 // imported against them, and both grids shown, from the window's creation to its first
 // paint. The event's files are written once, before the first run.
+#include "BenchApplication.h"
 #include "BenchData.h"
 #include "GateRecordsData.h"
 #include "WindowControl.h"
@@ -32,26 +33,6 @@ constexpr int kMembers = 100000;
 constexpr int kBookings = 20000;
 constexpr int kGateRecords = 9999;
 constexpr int kColumns = 40;
-
-QtMessageHandler defaultMessages = nullptr;
-
-QApplication &application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says at every window that it passes no size hints on.
-    if (!defaultMessages)
-        defaultMessages = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (!message.contains(QLatin1String("propagateSizeHints")))
-                    defaultMessages(type, context, message);
-            });
-    static int argc = 1;
-    static char name[] = "tollward-bench-gui";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Registry download lines as the Australian server writes them, with a header line.
 QByteArrayList registryLines()
@@ -232,7 +213,7 @@ struct Program {
 
 void BM_Startup(benchmark::State &state)
 {
-    application();
+    BenchApplication();
     static Installation installation;
     for (auto _ : state) {
         auto program = std::make_unique<Program>(installation.executable);

@@ -1,6 +1,7 @@
 // Opening the records editor on 9,999 gate records, offscreen, as the Gate records button
 // does it: the backup of the gate records file, the records' snapshot for the edit log,
 // the window built, shown (the records put in name order) and drawn.
+#include "BenchApplication.h"
 #include "GateRecordsData.h"
 #include "WindowControl.h"
 #include "app/TollwardServices.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-// The widgets need an application object; the benchmark makes the first one itself.
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tollward-bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives as long as the process
-}
-
 void BM_OpenGateEditor(benchmark::State &state)
 {
-    ensureGuiApplication();
+    BenchApplication();
     QTemporaryDir dir;
     QuietPrompter prompter;
     NoShell shell;

@@ -2,6 +2,7 @@
 // three other gates of 5,000 records each in the shared gates folder; one of them publishes
 // again before every keystroke in the filter box. The folder is read off the window's thread,
 // so a keystroke should cost what it costs without a folder; the slowest one is printed too.
+#include "BenchApplication.h"
 #include "WindowControl.h"
 #include "app/SharedGatesWatch.h"
 #include "app/TollwardServices.h"
@@ -46,23 +47,6 @@ public:
     void setText(const QString &) override {}
     void beep() override {}
 };
-
-void ensureWidgetApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (!message.contains(QLatin1String("propagateSizeHints")))
-                previous(type, context, message);
-        });
-    static int argc = 1;
-    static char name[] = "tollward-bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 void writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -122,7 +106,7 @@ struct SharedGatesRig {
 
     SharedGatesRig()
     {
-        ensureWidgetApplication();
+        BenchApplication();
         const QDir folder(dir.path());
         writeFile(folder.filePath(QStringLiteral("Tollward.INI")),
                   "[TfmTollwardMain]\r\nedEventName=Midwinter\r\nedRawBookingsInfo=bookings.csv\r\nedTollward=JB\r\n"

@@ -2,6 +2,7 @@
 // started on 100,000 registry members, 20,000 bookings and 9,999 gate records, then one
 // keystroke in the filter box, which runs ChangeFilters, refilters both tables and has
 // both grids show the result.
+#include "BenchApplication.h"
 #include "BenchData.h"
 #include "WindowControl.h"
 #include "app/TollwardServices.h"
@@ -46,27 +47,6 @@ public:
     void beep() override {}
 };
 
-// The window needs an application object of the widget kind; the core cases need none, so
-// it is made the first time a window case runs, on the offscreen platform unless another
-// one is named.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform notes for every window that it cannot pass size hints on.
-    static const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (!message.contains(QLatin1String("propagateSizeHints")))
-                previous(type, context, message);
-        });
-    static int argc = 1;
-    static char name[] = "tollward-bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 void writeFile(const QString &name, const QByteArray &bytes)
 {
     QFile file(name);
@@ -108,7 +88,7 @@ struct WindowRig {
 
     WindowRig()
     {
-        ensureApplication();
+        BenchApplication();
         const QDir folder(dir.path());
         writeFile(folder.filePath(QStringLiteral("Tollward.INI")),
                   "[TfmTollwardMain]\r\nedEventName=Midwinter\r\nedRawBookingsInfo=bookings.csv\r\nedTollward=JB\r\n"
