@@ -465,18 +465,7 @@ QWidget *TfmTollwardMain::buildWorkArea()
     area->setContentsMargins(4, 0, 4, 0);
     area->setSpacing(3);
 
-    pnlEFTPOSTransaction = makePanel(pnlSpecial, "pnlEFTPOSTransaction");
-    auto *eftpos = new QHBoxLayout(pnlEFTPOSTransaction);
-    eftpos->addWidget(makeLabelledEdit(pnlEFTPOSTransaction, ledTransactionNumber, "ledTransactionNumber",
-                                       QStringLiteral("Transaction number: "),
-                                       QStringLiteral("Enter a space if you can't get a transaction number")),
-                      1);
-    // The box is offered for EFTPOS only, and the record keeps "EFTPOS " and the number.
-    ledTransactionNumber->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("HowPaid")) - int(PaidEFTPOS.size()) - 1);
-    btnTransactionOK = makeButton(pnlEFTPOSTransaction, "btnTransactionOK", QStringLiteral("OK"));
-    eftpos->addWidget(btnTransactionOK);
-    pnlEFTPOSTransaction->setVisible(false);
-    area->addWidget(pnlEFTPOSTransaction);
+    area->addWidget(buildTransactionPanel());
 
     // The membership tasks sit under the registry grid, far from here: each open one has a line.
     stOpenTasks = makeLabel(pnlSpecial, "stOpenTasks", QString(), false, QStringLiteral("Membership tasks to do"));
@@ -522,6 +511,32 @@ QWidget *TfmTollwardMain::buildWorkArea()
     ledGateNotes->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("GateNotes")));
     area->addLayout(notes);
 
+    area->addWidget(buildOwedAmountPanel());
+    area->addStretch(1);
+    buildAlreadySignedInPanel();
+    return pnlSpecial;
+}
+
+// The EFTPOS transaction number's box and OK, shown while the number is asked for.
+QWidget *TfmTollwardMain::buildTransactionPanel()
+{
+    pnlEFTPOSTransaction = makePanel(pnlSpecial, "pnlEFTPOSTransaction");
+    auto *eftpos = new QHBoxLayout(pnlEFTPOSTransaction);
+    eftpos->addWidget(makeLabelledEdit(pnlEFTPOSTransaction, ledTransactionNumber, "ledTransactionNumber",
+                                       QStringLiteral("Transaction number: "),
+                                       QStringLiteral("Enter a space if you can't get a transaction number")),
+                      1);
+    // The box is offered for EFTPOS only, and the record keeps "EFTPOS " and the number.
+    ledTransactionNumber->setMaxLength(TdmGate::GateFieldWidth(QStringLiteral("HowPaid")) - int(PaidEFTPOS.size()) - 1);
+    btnTransactionOK = makeButton(pnlEFTPOSTransaction, "btnTransactionOK", QStringLiteral("OK"));
+    eftpos->addWidget(btnTransactionOK);
+    pnlEFTPOSTransaction->setVisible(false);
+    return pnlEFTPOSTransaction;
+}
+
+// The amount owed's box, OK and Cancel, shown while the amount is edited.
+QWidget *TfmTollwardMain::buildOwedAmountPanel()
+{
     pnlOwedAmount = makePanel(pnlSpecial, "pnlOwedAmount");
     auto *owed = new QHBoxLayout(pnlOwedAmount);
     owed->addWidget(makeLabelledEdit(pnlOwedAmount, ledOwedAmount, "ledOwedAmount",
@@ -535,9 +550,11 @@ QWidget *TfmTollwardMain::buildWorkArea()
     owed->addWidget(btnOwedOK);
     owed->addWidget(btnOwedCancel);
     pnlOwedAmount->setVisible(false);
-    area->addWidget(pnlOwedAmount);
-    area->addStretch(1);
+    return pnlOwedAmount;
+}
 
+void TfmTollwardMain::buildAlreadySignedInPanel()
+{
     // Floats over the whole work area when the chosen person is already signed in.
     pnlAlreadySignedIn = makePanel(pnlSpecial, "pnlAlreadySignedIn");
     auto *signedIn = new QVBoxLayout(pnlAlreadySignedIn);
@@ -564,7 +581,6 @@ QWidget *TfmTollwardMain::buildWorkArea()
     signedIn->addStretch(1);
     pnlAlreadySignedIn->setAutoFillBackground(true);
     pnlAlreadySignedIn->setVisible(false);
-    return pnlSpecial;
 }
 
 QWidget *TfmTollwardMain::buildBottomBar()

@@ -389,6 +389,9 @@ private:
     void buildSignInPage();
     QWidget *buildTopBar();
     QWidget *buildWorkArea();
+    QWidget *buildTransactionPanel();
+    QWidget *buildOwedAmountPanel();
+    void buildAlreadySignedInPanel();
     QWidget *buildBottomBar();
     void buildSetupPage();
     void buildHiddenMailControls(QWidget *page);
