@@ -290,21 +290,28 @@ BookingItem BookingLines::storedItem(QStringView value, bool quoted)
 
 BookingItem BookingLines::joinedItem(const BookingItem &item)
 {
-    // Passed on as it stands: the characters of a value that needs no quotes, or of a
-    // closed quoted item, whose own quotes are doubled already.
-    if (item.joined)
-        return item;
     BookingItem written = item;
+    makeJoined(written);
+    return written;
+}
+
+void BookingLines::makeJoined(BookingItem &item)
+{
+    // Passed on as it stands: the characters of a value that needs no quotes, or of a
+    // closed quoted item, whose own quotes are doubled already. Changed in place: a rule
+    // passes every item of every line through here.
+    if (item.joined)
+        return;
     if (item.quoted && !item.unclosed) {
-        written.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
-        written.joined = true;
-        return written;
+        item.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
+        item.joined = true;
+        return;
     }
     if (!item.quoted && std::find(item.chars, item.chars + item.size, u'"') == item.chars + item.size) {
-        written.joined = true;
-        return written;
+        item.joined = true;
+        return;
     }
-    return joinedItem(BookingValue(item, m_value));
+    item = joinedItem(BookingValue(item, m_value));
 }
 
 std::vector<BookingItem> &BookingLines::changeRow(qsizetype n)
@@ -317,8 +324,7 @@ std::vector<BookingItem> &BookingLines::changeRow(qsizetype n)
         line.items.assign(trimmed.begin(), trimmed.end());
     }
     for (BookingItem &item : line.items)
-        if (!item.joined)
-            item = joinedItem(item);
+        makeJoined(item);
     line.changed = true;
     return line.items;
 }
