@@ -172,6 +172,10 @@ private slots:
         QTest::newRow("a quoted field over two lines, then plain lines")
             << QStringList{"B1,\"Ann", "Smith\",x", "B2,Bob,Jones,"};
         QTest::newRow("a quote never closed takes the lines after it") << QStringList{"B1,\"Ann,Smith", "B2,Bob"};
+        QTest::newRow("plain fields around quoted ones on one line")
+            << QStringList{"B1,\"Ann, A\", Smith ,x,,\"\",y,\"z\"", "B2,Bob,\"Jones\",,"};
+        QTest::newRow("plain and quoted fields after a quoted field over three lines")
+            << QStringList{"B1,\"Ann", "the", "Bold\", Smith ,\"x\",y", "B2,Bob"};
     }
 
     void untouchedLinesAreTheNormalisedLines()

@@ -407,6 +407,12 @@ void TestCsv::readSimpleField_data()
     QTest::newRow("a final comma after a quoted field yields an empty field")
         << false << "\"a\"," << QStringList{"a", ""};
     QTest::newRow("an unclosed quote runs to the end of the line") << true << "\"abc" << QStringList{"abc"};
+    QTest::newRow("New Zealand: an unquoted field ends at the first comma among the next eight characters")
+        << false << "ab,cdefghij,k" << QStringList{"ab", "cdefghij", "k"};
+    QTest::newRow("Australian: a long quoted field ends at its quote, not at its comma")
+        << true << "\"Barony of Southmoor, north\",\"x\"" << QStringList{"Barony of Southmoor, north", "x"};
+    QTest::newRow("New Zealand: a long field without a comma runs to the end of the line")
+        << false << "abcdefghijklmnop " << QStringList{"abcdefghijklmnop"};
 }
 
 void TestCsv::readSimpleField()
@@ -507,6 +513,15 @@ void TestCsv::splitLines_data()
     QTest::newRow("empty lines between breaks are kept") << "\r\n\r\nx" << QStringList{"", "", "x"};
     QTest::newRow("an empty text has no lines") << "" << QStringList{};
     QTest::newRow("a lone break is one empty line") << "\n" << QStringList{""};
+    QTest::newRow("lone CRs and LFs among CR LF breaks each end a line")
+        << "a\rb\rc\nd\r\ne\n\nf\r" << QStringList{"a", "b", "c", "d", "e", "", "f"};
+    // A file is read in blocks of 64 KiB.
+    QTest::newRow("a line longer than a file's read block is one line")
+        << QString(70000, u'x') + "\r\ny" << QStringList{QString(70000, u'x'), "y"};
+    QTest::newRow("a CR LF split between two read blocks is one break") << QString(65535, u'a') + "\r\nb\r\n"
+                                                                        << QStringList{QString(65535, u'a'), "b"};
+    QTest::newRow("a lone CR at the end of a read block is one break")
+        << QString(65535, u'a') + "\rb" << QStringList{QString(65535, u'a'), "b"};
 }
 
 void TestCsv::splitLines()
@@ -520,6 +535,18 @@ void TestCsv::splitLines()
         byteLines << line.toUtf8();
     QCOMPARE(SplitByteLines(text.toUtf8()), byteLines);
     QCOMPARE(SplitByteLines("\xef\xbb\xbf" + text.toUtf8()), byteLines); // a byte-order mark is no text
+    // A file's lines, as they are handed over one by one.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("lines.csv"));
+    for (const QByteArray &start : {QByteArray(), QByteArray("\xef\xbb\xbf")}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(start + text.toUtf8());
+        file.close();
+        QByteArrayList read;
+        ReadByteFileLines(name, [&read](const QByteArray &line) { read << line; });
+        QCOMPARE(read, byteLines);
+    }
 }
 
 void TestCsv::decodeExternalText_data()

@@ -373,23 +373,40 @@ QString TdmGate::FindSignInForBooking(const QString &name, const QString &bookin
     return result;
 }
 
-GateSignInIndex TdmGate::buildSignInIndex()
+GateSignInIndex TdmGate::buildSignInIndex(std::u16string &characters)
 {
+    characters.clear();
     if (!cdsGate.Active())
         return GateSignInIndex();
-    std::vector<QStringList> records;
+    // Every value's characters go into one block that the index's values point into, so
+    // that 9,999 records of 17 values do not each make a string of their own.
+    struct Span {
+        size_t begin;
+        qsizetype size;
+        bool null;
+    };
     const int count = cdsGate.RecordCount();
-    records.reserve(size_t(count));
     const auto &fields = cdsGate.Fields();
+    std::vector<Span> spans;
+    spans.reserve(size_t(count) * fields.size());
     QString scratch;
     for (int row = 0; row < count; ++row) {
         cdsGate.WithRecordAt(row, [&] {
-            QStringList values;
-            values.reserve(qsizetype(fields.size()));
-            for (const TField *field : fields)
-                values.append(field->TextView(scratch).toString());
-            records.push_back(std::move(values));
+            for (const TField *field : fields) {
+                const QStringView value = field->TextView(scratch);
+                spans.push_back({characters.size(), value.size(), value.isNull()});
+                characters.append(value.utf16(), size_t(value.size()));
+            }
         });
+    }
+    // Only now: the block no longer moves.
+    const QChar *block = reinterpret_cast<const QChar *>(characters.data());
+    std::vector<QStringList> records(static_cast<size_t>(count));
+    auto span = spans.cbegin();
+    for (QStringList &values : records) {
+        values.reserve(qsizetype(fields.size()));
+        for (size_t k = 0; k < fields.size(); ++k, ++span)
+            values.append(span->null ? QString() : QString::fromRawData(block + span->begin, span->size));
     }
     return GateSignInIndex(records);
 }
@@ -484,5 +501,6 @@ void TdmGate::ImportBookings(QStringList &lines, const QStringList &transforms, 
     cdsBookings.SetIndexName(QString());
     cdsBookings.CreateDataSet();
     cdsBookings.SetLogChanges(false);
-    fillBookingsTable(cdsBookings, booking, m_bookingGrid, buildSignInIndex());
+    std::u16string signInCharacters; // the index's values, kept until it is gone
+    fillBookingsTable(cdsBookings, booking, m_bookingGrid, buildSignInIndex(signInCharacters));
 }

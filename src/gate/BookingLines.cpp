@@ -126,35 +126,40 @@ BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclose
         qsizetype position = 0;
         Line &out = booking.m_items.emplace_back();
         out.items.reserve(booking.m_itemsPerLine);
-        if (!quoteState && !line.contains(u'"')) {
-            // Without quotes a field is the text up to the next comma, without its outer
-            // spaces, and its items point into the line as read. A comma that ends the
-            // line is not passed over with the field before it: it reads as an empty field.
-            const char16_t *s = line.utf16();
-            const qsizetype n = line.size();
-            while (position < n) {
+        // Outside quotes a field without a double quote is the text up to the next comma,
+        // without its outer spaces, and its item points into the line as read. A comma that
+        // ends the line is not passed over with the field before it: it reads as an empty
+        // field. Only the fields with quotes are read by ReadCsvFieldAt and copied.
+        const char16_t *s = line.utf16();
+        qsizetype n = line.size();
+        qsizetype quote = -1; // the next double quote from position on (n: none)
+        while (position < n) {
+            if (!quoteState) {
                 fieldLine = i;
-                if (s[position] == u',') {
-                    ++position;
-                    out.items.push_back(quotedItem(QStringView()));
-                    continue;
+                if (quote < position)
+                    quote = std::find(s + position, s + n, u'"') - s;
+                if (quote != position) {
+                    if (s[position] == u',') {
+                        ++position;
+                        out.items.push_back(quotedItem(QStringView()));
+                        continue;
+                    }
+                    const qsizetype end = std::find(s + position, s + std::min(n, quote), u',') - s;
+                    if (end < quote || quote == n) {
+                        qsizetype b = position, e = end;
+                        while (b < e && s[b] == u' ')
+                            ++b;
+                        while (e > b && s[e - 1] == u' ')
+                            --e;
+                        BookingItem &item = out.items.emplace_back();
+                        item.quoted = true;
+                        item.chars = s + b;
+                        item.size = e - b;
+                        position = end < n - 1 ? end + 1 : end;
+                        continue;
+                    }
                 }
-                const qsizetype end = std::find(s + position, s + n, u',') - s;
-                qsizetype b = position, e = end;
-                while (b < e && s[b] == u' ')
-                    ++b;
-                while (e > b && s[e - 1] == u' ')
-                    --e;
-                BookingItem &item = out.items.emplace_back();
-                item.quoted = true;
-                item.chars = s + b;
-                item.size = e - b;
-                position = end < n - 1 ? end + 1 : end;
             }
-        }
-        while (position < line.size()) {
-            if (!quoteState)
-                fieldLine = i;
             ReadCsvFieldAt(line, position, quoteState, field);
             QStringView value = field;
             // A quoted field running over line breaks: its lines join it, one space per break.
@@ -168,6 +173,9 @@ BookingLines BookingLines::normalised(QStringList &lines, UnclosedQuote *unclose
                     AppendText(joined, field);
                 }
                 value = QStringView(joined.data(), qsizetype(joined.size()));
+                s = line.utf16(); // the rest of the last line joined goes on in this line's items
+                n = line.size();
+                quote = -1;
             }
             out.items.push_back(quotedItem(value));
         }
@@ -290,21 +298,28 @@ BookingItem BookingLines::storedItem(QStringView value, bool quoted)
 
 BookingItem BookingLines::joinedItem(const BookingItem &item)
 {
-    // Passed on as it stands: the characters of a value that needs no quotes, or of a
-    // closed quoted item, whose own quotes are doubled already.
-    if (item.joined)
-        return item;
     BookingItem written = item;
+    makeJoined(written);
+    return written;
+}
+
+void BookingLines::makeJoined(BookingItem &item)
+{
+    // Passed on as it stands: the characters of a value that needs no quotes, or of a
+    // closed quoted item, whose own quotes are doubled already. Changed in place: a rule
+    // passes every item of every line through here.
+    if (item.joined)
+        return;
     if (item.quoted && !item.unclosed) {
-        written.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
-        written.joined = true;
-        return written;
+        item.quoted = item.doubled > 0 || needsQuotes(item.chars, item.size);
+        item.joined = true;
+        return;
     }
     if (!item.quoted && std::find(item.chars, item.chars + item.size, u'"') == item.chars + item.size) {
-        written.joined = true;
-        return written;
+        item.joined = true;
+        return;
     }
-    return joinedItem(BookingValue(item, m_value));
+    item = joinedItem(BookingValue(item, m_value));
 }
 
 std::vector<BookingItem> &BookingLines::changeRow(qsizetype n)
@@ -317,8 +332,7 @@ std::vector<BookingItem> &BookingLines::changeRow(qsizetype n)
         line.items.assign(trimmed.begin(), trimmed.end());
     }
     for (BookingItem &item : line.items)
-        if (!item.joined)
-            item = joinedItem(item);
+        makeJoined(item);
     line.changed = true;
     return line.items;
 }

@@ -87,6 +87,7 @@ private:
     };
     Line &read(qsizetype n);
     void writeText(qsizetype n);
+    void makeJoined(BookingItem &item); // joinedItem(item), in place
 
     QStringList &m_lines;
     QStringList m_raw; // the lines as read, where the items of normalised lines may point

@@ -214,7 +214,7 @@ private:
     void appendValues(const QStringList &values);
     void loadIdMarks();
     void raiseIdMarks();
-    GateSignInIndex buildSignInIndex(); // over the gate records, built once per import
+    GateSignInIndex buildSignInIndex(std::u16string &characters); // per import; characters must outlive it
     void publishSharedGates(const QByteArray &fileBytes, TDateTime now);
     void writeReviewCopy(const QString &name, const QStringList &lines);
     ColumnSection resolveSection(const QStringList &entries, QStringList &header, BookingLines &lines);

@@ -275,23 +275,26 @@ void RegistryLineImport::addLine(const QByteArray &line)
 {
     // The pending text grows in place: a download whose lines never complete a record
     // would otherwise be copied whole for every line that follows.
-    if (m_hasPending) {
+    QByteArrayView record = line; // read where it is; kept only while it is incomplete
+    const bool continued = m_hasPending;
+    if (continued) {
         m_record += "\r\n";
         m_record += line;
         m_hasPending = false;
-    } else if (secondCharacterIsDigit(line)) {
-        m_record = line; // shared, not copied
-    } else {
+        record = m_record;
+    } else if (!secondCharacterIsDigit(line)) {
         return; // header lines, blank lines and any other text of the download are not records
     }
     QString error;
-    if (m_reader.ParseRegistryRecord(m_record, error)) {
+    if (m_reader.ParseRegistryRecord(record, error)) {
         if (m_reader.ApplyRegistryRecord(m_table))
             ++m_count;
     } else if (error == QLatin1String("*")) {
+        if (!continued)
+            m_record = line; // shared, not copied
         m_hasPending = true;
     } else {
-        m_prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ") + DecodeExternalField(m_record));
+        m_prompter.error(QStringLiteral("Error: ") + error + QStringLiteral(" in ") + DecodeExternalField(record));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -471,6 +472,27 @@ View readSimpleField(View line, qsizetype &pos, RegistryKind kind)
     return line.sliced(begin, end - begin);
 }
 
+// The first ch from position from on, or n. Most registry fields are short: their first
+// eight bytes are tested at once, the rest by memchr.
+qsizetype findByte(const char *s, qsizetype from, qsizetype n, char ch)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n - from >= 8) {
+            constexpr quint64 ones = 0x0101010101010101ull;
+            quint64 word;
+            std::memcpy(&word, s + from, 8);
+            word ^= ones * static_cast<unsigned char>(ch); // a zero byte where ch is
+            // The lowest bit set is the first zero byte (a borrow marks only bytes after one).
+            const quint64 zeros = (word - ones) & ~word & (ones << 7);
+            if (zeros)
+                return from + (std::countr_zero(zeros) >> 3);
+            from += 8;
+        }
+    }
+    const void *at = from < n ? std::memchr(s + from, ch, size_t(n - from)) : nullptr;
+    return at ? static_cast<const char *>(at) - s : n;
+}
+
 } // namespace
 
 QString ReadSimpleField(QString &line, RegistryKind kind)
@@ -483,7 +505,32 @@ QString ReadSimpleField(QString &line, RegistryKind kind)
 
 QByteArrayView ReadSimpleFieldAt(QByteArrayView line, qsizetype &pos, RegistryKind kind)
 {
-    return readSimpleField(line, pos, kind);
+    // readSimpleField on bytes, the end of the field found with memchr: every field of a
+    // registry download passes through here.
+    const qsizetype n = line.size();
+    if (pos >= n)
+        return {};
+    const char *s = line.data();
+    if (s[pos] == ',') {
+        ++pos;
+        return {};
+    }
+    const bool quoted = s[pos] == '"';
+    qsizetype begin = quoted ? pos + 1 : pos;
+    qsizetype end = findByte(s, pos + 1, n, quoted ? '"' : ',');
+    qsizetype stop = end < n && quoted ? end + 1 : end;
+    if (stop < n - 1 && s[stop] == ',')
+        ++stop;
+    pos = stop;
+
+    // New Zealand trims spaces, Australia every code up to 32.
+    const bool spacesOnly = kind == RegistryKind::NewZealand;
+    auto trimmed = [spacesOnly](char c) { return spacesOnly ? c == ' ' : static_cast<unsigned char>(c) <= 32; };
+    while (begin < end && trimmed(s[begin]))
+        ++begin;
+    while (end > begin && trimmed(s[end - 1]))
+        --end;
+    return QByteArrayView(s + begin, end - begin);
 }
 
 namespace {
@@ -637,29 +684,40 @@ QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 }
 
 // Splits bytes into lines as SplitLines splits text, a block at a time, so that a large
-// file need not be held whole; a line may run over several blocks.
+// file need not be held whole; a line may run over several blocks. Each line is handed on
+// as a view that lasts until the next one.
 class ByteLineSplitter {
 public:
     template <typename OnLine>
     void add(QByteArrayView block, OnLine &&onLine)
     {
+        const char *s = block.data();
         const qsizetype n = block.size();
         qsizetype start = 0;
-        if (m_afterCr && n > 0 && block[0] == '\n')
+        if (m_afterCr && n > 0 && s[0] == '\n')
             start = 1; // the LF of a CR LF that the previous block ended in
         m_afterCr = false;
-        for (qsizetype i = start; i < n; ++i) {
-            const char ch = block[i];
-            if (ch != '\r' && ch != '\n')
-                continue;
-            emitLine(block.sliced(start, i - start), onLine);
-            if (ch == '\r' && i + 1 == n)
+        // The next CR and the next LF, each looked for again only once passed, so a block
+        // is scanned about once whichever break its lines use.
+        qsizetype cr = -1, lf = -1;
+        auto next = [s, n](qsizetype from, char ch) {
+            const void *at = from < n ? std::memchr(s + from, ch, size_t(n - from)) : nullptr;
+            return at ? static_cast<const char *>(at) - s : n;
+        };
+        while (start < n) {
+            if (cr < start)
+                cr = next(start, '\r');
+            if (lf < start)
+                lf = next(start, '\n');
+            const qsizetype i = std::min(cr, lf);
+            if (i == n)
+                break;
+            emitLine(QByteArrayView(s + start, i - start), onLine);
+            if (s[i] == '\r' && i + 1 == n)
                 m_afterCr = true;
-            else if (ch == '\r' && block[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+            start = s[i] == '\r' && i + 1 < n && s[i + 1] == '\n' ? i + 2 : i + 1;
         }
-        m_partial += block.sliced(start);
+        m_partial.append(s + start, n - start);
     }
 
     // A final break makes no extra line.
@@ -675,11 +733,12 @@ private:
     void emitLine(QByteArrayView end, OnLine &&onLine)
     {
         if (m_partial.isEmpty()) {
-            onLine(end.toByteArray());
+            onLine(end);
             return;
         }
-        m_partial += end;
-        onLine(std::exchange(m_partial, QByteArray()));
+        m_partial.append(end);
+        onLine(QByteArrayView(m_partial));
+        m_partial.truncate(0); // keeps its room for the next line that runs over blocks
     }
 
     QByteArray m_partial; // the start of a line that the previous blocks did not end
@@ -692,7 +751,7 @@ QByteArrayList SplitByteLines(QByteArrayView bytes)
 {
     QByteArrayList lines;
     ByteLineSplitter splitter;
-    auto append = [&lines](QByteArray &&line) { lines.append(std::move(line)); };
+    auto append = [&lines](QByteArrayView line) { lines.append(line.toByteArray()); };
     splitter.add(withoutByteOrderMark(bytes), append);
     splitter.finish(append);
     return lines;
@@ -703,7 +762,14 @@ void ReadByteFileLines(const QString &fileName, const std::function<void(const Q
     QFile file(fileName);
     openForReading(file);
     ByteLineSplitter splitter;
-    auto pass = [&onLine](QByteArray &&line) { onLine(line); };
+    // One line's bytes at a time in the same storage, new storage only when the receiver
+    // keeps a line.
+    QByteArray line;
+    auto pass = [&onLine, &line](QByteArrayView view) {
+        line.truncate(0);
+        line.append(view);
+        onLine(line);
+    };
     QByteArray block(1 << 16, Qt::Uninitialized);
     bool first = true;
     for (;;) {
