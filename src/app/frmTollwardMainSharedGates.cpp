@@ -42,16 +42,6 @@ QString bookingValue(TClientDataSet &bookings, const char *field)
     return f ? f->AsString() : QString();
 }
 
-// A double sign-in is told apart from a new one by its booking and its records.
-QString doubleSignInKey(const DoubleSignIn &twice)
-{
-    QStringList ids;
-    for (const auto &[gate, id] : twice.GateAndId)
-        ids << id;
-    ids.sort();
-    return twice.BookingId + u'|' + twice.Name + u'|' + ids.join(u',');
-}
-
 // What a reading found, in short: the same again (the poll's usual answer) changes nothing
 // on the page, so the grid is not filtered afresh and does not jump under the user.
 QString viewFingerprint(const SharedGatesView &view)
@@ -143,7 +133,7 @@ void TfmTollwardMain::StartSharedGates()
                     return QString();
                 return dmGate->LastPublishError();
             },
-            [this] { return OwnRecordsForReading(); }, this);
+            [this] { return OwnRecordsForReading(); }, [this] { return BookingsForReading(); }, this);
         connectGuarded(m_sharedGates, &SharedGatesWatch::viewChanged, this, &TfmTollwardMain::SharedGatesViewChanged);
         // The other gates' sign-ins are the overlay of this grid; so is hiding them.
         if (dmGate) {
@@ -237,6 +227,42 @@ std::shared_ptr<const std::vector<QStringList>> TfmTollwardMain::OwnRecordsForRe
     return m_ownRecordsCopy;
 }
 
+// The stamps tell whether any booking changed: a walk over them alone costs far less than
+// copying every name again, and the copy is taken again only after an import or a sign-in.
+std::shared_ptr<const BookingsForClaims> TfmTollwardMain::BookingsForReading()
+{
+    if (!dmGate || !dmGate->cdsBookings.Active()) {
+        m_bookingKeys.reset();
+        return nullptr;
+    }
+    TClientDataSet &bookings = dmGate->cdsBookings;
+    if (m_bookingKeys) {
+        const std::vector<quint64> &stamps = m_bookingKeys->Stamps;
+        bool same = true;
+        size_t at = 0;
+        bookings.ForEachRecordUnordered([&] {
+            same = same && at < stamps.size() && stamps[at] == bookings.RecordStamp();
+            ++at;
+        });
+        if (same && at == stamps.size())
+            return m_bookingKeys;
+    }
+    const TField *name = bookings.FindField(QStringLiteral("Mundane Name"));
+    const TField *bookingId = bookings.FindField(QStringLiteral("Booking ID"));
+    if (!name || !bookingId) {
+        m_bookingKeys.reset();
+        return nullptr;
+    }
+    auto keys = std::make_shared<BookingsForClaims>();
+    bookings.ForEachRecordUnordered([&] {
+        keys->Stamps.push_back(bookings.RecordStamp());
+        keys->Names << name->AsString();
+        keys->BookingIds << bookingId->AsString();
+    });
+    m_bookingKeys = std::move(keys);
+    return m_bookingKeys;
+}
+
 std::vector<DoubleSignIn> TfmTollwardMain::SharedDoubleSignIns() const
 {
     if (!m_sharedGates || m_sharedGates->Folder().isEmpty())
@@ -289,8 +315,10 @@ void TfmTollwardMain::SharedGatesViewChanged()
         lines << samePrefix;
     m_unseenDoubleSignIns.clear();
     int notShown = 0;
-    for (const DoubleSignIn &twice : view->WithThisGate) {
-        const QString key = doubleSignInKey(twice);
+    const bool keyed = view->WithThisGateKeys.size() == qsizetype(view->WithThisGate.size());
+    for (size_t i = 0; i < view->WithThisGate.size(); ++i) {
+        const DoubleSignIn &twice = view->WithThisGate[i];
+        const QString key = keyed ? view->WithThisGateKeys[qsizetype(i)] : DoubleSignInKey(twice);
         if (m_seenDoubleSignIns.contains(key))
             continue;
         m_unseenDoubleSignIns << key;

@@ -679,6 +679,39 @@ std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStri
     return doubles;
 }
 
+PeerClaims ClaimPeerRecords(const SharedGatesView &view, const BookingsForClaims &bookings)
+{
+    PeerClaims claims;
+    claims.ClaimedBy.resize(view.Gates.size());
+    std::vector<int> counted;
+    for (size_t g = 0; g < view.Gates.size(); ++g)
+        if (SharedGatesView::Counts(view.Gates[g])) {
+            counted.push_back(int(g));
+            claims.ClaimedBy[g].assign(view.Gates[g].Records.size(), 0);
+        }
+    const size_t n = std::min(
+        {bookings.Stamps.size(), size_t(bookings.Names.size()), size_t(bookings.BookingIds.size())});
+    claims.PositionOf.reserve(qsizetype(n));
+    claims.Begin.reserve(n + 1);
+    for (size_t at = 0; at < n; ++at) {
+        claims.Begin.push_back(quint32(claims.Claims.size()));
+        // A record being edited has no stamp yet: it is matched when it is counted.
+        if (bookings.Stamps[at] == 0)
+            continue;
+        claims.PositionOf.insert(bookings.Stamps[at], int(at));
+        for (const int g : counted) {
+            const SharedGate &gate = view.Gates[size_t(g)];
+            const int row = gate.Index->FindRow(bookings.Names[qsizetype(at)], bookings.BookingIds[qsizetype(at)]);
+            if (row < 0 || size_t(row) >= gate.Records.size())
+                continue;
+            claims.Claims.push_back({g, row});
+            ++claims.ClaimedBy[size_t(g)][size_t(row)];
+        }
+    }
+    claims.Begin.push_back(quint32(claims.Claims.size()));
+    return claims;
+}
+
 QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
 {
     QStringList counted;
@@ -724,6 +757,15 @@ QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
     if (!heard.isEmpty())
         text += QStringLiteral(" (") + heard.join(QStringLiteral(", ")) + u')';
     return text;
+}
+
+QString DoubleSignInKey(const DoubleSignIn &twice)
+{
+    QStringList ids;
+    for (const auto &[gate, id] : twice.GateAndId)
+        ids << id;
+    ids.sort();
+    return twice.BookingId + u'|' + twice.Name + u'|' + ids.join(u',');
 }
 
 QString DoubleSignInText(const DoubleSignIn &twice)
