@@ -467,7 +467,7 @@ private:
     SharedGatesWatch *m_sharedGates = nullptr;
     std::shared_ptr<const std::vector<QStringList>> m_ownRecordsCopy;
     quint64 m_ownRecordsGeneration = 0;
-    std::shared_ptr<const BookingsForClaims> m_bookingKeys;
+    std::shared_ptr<const BookingsForClaims> m_bookingsForClaims;
     std::optional<PeerRecord> m_peerOnScreen; // the other gate's record the panel shows
     QString m_alsoAtGateId;                   // staff chose to sign this booking in here too: its record notes this
     int m_alsoAtCounter = -1;                 // of that booking

@@ -227,40 +227,17 @@ std::shared_ptr<const std::vector<QStringList>> TfmTollwardMain::OwnRecordsForRe
     return m_ownRecordsCopy;
 }
 
-// The stamps tell whether any booking changed: a walk over them alone costs far less than
-// copying every name again, and the copy is taken again only after an import or a sign-in.
+// Taken again only after a booking changed (an import, a sign-in): walking the stamps costs
+// far less than copying every name.
 std::shared_ptr<const BookingsForClaims> TfmTollwardMain::BookingsForReading()
 {
     if (!dmGate || !dmGate->cdsBookings.Active()) {
-        m_bookingKeys.reset();
+        m_bookingsForClaims.reset();
         return nullptr;
     }
-    TClientDataSet &bookings = dmGate->cdsBookings;
-    if (m_bookingKeys) {
-        const std::vector<quint64> &stamps = m_bookingKeys->Stamps;
-        bool same = true;
-        size_t at = 0;
-        bookings.ForEachRecordUnordered([&] {
-            same = same && at < stamps.size() && stamps[at] == bookings.RecordStamp();
-            ++at;
-        });
-        if (same && at == stamps.size())
-            return m_bookingKeys;
-    }
-    const TField *name = bookings.FindField(QStringLiteral("Mundane Name"));
-    const TField *bookingId = bookings.FindField(QStringLiteral("Booking ID"));
-    if (!name || !bookingId) {
-        m_bookingKeys.reset();
-        return nullptr;
-    }
-    auto keys = std::make_shared<BookingsForClaims>();
-    bookings.ForEachRecordUnordered([&] {
-        keys->Stamps.push_back(bookings.RecordStamp());
-        keys->Names << name->AsString();
-        keys->BookingIds << bookingId->AsString();
-    });
-    m_bookingKeys = std::move(keys);
-    return m_bookingKeys;
+    if (!m_bookingsForClaims || !SameBookings(dmGate->cdsBookings, *m_bookingsForClaims))
+        m_bookingsForClaims = std::make_shared<const BookingsForClaims>(TakeBookingsForClaims(dmGate->cdsBookings));
+    return m_bookingsForClaims;
 }
 
 std::vector<DoubleSignIn> TfmTollwardMain::SharedDoubleSignIns() const

@@ -679,6 +679,32 @@ std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStri
     return doubles;
 }
 
+BookingsForClaims TakeBookingsForClaims(TClientDataSet &bookings)
+{
+    BookingsForClaims taken;
+    const TField *name = bookings.Active() ? bookings.FindField(QStringLiteral("Mundane Name")) : nullptr;
+    const TField *bookingId = bookings.Active() ? bookings.FindField(QStringLiteral("Booking ID")) : nullptr;
+    if (!name || !bookingId)
+        return taken;
+    bookings.ForEachRecordUnordered([&] {
+        taken.Stamps.push_back(bookings.RecordStamp());
+        taken.Names << name->AsString();
+        taken.BookingIds << bookingId->AsString();
+    });
+    return taken;
+}
+
+bool SameBookings(TClientDataSet &bookings, const BookingsForClaims &taken)
+{
+    bool same = true;
+    size_t at = 0;
+    bookings.ForEachRecordUnordered([&] {
+        same = same && at < taken.Stamps.size() && taken.Stamps[at] == bookings.RecordStamp();
+        ++at;
+    });
+    return same && at == taken.Stamps.size();
+}
+
 PeerClaims ClaimPeerRecords(const SharedGatesView &view, const BookingsForClaims &bookings)
 {
     PeerClaims claims;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class TClientDataSet;
+
 // Who a gate is: its Gate ID prefix, its computer's name, and when its records were last
 // cleared by Go Live (empty: never).
 struct GateIdentity {
@@ -115,6 +117,13 @@ struct BookingsForClaims {
     QStringList Names;
     QStringList BookingIds;
 };
+
+// Every booking of the table (those the filter hides too) in the order they lie in memory;
+// empty when the table is closed or has no name or Booking ID. Window's thread only.
+BookingsForClaims TakeBookingsForClaims(TClientDataSet &bookings);
+// Whether the table still holds exactly the bookings taken, none changed: a walk over the
+// stamps alone.
+bool SameBookings(TClientDataSet &bookings, const BookingsForClaims &taken);
 
 // The other gates' records each booking of a BookingsForClaims claims, matched as CountSignIns
 // matches them, worked out with the reading so the window only looks them up. A booking
