@@ -27,7 +27,7 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
     if (gate.Active()) {
         const TField &id = gate.FieldByName(QStringLiteral("Gate ID"));
         const TField &date = gate.FieldByName(QStringLiteral("Date"));
-        gate.ForEachRecord([&] {
+        gate.ForEachRecordUnordered([&] {
             records.insert(id.AsString());
             if (isToday(date.AsString()))
                 today.insert(id.AsString());
@@ -60,7 +60,8 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
         const TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
         const TField *name = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Mundane Name"));
         const TField *bookingId = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Booking ID"));
-        bookings.ForEachRecord([&] {
+        // In the order the records lie in memory: a count needs none, and an index's jumps about.
+        bookings.ForEachRecordUnordered([&] {
             ++count.Bookings;
             const QString id = gateId.AsString();
             // The first record another gate holds of this booking, as a gate links its own.
