@@ -195,8 +195,8 @@ const PeerRecord *TfmTollwardMain::PeerSignInOfCurrentBooking() const
     // Signed in here already: this gate's own record is the one shown.
     if (!bookingValue(bookings, "Gate ID").isEmpty())
         return nullptr;
-    return m_sharedGates->View()->FindPeerSignIn(bookingValue(bookings, "Mundane Name"),
-                                                 bookingValue(bookings, "Booking ID"));
+    // Hiding signed-in people asks this of every booking: the reading has matched most already.
+    return m_sharedGates->View()->FindPeerSignIn(bookings);
 }
 
 std::vector<QStringList> TfmTollwardMain::OwnGateRecordValues() const

@@ -599,6 +599,21 @@ const PeerRecord *SharedGatesView::FindPeerSignIn(const QString &name, const QSt
     return nullptr;
 }
 
+const PeerRecord *SharedGatesView::FindPeerSignIn(TClientDataSet &bookings) const
+{
+    const int at = Claims ? Claims->PlaceOf(bookings.RecordStamp()) : -1;
+    if (at < 0) {
+        const TField *name = bookings.FindField(QStringLiteral("Mundane Name"));
+        const TField *bookingId = bookings.FindField(QStringLiteral("Booking ID"));
+        return FindPeerSignIn(name ? name->AsString() : QString(), bookingId ? bookingId->AsString() : QString());
+    }
+    const quint32 first = Claims->Begin[size_t(at)];
+    if (first == Claims->Begin[size_t(at) + 1])
+        return nullptr;
+    const PeerClaims::Claim &claim = Claims->Claims[first];
+    return &Gates[size_t(claim.Gate)].Records[size_t(claim.Row)];
+}
+
 std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStringList> &ownRecords) const
 {
     // Each source: this gate's own records, then every other gate of the same event.

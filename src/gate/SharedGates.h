@@ -141,6 +141,8 @@ struct PeerClaims {
     std::vector<std::vector<int>> ClaimedBy;
 
     int Bookings() const { return Begin.empty() ? 0 : int(Begin.size()) - 1; }
+    // The booking's place, -1 when the reading was not given a booking of that stamp.
+    int PlaceOf(quint64 stamp) const { return stamp == 0 ? -1 : PositionOf.value(stamp, -1); }
 };
 
 // What the folder held at one reading, and what it means for this gate.
@@ -154,6 +156,9 @@ struct SharedGatesView {
     // The other gates' record of a booking, matched by Booking ID and name as a gate links
     // its own records to its bookings; nullptr when none. Only gates of the same event.
     const PeerRecord *FindPeerSignIn(const QString &name, const QString &bookingId) const;
+    // The same for the bookings table's record in view: looked up in Claims when the reading
+    // was given that booking as it is now, else matched by its name and Booking ID.
+    const PeerRecord *FindPeerSignIn(TClientDataSet &bookings) const;
     // The gates with a record of the same booking, this gate's own records given in
     // ownRecords (values in field order).
     std::vector<DoubleSignIn> DoubleSignIns(const std::vector<QStringList> &ownRecords) const;

@@ -67,7 +67,7 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
             // The first record another gate holds of this booking, as a gate links its own.
             const PeerRecord *peer = nullptr;
             if (name && bookingId) {
-                const int at = claims ? claims->PositionOf.value(bookings.RecordStamp(), -1) : -1;
+                const int at = claims ? claims->PlaceOf(bookings.RecordStamp()) : -1;
                 if (at >= 0 && !unchanged[size_t(at)]) {
                     unchanged[size_t(at)] = true;
                     const quint32 first = claims->Begin[size_t(at)];

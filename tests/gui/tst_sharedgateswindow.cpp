@@ -348,10 +348,12 @@ private slots:
         int applied = 0;
         QString firstShown;
         bool changedBefore = false; // the change here was made before the reading arrived
+        bool edShownSignedIn = false;
         connect(win.SharedGates(), &SharedGatesWatch::viewChanged, this, [&] {
             if (applied++ > 0)
                 return;
             firstShown = count->text();
+            edShownSignedIn = rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ed Fox"));
             changedBefore = import ? w.gate.cdsBookings.RecordCount() == 4 : w.gate.cdsGate.RecordCount() == 1;
         });
         win.SharedGates()->RequestRead();
@@ -370,6 +372,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(applied > 0, kArrives);
         QVERIFY(changedBefore);
         QVERIFY2(firstShown.startsWith(counted), qPrintable(firstShown));
+        // The booking the import brought shows B's sign-in on the grid as well.
+        QCOMPARE(edShownSignedIn, import);
         QTRY_VERIFY_WITH_TIMEOUT(!win.SharedGates()->Busy(), kArrives);
         QVERIFY2(count->text().startsWith(counted), qPrintable(count->text()));
     }
