@@ -18,6 +18,7 @@
 #include "registry/dmMRVNZREG.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,7 +166,9 @@ SharedGatesRig &sharedGatesRig()
     return rig;
 }
 
-void BM_KeystrokeWhilePeerArrives(benchmark::State &state)
+// Keystrokes in the filter box, alternating between the texts, while the other gate publishes
+// before each; the slowest is printed as case name + "_slowest".
+void keystrokesWhilePeerArrives(benchmark::State &state, const char *name, bool hideSignedIn, const QString (&texts)[2])
 {
     SharedGatesRig &rig = sharedGatesRig();
     if (!rig.ready) {
@@ -173,7 +176,9 @@ void BM_KeystrokeWhilePeerArrives(benchmark::State &state)
         return;
     }
     QLineEdit *filter = control<QLineEdit>(*rig.window, "Filter");
-    const QString texts[] = {QStringLiteral("first12"), QStringLiteral("last3")};
+    auto *hide = control<QCheckBox>(*rig.window, "cbHideSignIns");
+    if (hide->isChecked() != hideSignedIn)
+        hide->click();
     filter->setText(texts[1]);
     QCoreApplication::processEvents();
     int applied = 0;
@@ -196,11 +201,28 @@ void BM_KeystrokeWhilePeerArrives(benchmark::State &state)
     }
     QObject::disconnect(counting);
     filter->clear();
+    if (hide->isChecked())
+        hide->click();
     state.counters["items"] = 1;
-    std::printf("BENCH BM_KeystrokeWhilePeerArrives_slowest items=1 ns_per_item=%.1f\n", double(slowest));
+    std::printf("BENCH %s_slowest items=1 ns_per_item=%.1f\n", name, double(slowest));
     std::fflush(stdout);
-    std::fprintf(stderr, "BM_KeystrokeWhilePeerArrives: %d readings applied during %d keystrokes\n", applied, n);
+    std::fprintf(stderr, "%s: %d readings applied during %d keystrokes\n", name, applied, n);
+}
+
+void BM_KeystrokeWhilePeerArrives(benchmark::State &state)
+{
+    const QString texts[] = {QStringLiteral("first12"), QStringLiteral("last3")};
+    keystrokesWhilePeerArrives(state, "BM_KeystrokeWhilePeerArrives", false, texts);
 }
 BENCHMARK(BM_KeystrokeWhilePeerArrives)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// With "Hide people already signed in" on, between an empty filter box and one letter: every
+// booking is asked whether another gate signed it in, at each keystroke and each reading.
+void BM_KeystrokeWhilePeerArrivesHidingSignedIn(benchmark::State &state)
+{
+    const QString texts[] = {QStringLiteral("f"), QString()};
+    keystrokesWhilePeerArrives(state, "BM_KeystrokeWhilePeerArrivesHidingSignedIn", true, texts);
+}
+BENCHMARK(BM_KeystrokeWhilePeerArrivesHidingSignedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -113,8 +113,8 @@ void BM_FindPeerSignIn(benchmark::State &state)
 BENCHMARK(BM_FindPeerSignIn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The live count line with the other gates: every booking of a large event looked up at
-// each of the three other gates, on the window's thread whenever a gate's records change.
-void BM_CountSignInsWithGates(benchmark::State &state)
+// each of the three other gates.
+void countSignInsWithGates(benchmark::State &state, bool claimed)
 {
     Folder folder;
     constexpr int bookingCount = 20000;
@@ -136,6 +136,9 @@ void BM_CountSignInsWithGates(benchmark::State &state)
     TdmGate gate(quiet, shell);
     gate.LoadGateRecords(QString());
     gate.ImportBookings(csv, rules, false, true);
+    if (claimed)
+        folder.view.Claims = std::make_shared<const PeerClaims>(
+            ClaimPeerRecords(folder.view, TakeBookingsForClaims(gate.cdsBookings)));
     SignInCount count;
     for (auto _ : state) {
         count = CountSignIns(gate.cdsBookings, gate.cdsGate, benchNow, &folder.view);
@@ -145,6 +148,19 @@ void BM_CountSignInsWithGates(benchmark::State &state)
         state.SkipWithError("the other gates' sign-ins were not all counted");
     state.counters["items"] = bookingCount;
 }
+
+void BM_CountSignInsWithGates(benchmark::State &state)
+{
+    countSignInsWithGates(state, false);
+}
 BENCHMARK(BM_CountSignInsWithGates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same when the reading has matched the bookings already (off the window's thread), as
+// the window counts when a reading arrives.
+void BM_CountSignInsWithClaims(benchmark::State &state)
+{
+    countSignInsWithGates(state, true);
+}
+BENCHMARK(BM_CountSignInsWithClaims)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

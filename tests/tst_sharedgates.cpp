@@ -580,6 +580,73 @@ private slots:
         QCOMPARE(g.cdsGate.RecordCount(), 1);
     }
 
+    // A reading matches the bookings it was given against the other gates' records; the count
+    // made from it later must follow the bookings as they are by then.
+    void theCountFromAReadingFollowsTheBookingsAsTheyAreNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("nothing changed since the reading began") << "none"
+                                                                 << "Signed in: 2 of 3 bookings (1 today), 2 walk-ups";
+        QTest::newRow("one of the other gate's people signed in here too since")
+            << "save"
+            << "Signed in: 2 of 3 bookings (1 today), 2 walk-ups";
+        QTest::newRow("a booking released since (its record here deleted) shows the other gate's sign-in")
+            << "release"
+            << "Signed in: 2 of 3 bookings (1 today), 2 walk-ups";
+        QTest::newRow("the bookings imported again since, one gone and one new")
+            << "import"
+            << "Signed in: 2 of 3 bookings (2 today), 2 walk-ups";
+    }
+    void theCountFromAReadingFollowsTheBookingsAsTheyAreNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, counted);
+        Gate gate;
+        TdmGate &g = gate.module;
+        const auto signInHere = [&g](const QString &bookingId, const QString &name) {
+            const QString id = g.AppendGateRecord(
+                QStringLiteral("\"14/06/2025 09:00\",\"%1\",\"%2\"").arg(bookingId, name));
+            QVERIFY(g.cdsBookings.Locate(QStringLiteral("Booking ID"), {bookingId}));
+            g.cdsBookings.Edit();
+            g.cdsBookings.FieldByName(QStringLiteral("Gate ID")).SetAsString(id);
+            g.cdsBookings.Post();
+        };
+        if (change == QLatin1String("release"))
+            signInHere(QStringLiteral("B14"), QStringLiteral("Di Ode"));
+        // At B: Di today, Cy yesterday, a walk-up, and Ed, whom no booking here names yet.
+        PublishGateRecords(folder, gateB,
+                           recordsBytes({"B001|14/06/2025 08:00|B14|Di Ode", "B002|13/06/2025 18:00|B13|Cy Ng",
+                                         "B003|14/06/2025 08:30|Casual9|Al Walk", "B004|14/06/2025 08:40|B16|Ed Fox"}),
+                           at(14, 9, 0));
+        const TDateTime now = DateTimeFromQDateTime(testNow());
+        // The reading, given the bookings as they are when it begins.
+        SharedGatesView view = ReadSharedGates(folder, g.SharedGatesIdentity(), now);
+        const BookingsForClaims taken = TakeBookingsForClaims(g.cdsBookings);
+        QCOMPARE(taken.Stamps.size(), size_t(3));
+        view.Claims = std::make_shared<const PeerClaims>(ClaimPeerRecords(view, taken));
+
+        // What happens at this gate while the reading runs.
+        if (change == QLatin1String("save")) {
+            signInHere(QStringLiteral("B14"), QStringLiteral("Di Ode"));
+        } else if (change == QLatin1String("release")) {
+            QVERIFY(g.cdsGate.Locate(QStringLiteral("Gate ID"), {QStringLiteral("A001")}));
+            g.cdsGate.Delete();
+            QCOMPARE(ReleaseBookingsWithoutRecord(g.cdsBookings, g.cdsGate), 1);
+        } else if (change == QLatin1String("import")) {
+            QStringList lines = bookingCsv();
+            lines.removeAt(2); // Cy
+            lines << QStringLiteral("B16,Ed,Fox,,0,Adult weekend,Adult,ed@example.org,,");
+            g.ImportBookings(lines, bookingRules(), false, true);
+        }
+        QCOMPARE(SameBookings(g.cdsBookings, taken), change == QLatin1String("none"));
+        QCOMPARE(SignInCountText(CountSignIns(g.cdsBookings, g.cdsGate, now, &view)), counted);
+        // The same as matching every booking afresh.
+        SharedGatesView unclaimed = view;
+        unclaimed.Claims.reset();
+        QCOMPARE(SignInCountText(CountSignIns(g.cdsBookings, g.cdsGate, now, &unclaimed)), counted);
+    }
+
     void goLiveStampsTheGateAndTheStampIsKept()
     {
         FakePrompter prompter;

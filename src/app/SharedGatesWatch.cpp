@@ -10,9 +10,9 @@
 
 SharedGatesWatch::SharedGatesWatch(const Clock &clock, std::function<GateIdentity()> self,
                                    std::function<QString()> heartbeat, std::function<OwnRecords()> ownRecords,
-                                   QObject *parent)
+                                   std::function<Bookings()> bookings, QObject *parent)
     : QObject(parent), m_clock(clock), m_self(std::move(self)), m_writeHeartbeat(std::move(heartbeat)),
-      m_ownRecords(std::move(ownRecords)), m_view(std::make_shared<SharedGatesView>())
+      m_ownRecords(std::move(ownRecords)), m_bookings(std::move(bookings)), m_view(std::make_shared<SharedGatesView>())
 {
     m_poll.setInterval(PollMilliseconds);
     m_heartbeat.setInterval(HeartbeatMilliseconds);
@@ -83,13 +83,21 @@ void SharedGatesWatch::startRead()
     const TDateTime now = DateTimeFromQDateTime(m_clock.now());
     const std::shared_ptr<const SharedGatesView> previous = m_view;
     const OwnRecords own = m_ownRecords ? m_ownRecords() : nullptr;
-    m_reading.setFuture(QtConcurrent::run([folder, self, now, previous, own]() -> Reading {
+    const Bookings bookings = m_bookings ? m_bookings() : nullptr;
+    m_reading.setFuture(QtConcurrent::run([folder, self, now, previous, own, bookings]() -> Reading {
         Reading reading;
         reading.folder = folder;
         try {
             auto view = std::make_shared<SharedGatesView>(ReadSharedGates(folder, self, now, previous.get()));
-            if (own)
+            if (own) {
                 view->WithThisGate = view->DoubleSignIns(*own);
+                for (const DoubleSignIn &twice : view->WithThisGate)
+                    view->WithThisGateKeys << DoubleSignInKey(twice);
+            }
+            // Matching every booking against the others' records here leaves the window's count
+            // a look-up per booking.
+            if (bookings)
+                view->Claims = std::make_shared<const PeerClaims>(ClaimPeerRecords(*view, *bookings));
             reading.view = std::move(view);
         } catch (const TollwardError &e) {
             reading.error = e.message();

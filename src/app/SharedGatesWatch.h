@@ -23,10 +23,13 @@ public:
     // self: who this gate is now (its prefix and Go Live stamp can change while it runs);
     // heartbeat: writes this gate's heartbeat, answering why it failed (empty: it did not);
     // ownRecords: this gate's records as values (may be null), which each reading compares
-    // with the others' for double sign-ins.
+    // with the others' for double sign-ins; bookings: the bookings (may be null), whose claims
+    // on the others' records each reading works out (SharedGatesView::Claims).
     using OwnRecords = std::shared_ptr<const std::vector<QStringList>>;
+    using Bookings = std::shared_ptr<const BookingsForClaims>;
     SharedGatesWatch(const Clock &clock, std::function<GateIdentity()> self, std::function<QString()> heartbeat,
-                     std::function<OwnRecords()> ownRecords, QObject *parent = nullptr);
+                     std::function<OwnRecords()> ownRecords, std::function<Bookings()> bookings = {},
+                     QObject *parent = nullptr);
     ~SharedGatesWatch() override; // waits for a reading still running: it holds no window state
 
     // Empty: off, the view dropped. A new folder starts afresh with a reading at once.
@@ -67,6 +70,7 @@ private:
     std::function<GateIdentity()> m_self;
     std::function<QString()> m_writeHeartbeat;
     std::function<OwnRecords()> m_ownRecords;
+    std::function<Bookings()> m_bookings;
     QString m_folder;
     std::shared_ptr<const SharedGatesView> m_view;
     QString m_readError;

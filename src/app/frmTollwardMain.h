@@ -407,6 +407,8 @@ private:
     std::vector<QStringList> OwnGateRecordValues() const;
     // This gate's records as values for the shared gates reading, copied once per change.
     std::shared_ptr<const std::vector<QStringList>> OwnRecordsForReading();
+    // The bookings' names and Booking IDs for the shared gates reading, copied once per change.
+    std::shared_ptr<const BookingsForClaims> BookingsForReading();
     void createActions();
     void applyCountryVisibility();
     void feeBoxLeft(QLineEdit *box);
@@ -490,6 +492,7 @@ private:
     SharedGatesWatch *m_sharedGates = nullptr;
     std::shared_ptr<const std::vector<QStringList>> m_ownRecordsCopy;
     quint64 m_ownRecordsGeneration = 0;
+    std::shared_ptr<const BookingsForClaims> m_bookingsForClaims;
     std::optional<PeerRecord> m_peerOnScreen; // the other gate's record the panel shows
     QString m_alsoAtGateId;                   // staff chose to sign this booking in here too: its record notes this
     int m_alsoAtCounter = -1;                 // of that booking

@@ -42,16 +42,6 @@ QString bookingValue(TClientDataSet &bookings, const char *field)
     return f ? f->AsString() : QString();
 }
 
-// A double sign-in is told apart from a new one by its booking and its records.
-QString doubleSignInKey(const DoubleSignIn &twice)
-{
-    QStringList ids;
-    for (const auto &[gate, id] : twice.GateAndId)
-        ids << id;
-    ids.sort();
-    return twice.BookingId + u'|' + twice.Name + u'|' + ids.join(u',');
-}
-
 // What a reading found, in short: the same again (the poll's usual answer) changes nothing
 // on the page, so the grid is not filtered afresh and does not jump under the user.
 QString viewFingerprint(const SharedGatesView &view)
@@ -143,7 +133,7 @@ void TfmTollwardMain::StartSharedGates()
                     return QString();
                 return dmGate->LastPublishError();
             },
-            [this] { return OwnRecordsForReading(); }, this);
+            [this] { return OwnRecordsForReading(); }, [this] { return BookingsForReading(); }, this);
         connectGuarded(m_sharedGates, &SharedGatesWatch::viewChanged, this, &TfmTollwardMain::SharedGatesViewChanged);
         // The other gates' sign-ins are the overlay of this grid; so is hiding them.
         if (dmGate) {
@@ -205,8 +195,8 @@ const PeerRecord *TfmTollwardMain::PeerSignInOfCurrentBooking() const
     // Signed in here already: this gate's own record is the one shown.
     if (!bookingValue(bookings, "Gate ID").isEmpty())
         return nullptr;
-    return m_sharedGates->View()->FindPeerSignIn(bookingValue(bookings, "Mundane Name"),
-                                                 bookingValue(bookings, "Booking ID"));
+    // Hiding signed-in people asks this of every booking: the reading has matched most already.
+    return m_sharedGates->View()->FindPeerSignIn(bookings);
 }
 
 std::vector<QStringList> TfmTollwardMain::OwnGateRecordValues() const
@@ -235,6 +225,19 @@ std::shared_ptr<const std::vector<QStringList>> TfmTollwardMain::OwnRecordsForRe
         m_ownRecordsGeneration = dmGate->GateRecordsGeneration();
     }
     return m_ownRecordsCopy;
+}
+
+// Taken again only after a booking changed (an import, a sign-in): walking the stamps costs
+// far less than copying every name.
+std::shared_ptr<const BookingsForClaims> TfmTollwardMain::BookingsForReading()
+{
+    if (!dmGate || !dmGate->cdsBookings.Active()) {
+        m_bookingsForClaims.reset();
+        return nullptr;
+    }
+    if (!m_bookingsForClaims || !SameBookings(dmGate->cdsBookings, *m_bookingsForClaims))
+        m_bookingsForClaims = std::make_shared<const BookingsForClaims>(TakeBookingsForClaims(dmGate->cdsBookings));
+    return m_bookingsForClaims;
 }
 
 std::vector<DoubleSignIn> TfmTollwardMain::SharedDoubleSignIns() const
@@ -289,8 +292,10 @@ void TfmTollwardMain::SharedGatesViewChanged()
         lines << samePrefix;
     m_unseenDoubleSignIns.clear();
     int notShown = 0;
-    for (const DoubleSignIn &twice : view->WithThisGate) {
-        const QString key = doubleSignInKey(twice);
+    const bool keyed = view->WithThisGateKeys.size() == qsizetype(view->WithThisGate.size());
+    for (size_t i = 0; i < view->WithThisGate.size(); ++i) {
+        const DoubleSignIn &twice = view->WithThisGate[i];
+        const QString key = keyed ? view->WithThisGateKeys[qsizetype(i)] : DoubleSignInKey(twice);
         if (m_seenDoubleSignIns.contains(key))
             continue;
         m_unseenDoubleSignIns << key;

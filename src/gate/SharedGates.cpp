@@ -599,6 +599,21 @@ const PeerRecord *SharedGatesView::FindPeerSignIn(const QString &name, const QSt
     return nullptr;
 }
 
+const PeerRecord *SharedGatesView::FindPeerSignIn(TClientDataSet &bookings) const
+{
+    const int at = Claims ? Claims->PlaceOf(bookings.RecordStamp()) : -1;
+    if (at < 0) {
+        const TField *name = bookings.FindField(QStringLiteral("Mundane Name"));
+        const TField *bookingId = bookings.FindField(QStringLiteral("Booking ID"));
+        return FindPeerSignIn(name ? name->AsString() : QString(), bookingId ? bookingId->AsString() : QString());
+    }
+    const quint32 first = Claims->Begin[size_t(at)];
+    if (first == Claims->Begin[size_t(at) + 1])
+        return nullptr;
+    const PeerClaims::Claim &claim = Claims->Claims[first];
+    return &Gates[size_t(claim.Gate)].Records[size_t(claim.Row)];
+}
+
 std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStringList> &ownRecords) const
 {
     // Each source: this gate's own records, then every other gate of the same event.
@@ -679,6 +694,65 @@ std::vector<DoubleSignIn> SharedGatesView::DoubleSignIns(const std::vector<QStri
     return doubles;
 }
 
+BookingsForClaims TakeBookingsForClaims(TClientDataSet &bookings)
+{
+    BookingsForClaims taken;
+    const TField *name = bookings.Active() ? bookings.FindField(QStringLiteral("Mundane Name")) : nullptr;
+    const TField *bookingId = bookings.Active() ? bookings.FindField(QStringLiteral("Booking ID")) : nullptr;
+    if (!name || !bookingId)
+        return taken;
+    bookings.ForEachRecordUnordered([&] {
+        taken.Stamps.push_back(bookings.RecordStamp());
+        taken.Names << name->AsString();
+        taken.BookingIds << bookingId->AsString();
+    });
+    return taken;
+}
+
+bool SameBookings(TClientDataSet &bookings, const BookingsForClaims &taken)
+{
+    bool same = true;
+    size_t at = 0;
+    bookings.ForEachRecordUnordered([&] {
+        same = same && at < taken.Stamps.size() && taken.Stamps[at] == bookings.RecordStamp();
+        ++at;
+    });
+    return same && at == taken.Stamps.size();
+}
+
+PeerClaims ClaimPeerRecords(const SharedGatesView &view, const BookingsForClaims &bookings)
+{
+    PeerClaims claims;
+    claims.ClaimedBy.resize(view.Gates.size());
+    std::vector<int> counted;
+    for (size_t g = 0; g < view.Gates.size(); ++g)
+        if (SharedGatesView::Counts(view.Gates[g])) {
+            counted.push_back(int(g));
+            claims.ClaimedBy[g].assign(view.Gates[g].Records.size(), 0);
+        }
+    const size_t n = std::min(
+        {bookings.Stamps.size(), size_t(bookings.Names.size()), size_t(bookings.BookingIds.size())});
+    claims.PositionOf.reserve(qsizetype(n));
+    claims.Begin.reserve(n + 1);
+    for (size_t at = 0; at < n; ++at) {
+        claims.Begin.push_back(quint32(claims.Claims.size()));
+        // A record being edited has no stamp yet: it is matched when it is counted.
+        if (bookings.Stamps[at] == 0)
+            continue;
+        claims.PositionOf.insert(bookings.Stamps[at], int(at));
+        for (const int g : counted) {
+            const SharedGate &gate = view.Gates[size_t(g)];
+            const int row = gate.Index->FindRow(bookings.Names[qsizetype(at)], bookings.BookingIds[qsizetype(at)]);
+            if (row < 0 || size_t(row) >= gate.Records.size())
+                continue;
+            claims.Claims.push_back({g, row});
+            ++claims.ClaimedBy[size_t(g)][size_t(row)];
+        }
+    }
+    claims.Begin.push_back(quint32(claims.Claims.size()));
+    return claims;
+}
+
 QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
 {
     QStringList counted;
@@ -724,6 +798,15 @@ QString SharedGatesCountText(const SharedGatesView &view, TDateTime now)
     if (!heard.isEmpty())
         text += QStringLiteral(" (") + heard.join(QStringLiteral(", ")) + u')';
     return text;
+}
+
+QString DoubleSignInKey(const DoubleSignIn &twice)
+{
+    QStringList ids;
+    for (const auto &[gate, id] : twice.GateAndId)
+        ids << id;
+    ids.sort();
+    return twice.BookingId + u'|' + twice.Name + u'|' + ids.join(u',');
 }
 
 QString DoubleSignInText(const DoubleSignIn &twice)

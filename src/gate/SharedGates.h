@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class TClientDataSet;
+
 // Who a gate is: its Gate ID prefix, its computer's name, and when its records were last
 // cleared by Go Live (empty: never).
 struct GateIdentity {
@@ -108,6 +110,41 @@ struct DoubleSignIn {
     std::vector<std::pair<QString, QString>> GateAndId; // ("A", "A012"), ("B", "B007")
 };
 
+// The bookings as a reading is given them, taken on the window's thread: per booking its
+// TClientDataSet::RecordStamp (a new one whenever its values change), name and Booking ID.
+struct BookingsForClaims {
+    std::vector<quint64> Stamps;
+    QStringList Names;
+    QStringList BookingIds;
+};
+
+// Every booking of the table (those the filter hides too) in the order they lie in memory;
+// empty when the table is closed or has no name or Booking ID. Window's thread only.
+BookingsForClaims TakeBookingsForClaims(TClientDataSet &bookings);
+// Whether the table still holds exactly the bookings taken, none changed: a walk over the
+// stamps alone.
+bool SameBookings(TClientDataSet &bookings, const BookingsForClaims &taken);
+
+// The other gates' records each booking of a BookingsForClaims claims, matched as CountSignIns
+// matches them, worked out with the reading so the window only looks them up. A booking
+// whose stamp is not here (changed or added since) is matched when it is counted.
+struct PeerClaims {
+    struct Claim {
+        int Gate; // into the view's Gates
+        int Row;  // into that gate's Records
+    };
+    QHash<quint64, int> PositionOf; // stamp -> the booking's place in BookingsForClaims
+    std::vector<quint32> Begin;     // per place, where its claims begin in Claims; one more at the end
+    std::vector<Claim> Claims;      // per booking in the view's order of gates: the first is its peer
+    // Per gate of the view, per record: how many of the bookings claim it (empty for a gate
+    // that is not counted: this gate, another run of the event).
+    std::vector<std::vector<int>> ClaimedBy;
+
+    int Bookings() const { return Begin.empty() ? 0 : int(Begin.size()) - 1; }
+    // The booking's place, -1 when the reading was not given a booking of that stamp.
+    int PlaceOf(quint64 stamp) const { return stamp == 0 ? -1 : PositionOf.value(stamp, -1); }
+};
+
 // What the folder held at one reading, and what it means for this gate.
 struct SharedGatesView {
     GateIdentity Self;             // this gate, as the reading was given it
@@ -119,13 +156,25 @@ struct SharedGatesView {
     // The other gates' record of a booking, matched by Booking ID and name as a gate links
     // its own records to its bookings; nullptr when none. Only gates of the same event.
     const PeerRecord *FindPeerSignIn(const QString &name, const QString &bookingId) const;
+    // The same for the bookings table's record in view: looked up in Claims when the reading
+    // was given that booking as it is now, else matched by its name and Booking ID.
+    const PeerRecord *FindPeerSignIn(TClientDataSet &bookings) const;
     // The gates with a record of the same booking, this gate's own records given in
     // ownRecords (values in field order).
     std::vector<DoubleSignIn> DoubleSignIns(const std::vector<QStringList> &ownRecords) const;
     // DoubleSignIns of the records this gate held when the reading began, worked out with the
     // reading (off the window's thread), so the page only shows them.
     std::vector<DoubleSignIn> WithThisGate;
+    QStringList WithThisGateKeys; // DoubleSignInKey of each of WithThisGate, worked out with them
+    // The claims of the bookings the window had when the reading began; null when it gave none.
+    std::shared_ptr<const PeerClaims> Claims;
+
+    // Whether a gate's records count here: another gate's, of the same run of the event.
+    static bool Counts(const SharedGate &gate) { return !gate.IsThisGate && gate.SameEvent && gate.Index; }
 };
+
+// The claims of every booking on the view's counted gates (off the window's thread).
+PeerClaims ClaimPeerRecords(const SharedGatesView &view, const BookingsForClaims &bookings);
 
 // Reads the folder's gate files. A file that cannot be read whole is skipped with a note and
 // the last good copy of that gate (from previous) stays in use; names beginning with "." (the
@@ -145,6 +194,8 @@ inline constexpr int QuietGateMinutes = 10;
 // "gates A, B (B 2 min ago)", with "C not heard from since 09:12" for a quiet gate; empty when
 // no other gate was ever seen.
 QString SharedGatesCountText(const SharedGatesView &view, TDateTime now);
+// What tells a double sign-in apart from a new one: its booking, name and records.
+QString DoubleSignInKey(const DoubleSignIn &twice);
 // "Booking 4646 signed in at A (A012) and at B (B007) — ask the steward".
 QString DoubleSignInText(const DoubleSignIn &twice);
 // "Signed in at gate B as B014 at 09:32 by Jo" (the date added when it was not today).

@@ -27,42 +27,67 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
     if (gate.Active()) {
         const TField &id = gate.FieldByName(QStringLiteral("Gate ID"));
         const TField &date = gate.FieldByName(QStringLiteral("Date"));
-        gate.ForEachRecord([&] {
+        gate.ForEachRecordUnordered([&] {
             records.insert(id.AsString());
             if (isToday(date.AsString()))
                 today.insert(id.AsString());
         });
     }
-    // The other gates of this run of the event, and per gate the records a booking here claims.
-    std::vector<const SharedGate *> others;
-    if (view)
-        for (const SharedGate &shared : view->Gates)
-            if (!shared.IsThisGate && shared.SameEvent && shared.Index)
-                others.push_back(&shared);
-    std::vector<std::vector<bool>> claimed(others.size());
-    for (size_t g = 0; g < others.size(); ++g)
-        claimed[g].assign(others[g]->Records.size(), false);
+    // The other gates of this run of the event, and per gate how many bookings here claim each
+    // of its records: as the reading found them for the bookings it was given, else from none.
+    std::vector<size_t> others;
+    std::vector<std::vector<int>> claimedBy;
+    const PeerClaims *claims = nullptr;
+    if (view) {
+        for (size_t g = 0; g < view->Gates.size(); ++g)
+            if (SharedGatesView::Counts(view->Gates[g]))
+                others.push_back(g);
+        claims = view->Claims.get();
+        if (claims && claims->ClaimedBy.size() == view->Gates.size()) {
+            claimedBy = claims->ClaimedBy;
+        } else {
+            claims = nullptr;
+            claimedBy.resize(view->Gates.size());
+            for (const size_t g : others)
+                claimedBy[g].assign(view->Gates[g].Records.size(), 0);
+        }
+    }
+    // Which of the reading's bookings are still here with the values it saw.
+    std::vector<bool> unchanged(claims ? size_t(claims->Bookings()) : 0, false);
 
     SignInCount count;
     if (bookings.Active()) {
         const TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
         const TField *name = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Mundane Name"));
         const TField *bookingId = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Booking ID"));
-        bookings.ForEachRecord([&] {
+        // In the order the records lie in memory: a count needs none, and an index's jumps about.
+        bookings.ForEachRecordUnordered([&] {
             ++count.Bookings;
             const QString id = gateId.AsString();
             // The first record another gate holds of this booking, as a gate links its own.
             const PeerRecord *peer = nullptr;
             if (name && bookingId) {
-                const QString who = name->AsString();
-                const QString booking = bookingId->AsString();
-                for (size_t g = 0; g < others.size(); ++g) {
-                    const int row = others[g]->Index->FindRow(who, booking);
-                    if (row < 0 || size_t(row) >= claimed[g].size())
-                        continue;
-                    claimed[g][size_t(row)] = true;
-                    if (!peer)
-                        peer = &others[g]->Records[size_t(row)];
+                const int at = claims ? claims->PlaceOf(bookings.RecordStamp()) : -1;
+                if (at >= 0 && !unchanged[size_t(at)]) {
+                    unchanged[size_t(at)] = true;
+                    const quint32 first = claims->Begin[size_t(at)];
+                    if (first < claims->Begin[size_t(at) + 1]) {
+                        const PeerClaims::Claim &claim = claims->Claims[first];
+                        peer = &view->Gates[size_t(claim.Gate)].Records[size_t(claim.Row)];
+                    }
+                } else {
+                    // Changed or added since the reading (a sign-in here, an import): matched now.
+                    const QString who = name->AsString();
+                    const QString booking = bookingId->AsString();
+                    for (const size_t g : others) {
+                        const SharedGate &gate = view->Gates[g];
+                        const int row = gate.Index->FindRow(who, booking);
+                        if (row < 0 || size_t(row) >= claimedBy[g].size())
+                            continue;
+                        ++claimedBy[g][size_t(row)];
+                        if (!peer)
+                            peer = &gate.Records[size_t(row)];
+                    }
                 }
             }
             if (id.isEmpty()) {
@@ -79,10 +104,15 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
             records.remove(id);
         });
     }
+    // The reading's bookings that are gone or changed since claim nothing any more.
+    for (size_t at = 0; at < unchanged.size(); ++at)
+        if (!unchanged[at])
+            for (quint32 k = claims->Begin[at]; k < claims->Begin[at + 1]; ++k)
+                --claimedBy[size_t(claims->Claims[k].Gate)][size_t(claims->Claims[k].Row)];
     // What no booking claims was signed in without one, here or at another gate.
     count.WalkUps = int(records.size());
-    for (const std::vector<bool> &rows : claimed)
-        count.WalkUps += int(std::count(rows.begin(), rows.end(), false));
+    for (const size_t g : others)
+        count.WalkUps += int(std::count(claimedBy[g].begin(), claimedBy[g].end(), 0));
     return count;
 }
 

@@ -310,6 +310,72 @@ private slots:
             kArrives);
     }
 
+    // The reading matches the bookings it was given when it began; what it shows when it
+    // arrives is counted from the bookings and records as they are by then.
+    void aReadingBegunBeforeAChangeHereCountsWhatIsThereWhenItArrives_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("one of the other gate's people signed in here too while its file is read")
+            << false << "Signed in: 1 of 3 bookings (1 today), 2 walk-ups — gates A, B";
+        QTest::newRow("the bookings imported again while the other gate's file is read")
+            << true << "Signed in: 2 of 4 bookings (2 today), 1 walk-ups — gates A, B";
+    }
+    void aReadingBegunBeforeAChangeHereCountsWhatIsThereWhenItArrives()
+    {
+        QFETCH(bool, import);
+        QFETCH(QString, counted);
+        SignInWindow w(settingsWithFolder(folder()));
+        w.f.write(QStringLiteral("more.csv"), signInBookingsFile + "B16,Ed,Fox,,,Day,Adult,ed@example.org\r\n");
+        QVERIFY(w.start());
+        TfmTollwardMain &win = *w.f.window;
+        auto *count = control<QLabel>(win, "lblSignInCount");
+        // At B: Ann, and Ed, whom no booking here names yet.
+        PeerGate b(QStringLiteral("B"), QStringLiteral("laptop2"));
+        b.add({QStringLiteral("B001"), at(w.f.clock.time), QStringLiteral("B12"), QStringLiteral("Ann Smith")});
+        b.add({QStringLiteral("B002"), at(w.f.clock.time), QStringLiteral("B16"), QStringLiteral("Ed Fox")});
+        b.publish(folder(), w.f.clock.time);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            count->text().startsWith(QStringLiteral("Signed in: 1 of 3 bookings (1 today), 1 walk-ups — gates A, B")),
+            kArrives);
+        QTRY_VERIFY_WITH_TIMEOUT(!win.SharedGates()->Busy(), kArrives);
+
+        // B signs a walk-up in; the reading of that begins before the change here.
+        b.add({QStringLiteral("B003"), at(w.f.clock.time), QStringLiteral("Casual-1"), QStringLiteral("Wal Kup")});
+        b.publish(folder(), w.f.clock.time);
+        int applied = 0;
+        QString firstShown;
+        bool changedBefore = false; // the change here was made before the reading arrived
+        bool edShownSignedIn = false;
+        connect(win.SharedGates(), &SharedGatesWatch::viewChanged, this, [&] {
+            if (applied++ > 0)
+                return;
+            firstShown = count->text();
+            edShownSignedIn = rowLooksSignedIn(control<QTableView>(win, "grBook"), QStringLiteral("Ed Fox"));
+            changedBefore = import ? w.gate.cdsBookings.RecordCount() == 4 : w.gate.cdsGate.RecordCount() == 1;
+        });
+        win.SharedGates()->RequestRead();
+        QVERIFY(win.SharedGates()->Busy());
+        if (import) {
+            w.f.fileDialogs.answers = {w.f.programFolder() + QStringLiteral("more.csv")};
+            control<QPushButton>(win, "btnBrowse")->click();
+        } else {
+            w.pick(QStringLiteral("smith"));
+            w.f.prompter.answers = {true};
+            w.click("btnSignInHereToo");
+            w.click("rgIDMethod_0");
+            w.click("btnSaveSignin");
+            QCOMPARE(w.bookingGateId(QStringLiteral("B12")), QStringLiteral("A001"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(applied > 0, kArrives);
+        QVERIFY(changedBefore);
+        QVERIFY2(firstShown.startsWith(counted), qPrintable(firstShown));
+        // The booking the import brought shows B's sign-in on the grid as well.
+        QCOMPARE(edShownSignedIn, import);
+        QTRY_VERIFY_WITH_TIMEOUT(!win.SharedGates()->Busy(), kArrives);
+        QVERIFY2(count->text().startsWith(counted), qPrintable(count->text()));
+    }
+
     void hidingSignedInPeopleHidesTheOtherGatesToo()
     {
         SignInWindow w(settingsWithFolder(folder()));
