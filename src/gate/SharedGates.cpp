@@ -392,10 +392,13 @@ void WriteHeartbeat(const QString &folder, const GateIdentity &gate, TDateTime n
     writeWhole(folder, HeartbeatFileName(gate), heartbeatText(gate, now, beat.Changed, beat.Records, beat.Sha256));
 }
 
-SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self, TDateTime now,
-                                const SharedGatesView *previous)
+namespace {
+
+using FolderNotes = std::vector<SharedFolderNote>;
+
+// The folder's names in order; an error naming the folder when it cannot be listed.
+QStringList listFolder(const QString &folder)
 {
-    Q_UNUSED(now);
     const QByteArray folderName = QFile::encodeName(folder);
     DIR *dir = folder.isEmpty() ? nullptr : ::opendir(folderName.constData());
     if (!dir)
@@ -412,16 +415,21 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
         throw TollwardError(
             QStringLiteral("The shared gates folder \"%1\" cannot be read. %2").arg(folder, systemReason(listError)));
     std::sort(names.begin(), names.end());
+    return names;
+}
 
-    SharedGatesView view;
-    view.Self = self;
-    // Per "<prefix>.<computer>": its records file and heartbeat, as named in the folder.
-    struct Found {
-        QString Prefix, Computer;
-        bool Records = false, Beat = false;
-    };
-    QMap<QString, Found> found;
-    for (const QString &name : std::as_const(names)) {
+// A gate's files as named in the folder.
+struct FoundGate {
+    QString Prefix, Computer;
+    bool Records = false, Beat = false;
+};
+
+// Per "<prefix>.<computer>", the files the folder has of it; conflict copies noted, every
+// other name passed over.
+QMap<QString, FoundGate> gatesInFolder(const QStringList &names, FolderNotes &notes)
+{
+    QMap<QString, FoundGate> found;
+    for (const QString &name : names) {
         // The engine's temporary and marker files, our own temporary files, ".stignore".
         if (name.startsWith(u'.'))
             continue;
@@ -431,7 +439,7 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
             if (!base.endsWith(QLatin1String(".Tollward")))
                 continue;
             const QString extension = name.mid(name.lastIndexOf(u'.'));
-            view.Notes.push_back(
+            notes.push_back(
                 {name,
                  QStringLiteral(
                      "%1 is a conflict copy the sync engine left: two computers wrote %2 (one prefix and one "
@@ -449,128 +457,139 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
         const qsizetype dot = gateStem.indexOf(u'.');
         if (dot <= 0 || dot == gateStem.size() - 1)
             continue;
-        Found &gate = found[gateStem];
+        FoundGate &gate = found[gateStem];
         gate.Prefix = gateStem.left(dot);
         gate.Computer = gateStem.mid(dot + 1);
         (records ? gate.Records : gate.Beat) = true;
     }
+    return found;
+}
 
-    const GateIdentity selfNamed{namePart(self.Prefix), namePart(self.Computer), self.GoLive};
-    for (auto at = found.cbegin(); at != found.cend(); ++at) {
-        const Found &names = at.value();
-        const SharedGate *before = nullptr;
-        if (previous)
-            for (const SharedGate &gate : previous->Gates)
-                if (gate.Identity.Prefix == names.Prefix && gate.Identity.Computer == names.Computer)
-                    before = &gate;
-        SharedGate gate;
-        if (before) {
-            // Until this reading says otherwise, what the last one knew.
-            gate = *before;
-        }
-        gate.Identity.Prefix = names.Prefix;
-        gate.Identity.Computer = names.Computer;
-        const QString recordsName = at.key() + recordsSuffix;
-        const QString beatName = at.key() + heartbeatSuffix;
-        gate.RecordsFile = joinPath(folder, recordsName);
+// The gate's heartbeat; none, with a note when it is there but cannot be read.
+std::optional<Heartbeat> readHeartbeat(const QString &folder, const QString &beatName, const QString &prefix,
+                                       FolderNotes &notes)
+{
+    QString error;
+    const auto bytes = readFileRetrying(joinPath(folder, beatName), error);
+    std::optional<Heartbeat> beat;
+    if (bytes && error.isEmpty())
+        beat = parseHeartbeat(*bytes);
+    if (bytes && !beat)
+        notes.push_back({beatName,
+                         QStringLiteral("%1 cannot be read as a gate's heartbeat%2; what was heard of "
+                                        "gate %3 before is kept.")
+                             .arg(beatName, error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')', prefix),
+                         SharedFolderNote::Kind::Damaged});
+    return beat;
+}
 
-        std::optional<Heartbeat> beat;
-        if (names.Beat) {
-            QString error;
-            const auto bytes = readFileRetrying(joinPath(folder, beatName), error);
-            if (bytes && error.isEmpty())
-                beat = parseHeartbeat(*bytes);
-            if (bytes && !beat)
-                view.Notes.push_back(
-                    {beatName,
-                     QStringLiteral("%1 cannot be read as a gate's heartbeat%2; what was heard of "
-                                    "gate %3 before is kept.")
-                         .arg(beatName, error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')',
-                              names.Prefix),
-                     SharedFolderNote::Kind::Damaged});
-        }
-        if (beat) {
-            gate.Identity.GoLive = beat->GoLive;
-            gate.LastHeard = beat->Heard;
-            gate.LastChange = beat->Changed;
-        }
-
-        if (names.Records) {
-            const auto stat = statRetrying(gate.RecordsFile);
-            const bool unchanged = stat && before && before->Index && stat->size == before->Read.Size
-                                   && stat->modifiedNs == before->Read.ModifiedNs && stat->inode == before->Read.Inode;
-            if (stat && !unchanged) {
-                QString error;
-                const auto bytes = readFileRetrying(gate.RecordsFile, error);
-                const bool havePrevious = before && before->Index;
-                const QString kept = havePrevious
-                                         ? QStringLiteral("the copy read before is still used")
-                                         : QStringLiteral("none of gate %1's records are shown yet").arg(names.Prefix);
-                if (bytes && !error.isEmpty()) {
-                    view.Notes.push_back({recordsName,
-                                          QStringLiteral("%1 cannot be read (%2); %3.").arg(recordsName, error, kept),
-                                          SharedFolderNote::Kind::Damaged});
-                } else if (bytes) {
-                    std::vector<PeerRecord> records;
-                    QString damage;
-                    try {
-                        records = readRecords(*bytes);
-                    } catch (const TollwardError &e) {
-                        damage = e.message();
-                    }
-                    const QByteArray sha = sha256Hex(*bytes);
-                    if (!damage.isEmpty()) {
-                        view.Notes.push_back({recordsName,
-                                              QStringLiteral("%1 is damaged or has not fully arrived (%2); %3.")
-                                                  .arg(recordsName, damage, kept),
-                                              SharedFolderNote::Kind::Damaged});
-                    } else {
-                        const bool named = beat && beat->Sha256 == sha;
-                        const bool seenBefore = before && before->Read.PendingSha256 == sha;
-                        if (named || !havePrevious || seenBefore) {
-                            gate.Records = std::move(records);
-                            gate.Index = indexOf(gate.Records);
-                            gate.Read = {sha, stat->size, stat->modifiedNs, stat->inode, QByteArray(), 0};
-                            if (!named && (!beat || gate.LastChange <= 0))
-                                gate.LastChange = DateTimeFromQDateTime(
-                                    QDateTime::fromMSecsSinceEpoch(stat->modifiedNs / 1000000));
-                        } else {
-                            // Read again at the next reading: the file identity stays the old copy's.
-                            gate.Read.PendingSha256 = sha;
-                            gate.Read.PendingReadings = 1;
-                            view.Notes.push_back(
-                                {recordsName,
-                                 QStringLiteral("%1 is not yet the copy its heartbeat names (still arriving?); %2.")
-                                     .arg(recordsName, kept),
-                                 SharedFolderNote::Kind::NotArrived});
-                        }
-                    }
-                }
-            }
-            // Gone between listing and reading, and not back: the previous copy stays this time.
-        } else if (!gate.Index) {
-            view.Notes.push_back({recordsName,
-                                  QStringLiteral("Gate %1 on %2 is heard from, but its records copy %3 has not "
-                                                 "arrived yet.")
-                                      .arg(names.Prefix, names.Computer, recordsName),
-                                  SharedFolderNote::Kind::NotArrived});
-        }
-        if (!gate.Index)
-            gate.Index = std::make_shared<const GateSignInIndex>();
-        gate.RecordCount = int(gate.Records.size());
-        gate.IsThisGate = !self.Prefix.isEmpty() && names.Prefix == selfNamed.Prefix
-                          && names.Computer == selfNamed.Computer;
-        gate.SameEvent = gate.IsThisGate || SameEvent(gate.Identity.GoLive, self.GoLive);
-        view.Gates.push_back(std::move(gate));
+// The gate's records copy read into gate when it changed since the last reading (before) and
+// is whole. A copy that is not the one its heartbeat names is taken only when no earlier copy
+// is in use, or when it is still there at the next reading.
+void readRecordsCopy(SharedGate &gate, const SharedGate *before, const std::optional<Heartbeat> &beat,
+                     const QString &recordsName, FolderNotes &notes)
+{
+    const auto stat = statRetrying(gate.RecordsFile);
+    const bool unchanged = stat && before && before->Index && stat->size == before->Read.Size
+                           && stat->modifiedNs == before->Read.ModifiedNs && stat->inode == before->Read.Inode;
+    // Gone between listing and reading, and not back: the previous copy stays this time.
+    if (!stat || unchanged)
+        return;
+    QString error;
+    const auto bytes = readFileRetrying(gate.RecordsFile, error);
+    if (!bytes)
+        return;
+    const bool havePrevious = before && before->Index;
+    const QString kept = havePrevious
+                             ? QStringLiteral("the copy read before is still used")
+                             : QStringLiteral("none of gate %1's records are shown yet").arg(gate.Identity.Prefix);
+    if (!error.isEmpty()) {
+        notes.push_back({recordsName, QStringLiteral("%1 cannot be read (%2); %3.").arg(recordsName, error, kept),
+                         SharedFolderNote::Kind::Damaged});
+        return;
     }
+    std::vector<PeerRecord> records;
+    try {
+        records = readRecords(*bytes);
+    } catch (const TollwardError &e) {
+        notes.push_back(
+            {recordsName,
+             QStringLiteral("%1 is damaged or has not fully arrived (%2); %3.").arg(recordsName, e.message(), kept),
+             SharedFolderNote::Kind::Damaged});
+        return;
+    }
+    const QByteArray sha = sha256Hex(*bytes);
+    const bool named = beat && beat->Sha256 == sha;
+    const bool seenBefore = before && before->Read.PendingSha256 == sha;
+    if (!named && havePrevious && !seenBefore) {
+        // Read again at the next reading: the file identity stays the old copy's.
+        gate.Read.PendingSha256 = sha;
+        gate.Read.PendingReadings = 1;
+        notes.push_back(
+            {recordsName,
+             QStringLiteral("%1 is not yet the copy its heartbeat names (still arriving?); %2.").arg(recordsName, kept),
+             SharedFolderNote::Kind::NotArrived});
+        return;
+    }
+    gate.Records = std::move(records);
+    gate.Index = indexOf(gate.Records);
+    gate.Read = {sha, stat->size, stat->modifiedNs, stat->inode, QByteArray(), 0};
+    if (!named && (!beat || gate.LastChange <= 0))
+        gate.LastChange = DateTimeFromQDateTime(QDateTime::fromMSecsSinceEpoch(stat->modifiedNs / 1000000));
+}
 
-    // One prefix, several computers: their Gate IDs are the same numbers for different people.
+// One gate of the folder: what the last reading knew of it (previous), updated by its files.
+SharedGate readGate(const QString &folder, const QString &stem, const FoundGate &names, const GateIdentity &self,
+                    const SharedGatesView *previous, FolderNotes &notes)
+{
+    const SharedGate *before = nullptr;
+    if (previous)
+        for (const SharedGate &gate : previous->Gates)
+            if (gate.Identity.Prefix == names.Prefix && gate.Identity.Computer == names.Computer)
+                before = &gate;
+    // Until this reading says otherwise, what the last one knew.
+    SharedGate gate = before ? *before : SharedGate();
+    gate.Identity.Prefix = names.Prefix;
+    gate.Identity.Computer = names.Computer;
+    const QString recordsName = stem + recordsSuffix;
+    gate.RecordsFile = joinPath(folder, recordsName);
+
+    std::optional<Heartbeat> beat;
+    if (names.Beat)
+        beat = readHeartbeat(folder, stem + heartbeatSuffix, names.Prefix, notes);
+    if (beat) {
+        gate.Identity.GoLive = beat->GoLive;
+        gate.LastHeard = beat->Heard;
+        gate.LastChange = beat->Changed;
+    }
+    if (names.Records)
+        readRecordsCopy(gate, before, beat, recordsName, notes);
+    else if (!gate.Index)
+        notes.push_back({recordsName,
+                         QStringLiteral("Gate %1 on %2 is heard from, but its records copy %3 has not "
+                                        "arrived yet.")
+                             .arg(names.Prefix, names.Computer, recordsName),
+                         SharedFolderNote::Kind::NotArrived});
+    if (!gate.Index)
+        gate.Index = std::make_shared<const GateSignInIndex>();
+    gate.RecordCount = int(gate.Records.size());
+    gate.IsThisGate = !self.Prefix.isEmpty() && names.Prefix == namePart(self.Prefix)
+                      && names.Computer == namePart(self.Computer);
+    gate.SameEvent = gate.IsThisGate || SameEvent(gate.Identity.GoLive, self.GoLive);
+    return gate;
+}
+
+// One prefix, several computers: their Gate IDs are the same numbers for different people.
+void notePrefixesInUseTwice(SharedGatesView &view, const GateIdentity &self)
+{
     QMap<QString, QStringList> computers;
     for (const SharedGate &gate : view.Gates)
         computers[gate.Identity.Prefix] << gate.Identity.Computer;
     // This gate counts too, published yet or not.
-    if (!self.Prefix.isEmpty() && !computers[selfNamed.Prefix].contains(selfNamed.Computer))
-        computers[selfNamed.Prefix] << selfNamed.Computer;
+    const QString selfPrefix = namePart(self.Prefix);
+    const QString selfComputer = namePart(self.Computer);
+    if (!self.Prefix.isEmpty() && !computers[selfPrefix].contains(selfComputer))
+        computers[selfPrefix] << selfComputer;
     for (auto at = computers.cbegin(); at != computers.cend(); ++at) {
         if (at.value().size() < 2)
             continue;
@@ -584,6 +603,21 @@ SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self,
                                   .arg(at.value().join(QStringLiteral(", "))),
                               SharedFolderNote::Kind::PrefixTwice});
     }
+}
+
+} // namespace
+
+SharedGatesView ReadSharedGates(const QString &folder, const GateIdentity &self, TDateTime now,
+                                const SharedGatesView *previous)
+{
+    Q_UNUSED(now);
+    const QStringList names = listFolder(folder);
+    SharedGatesView view;
+    view.Self = self;
+    const QMap<QString, FoundGate> found = gatesInFolder(names, view.Notes);
+    for (auto at = found.cbegin(); at != found.cend(); ++at)
+        view.Gates.push_back(readGate(folder, at.key(), at.value(), self, previous, view.Notes));
+    notePrefixesInUseTwice(view, self);
     return view;
 }
 
