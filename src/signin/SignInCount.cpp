@@ -6,22 +6,114 @@
 #include <QSet>
 #include <algorithm>
 
-SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTime now, const SharedGatesView *view)
-{
-    // Gate records store their date day first, whatever the short date format is.
-    const TDateTime day = DateOf(now);
-    // The gate writes "dd/mm/yyyy hh:nn": its day's text answers at once; other forms are read.
-    const QString todayText = FormatDateTime(QStringLiteral("dd/mm/yyyy"), day);
-    const auto isToday = [day, &todayText](const QString &date) {
+namespace {
+
+// Whether a gate record's date is today's. The gate writes "dd/mm/yyyy hh:nn": its day's text
+// answers at once; other forms are read (day first, whatever the short date format is).
+class TodayTest {
+public:
+    explicit TodayTest(TDateTime now) : m_day(DateOf(now)), m_text(FormatDateTime(QStringLiteral("dd/mm/yyyy"), m_day))
+    {}
+    bool operator()(const QString &date) const
+    {
         if (date.size() >= 10 && date[2] == u'/' && date[5] == u'/' && (date.size() == 10 || date[10] == u' ')) {
-            if (QStringView(date).left(10) == todayText)
+            if (QStringView(date).left(10) == m_text)
                 return true;
             if (std::all_of(date.begin(), date.begin() + 10, [](QChar c) { return c.isDigit() || c == u'/'; }))
                 return false;
         }
         TDateTime when = 0;
-        return TryStrToDateTime(date, when, QStringLiteral("dd/mm/yyyy")) && DateOf(when) == day;
-    };
+        return TryStrToDateTime(date, when, QStringLiteral("dd/mm/yyyy")) && DateOf(when) == m_day;
+    }
+
+private:
+    TDateTime m_day;
+    QString m_text;
+};
+
+// The other gates of this run of the event, and per gate how many bookings here claim each of
+// its records: as the reading found them for the bookings it was given, else from none.
+class PeerTally {
+public:
+    explicit PeerTally(const SharedGatesView *view) : m_view(view)
+    {
+        if (!view)
+            return;
+        for (size_t g = 0; g < view->Gates.size(); ++g)
+            if (SharedGatesView::Counts(view->Gates[g]))
+                m_others.push_back(g);
+        m_claims = view->Claims.get();
+        if (m_claims && m_claims->ClaimedBy.size() == view->Gates.size()) {
+            m_claimedBy = m_claims->ClaimedBy;
+        } else {
+            m_claims = nullptr;
+            m_claimedBy.resize(view->Gates.size());
+            for (const size_t g : m_others)
+                m_claimedBy[g].assign(view->Gates[g].Records.size(), 0);
+        }
+        m_seen.assign(m_claims ? size_t(m_claims->Bookings()) : 0, false);
+    }
+
+    bool Any() const { return !m_others.empty(); }
+
+    // The first record another gate holds of this booking, as a gate links its own: the
+    // reading's match when the booking is as the reading saw it, else matched now (a sign-in
+    // here, an import).
+    const PeerRecord *ClaimOf(quint64 stamp, const TField &name, const TField &bookingId)
+    {
+        const int at = m_claims ? m_claims->PlaceOf(stamp) : -1;
+        if (at >= 0 && !m_seen[size_t(at)]) {
+            m_seen[size_t(at)] = true;
+            const quint32 first = m_claims->Begin[size_t(at)];
+            if (first == m_claims->Begin[size_t(at) + 1])
+                return nullptr;
+            const PeerClaims::Claim &claim = m_claims->Claims[first];
+            return &m_view->Gates[size_t(claim.Gate)].Records[size_t(claim.Row)];
+        }
+        const QString who = name.AsString();
+        const QString booking = bookingId.AsString();
+        const PeerRecord *peer = nullptr;
+        for (const size_t g : m_others) {
+            const SharedGate &gate = m_view->Gates[g];
+            const int row = gate.Index->FindRow(who, booking);
+            if (row < 0 || size_t(row) >= m_claimedBy[g].size())
+                continue;
+            ++m_claimedBy[g][size_t(row)];
+            if (!peer)
+                peer = &gate.Records[size_t(row)];
+        }
+        return peer;
+    }
+
+    // After every booking: the other gates' records no booking claims. The reading's bookings
+    // that are gone or changed since claim nothing any more.
+    int Unclaimed()
+    {
+        for (size_t at = 0; at < m_seen.size(); ++at)
+            if (!m_seen[at])
+                for (quint32 k = m_claims->Begin[at]; k < m_claims->Begin[at + 1]; ++k)
+                    --m_claimedBy[size_t(m_claims->Claims[k].Gate)][size_t(m_claims->Claims[k].Row)];
+        m_seen.assign(m_seen.size(), true);
+        int unclaimed = 0;
+        for (const size_t g : m_others)
+            unclaimed += int(std::count(m_claimedBy[g].begin(), m_claimedBy[g].end(), 0));
+        return unclaimed;
+    }
+
+private:
+    const SharedGatesView *m_view;
+    std::vector<size_t> m_others;
+    std::vector<std::vector<int>> m_claimedBy;
+    const PeerClaims *m_claims = nullptr;
+    // Which of the reading's bookings were found here with the values it saw.
+    std::vector<bool> m_seen;
+};
+
+} // namespace
+
+SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTime now, const SharedGatesView *view)
+{
+    const TodayTest isToday(now);
     QSet<QString> today;
     QSet<QString> records;
     if (gate.Active()) {
@@ -33,63 +125,19 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
                 today.insert(id.AsString());
         });
     }
-    // The other gates of this run of the event, and per gate how many bookings here claim each
-    // of its records: as the reading found them for the bookings it was given, else from none.
-    std::vector<size_t> others;
-    std::vector<std::vector<int>> claimedBy;
-    const PeerClaims *claims = nullptr;
-    if (view) {
-        for (size_t g = 0; g < view->Gates.size(); ++g)
-            if (SharedGatesView::Counts(view->Gates[g]))
-                others.push_back(g);
-        claims = view->Claims.get();
-        if (claims && claims->ClaimedBy.size() == view->Gates.size()) {
-            claimedBy = claims->ClaimedBy;
-        } else {
-            claims = nullptr;
-            claimedBy.resize(view->Gates.size());
-            for (const size_t g : others)
-                claimedBy[g].assign(view->Gates[g].Records.size(), 0);
-        }
-    }
-    // Which of the reading's bookings are still here with the values it saw.
-    std::vector<bool> unchanged(claims ? size_t(claims->Bookings()) : 0, false);
+    PeerTally peers(view);
 
     SignInCount count;
     if (bookings.Active()) {
         const TField &gateId = bookings.FieldByName(QStringLiteral("Gate ID"));
-        const TField *name = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Mundane Name"));
-        const TField *bookingId = others.empty() ? nullptr : bookings.FindField(QStringLiteral("Booking ID"));
+        const TField *name = peers.Any() ? bookings.FindField(QStringLiteral("Mundane Name")) : nullptr;
+        const TField *bookingId = peers.Any() ? bookings.FindField(QStringLiteral("Booking ID")) : nullptr;
         // In the order the records lie in memory: a count needs none, and an index's jumps about.
         bookings.ForEachRecordUnordered([&] {
             ++count.Bookings;
             const QString id = gateId.AsString();
-            // The first record another gate holds of this booking, as a gate links its own.
-            const PeerRecord *peer = nullptr;
-            if (name && bookingId) {
-                const int at = claims ? claims->PlaceOf(bookings.RecordStamp()) : -1;
-                if (at >= 0 && !unchanged[size_t(at)]) {
-                    unchanged[size_t(at)] = true;
-                    const quint32 first = claims->Begin[size_t(at)];
-                    if (first < claims->Begin[size_t(at) + 1]) {
-                        const PeerClaims::Claim &claim = claims->Claims[first];
-                        peer = &view->Gates[size_t(claim.Gate)].Records[size_t(claim.Row)];
-                    }
-                } else {
-                    // Changed or added since the reading (a sign-in here, an import): matched now.
-                    const QString who = name->AsString();
-                    const QString booking = bookingId->AsString();
-                    for (const size_t g : others) {
-                        const SharedGate &gate = view->Gates[g];
-                        const int row = gate.Index->FindRow(who, booking);
-                        if (row < 0 || size_t(row) >= claimedBy[g].size())
-                            continue;
-                        ++claimedBy[g][size_t(row)];
-                        if (!peer)
-                            peer = &gate.Records[size_t(row)];
-                    }
-                }
-            }
+            const PeerRecord *peer = name && bookingId ? peers.ClaimOf(bookings.RecordStamp(), *name, *bookingId)
+                                                       : nullptr;
             if (id.isEmpty()) {
                 if (!peer)
                     return;
@@ -104,15 +152,8 @@ SignInCount CountSignIns(TClientDataSet &bookings, TClientDataSet &gate, TDateTi
             records.remove(id);
         });
     }
-    // The reading's bookings that are gone or changed since claim nothing any more.
-    for (size_t at = 0; at < unchanged.size(); ++at)
-        if (!unchanged[at])
-            for (quint32 k = claims->Begin[at]; k < claims->Begin[at + 1]; ++k)
-                --claimedBy[size_t(claims->Claims[k].Gate)][size_t(claims->Claims[k].Row)];
     // What no booking claims was signed in without one, here or at another gate.
-    count.WalkUps = int(records.size());
-    for (const size_t g : others)
-        count.WalkUps += int(std::count(claimedBy[g].begin(), claimedBy[g].end(), 0));
+    count.WalkUps = int(records.size()) + peers.Unclaimed();
     return count;
 }
 
