@@ -19,6 +19,7 @@ inline QApplication &BenchApplication()
     static int argc = 1;
     static char name[] = "tollward-bench";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: windows and Qt's own objects left at exit must not outlive it.
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
