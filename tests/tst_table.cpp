@@ -3,7 +3,9 @@
 
 #include "platform/TollwardError.h"
 
+#include <QCollator>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 using namespace peopletable;
@@ -42,6 +44,29 @@ private:
     TClientDataSet &m_t;
 };
 
+// The order of a text index worked out the slow way: the natural order sorted stably by
+// comparing the texts with the grid's collation, empty texts first (last when descending).
+QStringList collatedIds(const QList<QPair<int, QString>> &natural, bool descending)
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QStringLiteral("en_AU"));
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setNumericMode(false);
+    QList<QPair<int, QString>> sorted = natural;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto &a, const auto &b) {
+        if (a.second.isEmpty() || b.second.isEmpty())
+            return descending ? b.second.isEmpty() && !a.second.isEmpty() : a.second.isEmpty() && !b.second.isEmpty();
+        const int c = collator.compare(a.second, b.second);
+        return descending ? c > 0 : c < 0;
+    });
+    QStringList ids;
+    for (const auto &p : sorted)
+        ids << QString::number(p.first);
+    return ids;
+}
+
 } // namespace
 
 class TstTable : public QObject {
@@ -69,6 +94,8 @@ private slots:
     void indexOrdersRecords();
     void equalValuesKeepTheirNaturalOrder_data();
     void equalValuesKeepTheirNaturalOrder();
+    void textIndexOrdersAsTheCollatorDoes_data();
+    void textIndexOrdersAsTheCollatorDoes();
     void undefinedIndexNameIsRejected();
     void postedRecordTakesItsPlaceAndStaysCurrent();
     void insertPlacesBeforeCurrentInNaturalOrder();
@@ -414,6 +441,80 @@ void TstTable::equalValuesKeepTheirNaturalOrder()
     }
     t.SetIndexName(index);
     QCOMPARE(column(t, QStringLiteral("Id")), ids);
+}
+
+void TstTable::textIndexOrdersAsTheCollatorDoes_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the order the records are added
+    QTest::addColumn<bool>("inserting");    // each record added before the first one, not after the last
+    QTest::newRow("equal names keep their natural order")
+        << QStringList{"Lee", "Adams", "Lee", "Lee", "Adams"} << false;
+    QTest::newRow("empty names stay together in their natural order")
+        << QStringList{"", "Lee", "", "Adams", ""} << false;
+    QTest::newRow("case and accents order as the collation has them")
+        << QStringList{"smith", "Smith", QStringLiteral("Ávila"), "avila",    "Avila",   QStringLiteral("Zoë"),
+                       "Zoe",   "zoe",   QStringLiteral("ÁVILA"), "Smithers", "smithers"}
+        << false;
+    QTest::newRow("a composed and a decomposed accent are one name to the collation")
+        << QStringList{QStringLiteral("\u00c1vila"), QStringLiteral("A\u0301vila"), "Avila",
+                       QStringLiteral("\u00c1vila"), QStringLiteral("A\u0301vila")}
+        << false;
+    QTest::newRow("records inserted before others keep their natural place among equals")
+        << QStringList{"Lee", "Lee", "", "Lee", "Adams", "", "Adams"} << true;
+    // A few hundred records drawn from the names above, empty ones among them, half inserted.
+    QStringList pool{"Lee",
+                     "lee",
+                     "Adams",
+                     "",
+                     QStringLiteral("Ávila"),
+                     QStringLiteral("A\u0301vila"),
+                     "avila",
+                     QStringLiteral("Zoë"),
+                     "Zoe",
+                     "O'Brien",
+                     "OBrien",
+                     "van Dyke",
+                     "Van Dyke",
+                     "Smith-Jones",
+                     "Smith"};
+    QStringList many;
+    quint32 state = 7;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1664525u + 1013904223u;
+        many << pool[int((state >> 8) % quint32(pool.size()))];
+    }
+    QTest::newRow("hundreds of repeated names, some empty") << many << false;
+    QTest::newRow("hundreds of repeated names, some empty, inserted") << many << true;
+}
+
+void TstTable::textIndexOrdersAsTheCollatorDoes()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, inserting);
+    TClientDataSet t;
+    declarePeople(t);
+    t.CreateDataSet();
+    for (int i = 0; i < names.size(); ++i) {
+        t.First();
+        inserting ? t.Insert() : t.Append();
+        t.FieldByName(QStringLiteral("Id")).SetAsInteger(i + 1);
+        t.FieldByName(QStringLiteral("Last Name")).SetAsString(names[i]);
+        t.Post();
+    }
+    QList<QPair<int, QString>> natural;
+    for (t.First(); !t.Eof(); t.Next())
+        natural.append(
+            {t.FieldByName(QStringLiteral("Id")).AsInteger(), t.FieldByName(QStringLiteral("Last Name")).AsString()});
+    QCOMPARE(int(natural.size()), int(names.size()));
+    for (const bool descending : {false, true}) {
+        t.SetIndexName(descending ? QStringLiteral("iLast NameDescending") : QStringLiteral("iLast Name"));
+        QCOMPARE(column(t, QStringLiteral("Id")), collatedIds(natural, descending));
+        // Sorted afresh, not taken from the order kept from the last time.
+        t.SetIndexName(QString());
+        t.First();
+        t.Edit();
+        t.Post();
+    }
 }
 
 void TstTable::undefinedIndexNameIsRejected()

@@ -259,6 +259,87 @@ void TClientDataSet::Impl::resolveIndex()
     }
 }
 
+// Names repeat: one collation key per distinct value, the values ranked by their keys, and
+// the records dealt out by rank in their natural order, which keeps the order of equal values
+// with no second sort.
+void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
+{
+    // Walked in natural order, so that each rank's records come out in it.
+    if (!std::is_sorted(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; }))
+        std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
+    constexpr quint32 kEmpty = std::numeric_limits<quint32>::max();
+    const size_t n = live.size();
+    QHash<QStringView, quint32> distinct;
+    distinct.reserve(qsizetype(n / 2 + 1));
+    std::vector<QStringView> values;
+    std::vector<quint32> valueOf(n); // per record; kEmpty for an empty value
+    size_t empties = 0;
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        // Records lie scattered over the heap: fetch a few ahead.
+        if (i + kAhead < n)
+            __builtin_prefetch(live[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            __builtin_prefetch(live[i + kAhead / 2]->cells.get() + indexSlot);
+            __builtin_prefetch(live[i + kAhead / 2]->text.constData());
+        }
+        const Ref v = refOf(*live[i], indexSlot, indexType);
+        if (v.null) {
+            valueOf[i] = kEmpty;
+            ++empties;
+            continue;
+        }
+        quint32 &number = distinct[v.s]; // one more than the value's number; 0 for a value not met yet
+        if (number == 0) {
+            values.push_back(v.s);
+            number = quint32(values.size());
+        }
+        valueOf[i] = number - 1;
+    }
+    const QCollator &collator = tableCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(values.size());
+    for (QStringView value : values) // the records' own text, not a copy of it
+        keys.push_back(collator.sortKey(QString::fromRawData(value.data(), value.size())));
+    // The values' numbers sorted by key: the keys themselves stay where they are.
+    std::vector<quint32> byKey(values.size());
+    for (quint32 value = 0; value < quint32(byKey.size()); ++value)
+        byKey[value] = value;
+    std::sort(byKey.begin(), byKey.end(), [&keys](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    // Values the collator holds equal share a rank, so their records keep their natural order.
+    std::vector<quint32> rank(values.size());
+    quint32 ranks = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && keys[byKey[i]].compare(keys[byKey[i - 1]]) != 0)
+            ++ranks;
+        rank[byKey[i]] = ranks;
+    }
+    if (!byKey.empty())
+        ++ranks;
+    // Empty values first, or last when descending; then each rank's place from the counts.
+    const bool desc = indexDesc;
+    std::vector<size_t> next(size_t(ranks) + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (valueOf[i] != kEmpty) {
+            const quint32 r = rank[valueOf[i]];
+            ++next[(desc ? ranks - 1 - r : r) + 1];
+        }
+    next[0] = desc ? 0 : empties;
+    for (size_t r = 1; r <= ranks; ++r)
+        next[r] += next[r - 1];
+    size_t emptyAt = desc ? n - empties : 0;
+    std::vector<Rec *> ordered(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (valueOf[i] == kEmpty) {
+            ordered[emptyAt++] = live[i];
+        } else {
+            const quint32 r = rank[valueOf[i]];
+            ordered[next[desc ? ranks - 1 - r : r]++] = live[i];
+        }
+    }
+    live = std::move(ordered);
+}
+
 void TClientDataSet::Impl::sortOrder()
 {
     // The order follows from the keys and the natural order alone, so the records are read
@@ -272,62 +353,7 @@ void TClientDataSet::Impl::sortOrder()
     if (indexSlot < 0) {
         std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
     } else if (isText(indexType)) {
-        // Names repeat: one collation key per distinct value, the values ranked by their
-        // keys, then the records ordered by rank with plain integer compares.
-        struct Ranked {
-            quint32 value;
-            quint64 seq;
-            Rec *rec;
-        };
-        QHash<QStringView, quint32> distinct;
-        std::vector<QStringView> values;
-        std::vector<Ranked> ranked;
-        ranked.reserve(live.size());
-        std::vector<Rec *> empties;
-        for (Rec *r : live) {
-            const Ref v = refOf(*r, indexSlot, indexType);
-            if (v.null) {
-                empties.push_back(r);
-                continue;
-            }
-            const auto at = distinct.constFind(v.s);
-            quint32 value = 0;
-            if (at == distinct.cend()) {
-                value = quint32(values.size());
-                distinct.insert(v.s, value);
-                values.push_back(v.s);
-            } else {
-                value = *at;
-            }
-            ranked.push_back({value, r->seq, r});
-        }
-        const QCollator &collator = tableCollator();
-        std::vector<std::pair<QCollatorSortKey, quint32>> keys;
-        keys.reserve(values.size());
-        for (quint32 value = 0; value < quint32(values.size()); ++value)
-            keys.emplace_back(collator.sortKey(values[value].toString()), value);
-        std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-        // Values the collator holds equal share a rank, so their records keep their natural order.
-        std::vector<quint32> rank(values.size());
-        for (size_t i = 0, r = 0; i < keys.size(); ++i) {
-            if (i > 0 && keys[i].first.compare(keys[i - 1].first) != 0)
-                ++r;
-            rank[keys[i].second] = quint32(r);
-        }
-        const bool desc = indexDesc;
-        for (Ranked &r : ranked)
-            r.value = desc ? quint32(values.size()) - rank[r.value] : rank[r.value];
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-            return a.value != b.value ? a.value < b.value : a.seq < b.seq;
-        });
-        std::sort(empties.begin(), empties.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
-        live.clear();
-        if (!desc)
-            live.insert(live.end(), empties.begin(), empties.end());
-        for (const Ranked &r : ranked)
-            live.push_back(r.rec);
-        if (desc)
-            live.insert(live.end(), empties.begin(), empties.end());
+        orderByText(live);
     } else {
         // The natural order beside the key: ties (dates without a time) compare without
         // reading the records.

@@ -210,6 +210,7 @@ struct TClientDataSet::Impl {
     int compareKeys(const table::Rec *a, const table::Rec *b) const;
     void resolveIndex();
     void sortOrder();
+    void orderByText(std::vector<table::Rec *> &live) const; // live: the records to order
     void applyFilter();
     bool accepts(table::Rec *rec);
     size_t insertSorted(std::vector<table::Rec *> &vec, table::Rec *rec);
