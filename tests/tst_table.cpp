@@ -96,6 +96,8 @@ private slots:
     void equalValuesKeepTheirNaturalOrder();
     void textIndexOrdersAsTheCollatorDoes_data();
     void textIndexOrdersAsTheCollatorDoes();
+    void loadUnderADateIndexActsAsSortedAtOnce_data();
+    void loadUnderADateIndexActsAsSortedAtOnce();
     void undefinedIndexNameIsRejected();
     void postedRecordTakesItsPlaceAndStaysCurrent();
     void insertPlacesBeforeCurrentInNaturalOrder();
@@ -515,6 +517,146 @@ void TstTable::textIndexOrdersAsTheCollatorDoes()
         t.Edit();
         t.Post();
     }
+}
+
+void TstTable::loadUnderADateIndexActsAsSortedAtOnce_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("first"); // the record current after the load
+    QTest::addColumn<QString>("step");
+    const QStringList steps{"nothing",
+                            "the first record",
+                            "a walk from the first record",
+                            "the last record",
+                            "the next record",
+                            "a record number",
+                            "a located record",
+                            "an edit of the current record",
+                            "an appended record",
+                            "a record inserted before the current one",
+                            "the current record deleted",
+                            "a filter",
+                            "the filter switched off while off",
+                            "another index",
+                            "another index and this one again",
+                            "this index again",
+                            "a visit of every record in order",
+                            "a cell read by row",
+                            "the changes taken back"};
+    for (const QString &step : steps) {
+        // 3, 5 and 8 share the latest date, 2 and 7 have none.
+        QTest::addRow("newest first, then %s", qPrintable(step)) << "iJoinedDescending" << 3 << step;
+        QTest::addRow("oldest first, then %s", qPrintable(step)) << "iJoined" << 2 << step;
+    }
+}
+
+// Records a date index orders, saved, are loaded under it and under no index then sorted;
+// whatever is done next, the two tables agree.
+void TstTable::loadUnderADateIndexActsAsSortedAtOnce()
+{
+    QFETCH(QString, index);
+    QFETCH(int, first);
+    QFETCH(QString, step);
+    QByteArray bytes;
+    {
+        TClientDataSet t;
+        declarePeople(t);
+        t.CreateDataSet();
+        const QList<QPair<QString, double>> people{{"Lee", 45000}, {"Adams", 0},  {"Lee", 45200}, {"Brown", 45100},
+                                                   {"Lee", 45200}, {"Adams", -1}, {"", 0},        {"Brown", 45200}};
+        for (int i = 0; i < people.size(); ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Id")).SetAsInteger(i + 1);
+            t.FieldByName(QStringLiteral("Last Name")).SetAsString(people[i].first);
+            if (people[i].second != 0)
+                t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(people[i].second);
+            t.Post();
+        }
+        t.MergeChangeLog();
+        bytes = saved(t);
+    }
+    TClientDataSet waiting, sorted;
+    Recorder heardWaiting, heardSorted;
+    for (TClientDataSet *t : {&waiting, &sorted}) {
+        declarePeople(*t);
+        t->IndexDefs().Add(QStringLiteral("iJoinedDescending"), QStringLiteral("Joined"), true);
+        t->OnFilterRecord = [](TClientDataSet &ds, bool &accept) {
+            accept = ds.FieldByName(QStringLiteral("Id")).AsInteger() != 3;
+        };
+    }
+    waiting.SetIndexName(index);
+    load(waiting, bytes);
+    load(sorted, bytes);
+    sorted.SetIndexName(index);
+    sorted.First();
+    waiting.AddObserver(&heardWaiting);
+    sorted.AddObserver(&heardSorted);
+    QCOMPARE(waiting.FieldByName(QStringLiteral("Id")).AsInteger(), first);
+
+    const auto run = [&step, &index](TClientDataSet &t) {
+        TField &id = t.FieldByName(QStringLiteral("Id"));
+        QStringList out;
+        if (step == u"a walk from the first record") {
+            out = column(t, QStringLiteral("Id"));
+        } else if (step == u"the last record") {
+            t.Last();
+        } else if (step == u"the next record") {
+            t.Next();
+        } else if (step == u"a record number") {
+            t.SetRecNo(3);
+        } else if (step == u"a located record") {
+            out << QString::number(t.Locate(QStringLiteral("Id"), {4}));
+        } else if (step == u"an edit of the current record") {
+            t.Edit();
+            t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(45150);
+            t.Post();
+        } else if (step == u"an appended record") {
+            t.Append();
+            id.SetAsInteger(9);
+            t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(45200);
+            t.Post();
+        } else if (step == u"a record inserted before the current one") {
+            t.Insert();
+            id.SetAsInteger(9);
+            t.Post();
+        } else if (step == u"the current record deleted") {
+            t.Delete();
+        } else if (step == u"the first record") {
+            t.First();
+        } else if (step == u"a filter") {
+            t.SetFiltered(true);
+        } else if (step == u"the filter switched off while off") {
+            t.SetFiltered(false);
+        } else if (step == u"another index") {
+            t.SetIndexName(QStringLiteral("iLast Name"));
+        } else if (step == u"another index and this one again") {
+            t.SetIndexName(QStringLiteral("iLast Name"));
+            t.SetIndexName(index);
+        } else if (step == u"this index again") {
+            t.SetIndexName(index);
+        } else if (step == u"a visit of every record in order") {
+            t.ForEachRecord([&] { out << id.AsString(); });
+        } else if (step == u"a cell read by row") {
+            out << t.CellText(2, 0) << t.CellText(0, 0);
+        } else if (step == u"the changes taken back") {
+            t.Edit();
+            t.FieldByName(QStringLiteral("Joined")).SetAsDateTime(45300);
+            t.Post();
+            t.CancelUpdates();
+        }
+        // Where the step left the table, then its rows.
+        out << QStringLiteral("current %1, row %2 of %3, %4")
+                   .arg(id.AsString())
+                   .arg(t.RecNo())
+                   .arg(t.RecordCount())
+                   .arg(t.IndexName());
+        out << column(t, QStringLiteral("Id"));
+        return out;
+    };
+    QCOMPARE(run(waiting), run(sorted));
+    QCOMPARE(heardWaiting.seen, heardSorted.seen);
+    waiting.RemoveObserver(&heardWaiting);
+    sorted.RemoveObserver(&heardSorted);
 }
 
 void TstTable::undefinedIndexNameIsRejected()

@@ -213,6 +213,21 @@ int locateByScan(const std::vector<Rec *> &r, LocateMatch &matches)
     return -1;
 }
 
+// The key an index of numbers or dates orders by: an empty value comes before every number.
+double numericKey(const Rec &rec, int slot, TFieldType type)
+{
+    const Ref v = refOf(rec, slot, type);
+    return v.null ? -std::numeric_limits<double>::infinity() : v.f;
+}
+
+// Equal keys (dates without a time) keep the natural order.
+bool keyedBefore(double a, quint64 aSeq, double b, quint64 bSeq, bool desc)
+{
+    if (a != b)
+        return desc ? a > b : a < b;
+    return aSeq < bSeq;
+}
+
 } // namespace
 
 // ---- order ----
@@ -342,6 +357,8 @@ void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
 
 void TClientDataSet::Impl::sortOrder()
 {
+    orderPending = false; // sorted from the records themselves, whatever order held
+    pendingFirst = nullptr;
     // The order follows from the keys and the natural order alone, so the records are read
     // as they lie in memory, not in the order in force, where they lie scattered.
     std::vector<Rec *> live;
@@ -364,22 +381,45 @@ void TClientDataSet::Impl::sortOrder()
         };
         std::vector<Keyed> keyed;
         keyed.reserve(live.size());
-        for (Rec *r : live) {
-            const Ref v = refOf(*r, indexSlot, indexType);
-            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r->seq, r});
-        }
+        for (Rec *r : live)
+            keyed.push_back({numericKey(*r, indexSlot, indexType), r->seq, r});
         const bool desc = indexDesc;
-        std::sort(keyed.begin(), keyed.end(), [desc](const Keyed &a, const Keyed &b) {
-            if (a.key != b.key)
-                return desc ? a.key > b.key : a.key < b.key;
-            return a.seq < b.seq;
-        });
+        std::sort(keyed.begin(), keyed.end(),
+                  [desc](const Keyed &a, const Keyed &b) { return keyedBefore(a.key, a.seq, b.key, b.seq, desc); });
         for (size_t i = 0; i < keyed.size(); ++i)
             live[i] = keyed[i].rec;
     }
     order = std::move(live);
     liveOrder = order.size();
     orderChanged();
+}
+
+void TClientDataSet::Impl::sortPending()
+{
+    Rec *const first = pendingFirst;
+    sortOrder();
+    cur = findIn(order, first); // 0: the order starts with it
+}
+
+bool TClientDataSet::Impl::leaveOrderPending()
+{
+    if (indexSlot < 0 || isText(indexType) || q->m_filtered || order.empty() || order.size() != liveOrder)
+        return false;
+    // The record the sort would put first, by the sort's own comparison.
+    const bool desc = indexDesc;
+    Rec *first = order.front();
+    double firstKey = numericKey(*first, indexSlot, indexType);
+    for (Rec *r : order) {
+        const double key = numericKey(*r, indexSlot, indexType);
+        if (keyedBefore(key, r->seq, firstKey, first->seq, desc)) {
+            first = r;
+            firstKey = key;
+        }
+    }
+    orderPending = true;
+    pendingFirst = first;
+    orderChanged();
+    return true;
 }
 
 bool TClientDataSet::Impl::accepts(Rec *rec)
@@ -398,6 +438,7 @@ void TClientDataSet::Impl::applyFilter()
     liveView = 0;
     if (!q->m_filtered)
         return;
+    settleOrder();
     view.reserve(liveOrder);
     if (!q->FilterReadsValues && q->OnFilterRecord) {
         // The filter decides from the stamps, which lie side by side; the records lie scattered
@@ -530,7 +571,7 @@ void TClientDataSet::Impl::collectGarbage(bool force)
     invalidateCalc();
 }
 
-void TClientDataSet::Impl::rebuild(Rec *keepCurrent)
+void TClientDataSet::Impl::rebuild(Rec *keepCurrent, bool atLoad)
 {
     order.clear();
     order.reserve(pool.size());
@@ -539,12 +580,18 @@ void TClientDataSet::Impl::rebuild(Rec *keepCurrent)
             order.push_back(r.get());
     }
     liveOrder = order.size();
-    sortOrder();
-    applyFilter();
-    auto &r = rows();
-    cur = keepCurrent ? findIn(r, keepCurrent) : -1;
-    if (cur < 0)
-        cur = firstLive(0);
+    const bool waiting = atLoad && !keepCurrent && leaveOrderPending();
+    if (!waiting)
+        sortOrder();
+    applyFilter(); // a waiting order is unfiltered: this sorts nothing
+    if (waiting) {
+        cur = 0;
+    } else {
+        auto &r = rows();
+        cur = keepCurrent ? findIn(r, keepCurrent) : -1;
+        if (cur < 0)
+            cur = firstLive(0);
+    }
     q->m_eof = cur < 0;
     q->m_bof = true;
     invalidateCalc();
@@ -577,6 +624,8 @@ int TClientDataSet::Impl::rowOf(int pos)
 {
     if (pos < 0)
         return -1;
+    if (orderPending)
+        return pos; // a waiting order has no holes
     auto &r = rows();
     if (r.size() != liveRows()) {
         Rec *rec = r[size_t(pos)];
@@ -628,7 +677,8 @@ void TClientDataSet::Impl::notifyCurrent()
 void TClientDataSet::First()
 {
     d->checkBrowse();
-    d->cur = d->firstLive(0);
+    // A waiting order is at its first record already, and the record is known without it.
+    d->cur = d->orderPending ? 0 : d->firstLive(0);
     m_eof = d->cur < 0;
     m_bof = true;
     d->invalidateCalc();
@@ -637,6 +687,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
+    d->settleOrder();
     d->checkBrowse();
     d->cur = d->lastLive(int(d->rows().size()) - 1);
     m_eof = true;
@@ -647,6 +698,7 @@ void TClientDataSet::Last()
 
 void TClientDataSet::Next()
 {
+    d->settleOrder();
     d->checkBrowse();
     const int next = d->cur < 0 ? -1 : d->firstLive(d->cur + 1);
     if (next < 0) {
@@ -664,6 +716,7 @@ void TClientDataSet::Next()
 
 void TClientDataSet::Prior()
 {
+    d->settleOrder();
     d->checkBrowse();
     const int prev = d->cur < 0 ? -1 : d->lastLive(d->cur - 1);
     if (prev < 0) {
@@ -693,6 +746,7 @@ int TClientDataSet::RecNo() const
 
 void TClientDataSet::SetRecNo(int recNo)
 {
+    d->settleOrder();
     if (!Active())
         return;
     d->checkBrowse();
@@ -713,6 +767,7 @@ void TClientDataSet::SetRecNo(int recNo)
 
 bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options)
 {
+    d->settleOrder();
     if (!Active())
         return false;
     d->checkBrowse();
@@ -795,6 +850,7 @@ void TClientDataSet::SetFiltered(bool filtered)
 {
     if (filtered == m_filtered)
         return;
+    d->settleOrder();
     if (!Active()) {
         m_filtered = filtered;
         return;
@@ -868,6 +924,7 @@ quint64 TClientDataSet::RecordStamp() const
 
 void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
 {
+    d->settleOrder();
     if (!Active())
         return;
     if (d->rows().size() != d->liveRows())
@@ -885,6 +942,7 @@ void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
 
 void TClientDataSet::ForEachRecord(const std::function<void()> &fn)
 {
+    d->settleOrder();
     if (!Active())
         return;
     for (Rec *rec : d->order) {
