@@ -73,6 +73,8 @@ private slots:
     void filter();
 
     void firstStartCreatesTheEmptyXmlOnce();
+    void openedRegistryStandsAtTheLatestTransaction_data();
+    void openedRegistryStandsAtTheLatestTransaction();
     void unreadableFileLeavesAnEmptyTable_data();
     void unreadableFileLeavesAnEmptyTable();
     void storedFieldsInTheirOrder();
@@ -661,6 +663,55 @@ void TestRegistry::firstStartCreatesTheEmptyXmlOnce()
     QCOMPARE(prompter.count(), 0);
     QVERIFY(again.cdsMembers.Active());
     QCOMPARE(again.cdsMembers.RecordCount(), 0);
+}
+
+void TestRegistry::openedRegistryStandsAtTheLatestTransaction_data()
+{
+    QTest::addColumn<QStringList>("transactions"); // of members 1, 2, 3, ... in the file's order
+    QTest::addColumn<int>("current");
+    QTest::newRow("the latest transaction's member")
+        << QStringList{"3/2/2025 10:15", "9/2/2025 08:00", "4/2/2025 11:00", "1/1/2024"} << 2;
+    QTest::newRow("of two at the same latest time, the one the file holds first")
+        << QStringList{"3/2/2025", "9/2/2025 08:00", "4/2/2025", "9/2/2025 08:00"} << 2;
+    QTest::newRow("a member without a transaction date is never the latest")
+        << QStringList{"", "1/1/2001", "", ""} << 2;
+    QTest::newRow("no member has a transaction date: the first one") << QStringList{"", "", "", ""} << 1;
+}
+
+// The registry opens newest transaction first; ordered by last name, as the grid does at
+// start-up, it still stands on the same member.
+void TestRegistry::openedRegistryStandsAtTheLatestTransaction()
+{
+    QFETCH(QStringList, transactions);
+    QFETCH(int, current);
+    const QStringList names{"Smith", "Brown", "smith", "Adams"};
+    Registry r;
+    QStringList lines;
+    for (int i = 0; i < transactions.size(); ++i)
+        lines << au({{1, QString::number(i + 1)}, {2, names[i % names.size()]}, {20, transactions[i]}});
+    QCOMPARE(r.import(lines), int(transactions.size()));
+    r.module.cdsMembers.MergeChangeLog();
+    const QString file = r.dir.filePath("MembersTollward.dat");
+    SaveTableFile(r.module.cdsMembers, file);
+
+    TdmMRVA opened(r.prompter, r.clock, r.http);
+    opened.SetRegistryFile(file);
+    opened.OpenRegistry(file, QString(), QString());
+    TClientDataSet &members = opened.cdsMembers;
+    TField &number = members.FieldByName(QStringLiteral("Member Number"));
+    QCOMPARE(members.IndexName(), QStringLiteral("iTransaction DateDescending"));
+    QCOMPARE(number.AsInteger(), current);
+    QCOMPARE(members.RecNo(), 1);
+    members.SetIndexName(QStringLiteral("iLast Name"));
+    QCOMPARE(number.AsInteger(), current);
+    // Adams, Brown, smith, Smith: the records' own order, whatever the transactions.
+    const QList<int> byName{4, 2, 3, 1};
+    QCOMPARE(members.RecNo(), int(byName.indexOf(current)) + 1);
+    QList<int> seen;
+    for (members.First(); !members.Eof(); members.Next())
+        seen << number.AsInteger();
+    QCOMPARE(seen, byName);
+    QCOMPARE(r.prompter.count(), 0);
 }
 
 void TestRegistry::unreadableFileLeavesAnEmptyTable_data()

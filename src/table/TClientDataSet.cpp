@@ -768,6 +768,8 @@ void TClientDataSet::Impl::clearData()
 {
     recordsChanged();
     order.clear();
+    orderPending = false;
+    pendingFirst = nullptr;
     view.clear();
     log.clear();
     pool.clear();
@@ -892,6 +894,6 @@ void TClientDataSet::LoadFromStream(QIODevice &device)
     m_state = TDataSetState::dsBrowse;
     d->collectGarbage(true);
     d->resolveIndex();
-    d->rebuild(nullptr);
+    d->rebuild(nullptr, true);
     closeOnFailure.dismiss();
 }

@@ -213,6 +213,21 @@ int locateByScan(const std::vector<Rec *> &r, LocateMatch &matches)
     return -1;
 }
 
+// The key an index of numbers or dates orders by: an empty value comes before every number.
+double numericKey(const Rec &rec, int slot, TFieldType type)
+{
+    const Ref v = refOf(rec, slot, type);
+    return v.null ? -std::numeric_limits<double>::infinity() : v.f;
+}
+
+// Equal keys (dates without a time) keep the natural order.
+bool keyedBefore(double a, quint64 aSeq, double b, quint64 bSeq, bool desc)
+{
+    if (a != b)
+        return desc ? a > b : a < b;
+    return aSeq < bSeq;
+}
+
 } // namespace
 
 // ---- order ----
@@ -259,8 +274,91 @@ void TClientDataSet::Impl::resolveIndex()
     }
 }
 
+// Names repeat: one collation key per distinct value, the values ranked by their keys, and
+// the records dealt out by rank in their natural order, which keeps the order of equal values
+// with no second sort.
+void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
+{
+    // Walked in natural order, so that each rank's records come out in it.
+    if (!std::is_sorted(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; }))
+        std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
+    constexpr quint32 kEmpty = std::numeric_limits<quint32>::max();
+    const size_t n = live.size();
+    QHash<QStringView, quint32> distinct;
+    distinct.reserve(qsizetype(n / 2 + 1));
+    std::vector<QStringView> values;
+    std::vector<quint32> valueOf(n); // per record; kEmpty for an empty value
+    size_t empties = 0;
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        // Records lie scattered over the heap: fetch a few ahead.
+        if (i + kAhead < n)
+            __builtin_prefetch(live[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            __builtin_prefetch(live[i + kAhead / 2]->cells.get() + indexSlot);
+            __builtin_prefetch(live[i + kAhead / 2]->text.constData());
+        }
+        const Ref v = refOf(*live[i], indexSlot, indexType);
+        if (v.null) {
+            valueOf[i] = kEmpty;
+            ++empties;
+            continue;
+        }
+        quint32 &number = distinct[v.s]; // one more than the value's number; 0 for a value not met yet
+        if (number == 0) {
+            values.push_back(v.s);
+            number = quint32(values.size());
+        }
+        valueOf[i] = number - 1;
+    }
+    const QCollator &collator = tableCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(values.size());
+    for (QStringView value : values) // the records' own text, not a copy of it
+        keys.push_back(collator.sortKey(QString::fromRawData(value.data(), value.size())));
+    // The values' numbers sorted by key: the keys themselves stay where they are.
+    std::vector<quint32> byKey(values.size());
+    for (quint32 value = 0; value < quint32(byKey.size()); ++value)
+        byKey[value] = value;
+    std::sort(byKey.begin(), byKey.end(), [&keys](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    // Values the collator holds equal share a rank, so their records keep their natural order.
+    std::vector<quint32> rank(values.size());
+    quint32 ranks = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && keys[byKey[i]].compare(keys[byKey[i - 1]]) != 0)
+            ++ranks;
+        rank[byKey[i]] = ranks;
+    }
+    if (!byKey.empty())
+        ++ranks;
+    // Empty values first, or last when descending; then each rank's place from the counts.
+    const bool desc = indexDesc;
+    std::vector<size_t> next(size_t(ranks) + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (valueOf[i] != kEmpty) {
+            const quint32 r = rank[valueOf[i]];
+            ++next[(desc ? ranks - 1 - r : r) + 1];
+        }
+    next[0] = desc ? 0 : empties;
+    for (size_t r = 1; r <= ranks; ++r)
+        next[r] += next[r - 1];
+    size_t emptyAt = desc ? n - empties : 0;
+    std::vector<Rec *> ordered(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (valueOf[i] == kEmpty) {
+            ordered[emptyAt++] = live[i];
+        } else {
+            const quint32 r = rank[valueOf[i]];
+            ordered[next[desc ? ranks - 1 - r : r]++] = live[i];
+        }
+    }
+    live = std::move(ordered);
+}
+
 void TClientDataSet::Impl::sortOrder()
 {
+    orderPending = false; // sorted from the records themselves, whatever order held
+    pendingFirst = nullptr;
     // The order follows from the keys and the natural order alone, so the records are read
     // as they lie in memory, not in the order in force, where they lie scattered.
     std::vector<Rec *> live;
@@ -272,62 +370,7 @@ void TClientDataSet::Impl::sortOrder()
     if (indexSlot < 0) {
         std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
     } else if (isText(indexType)) {
-        // Names repeat: one collation key per distinct value, the values ranked by their
-        // keys, then the records ordered by rank with plain integer compares.
-        struct Ranked {
-            quint32 value;
-            quint64 seq;
-            Rec *rec;
-        };
-        QHash<QStringView, quint32> distinct;
-        std::vector<QStringView> values;
-        std::vector<Ranked> ranked;
-        ranked.reserve(live.size());
-        std::vector<Rec *> empties;
-        for (Rec *r : live) {
-            const Ref v = refOf(*r, indexSlot, indexType);
-            if (v.null) {
-                empties.push_back(r);
-                continue;
-            }
-            const auto at = distinct.constFind(v.s);
-            quint32 value = 0;
-            if (at == distinct.cend()) {
-                value = quint32(values.size());
-                distinct.insert(v.s, value);
-                values.push_back(v.s);
-            } else {
-                value = *at;
-            }
-            ranked.push_back({value, r->seq, r});
-        }
-        const QCollator &collator = tableCollator();
-        std::vector<std::pair<QCollatorSortKey, quint32>> keys;
-        keys.reserve(values.size());
-        for (quint32 value = 0; value < quint32(values.size()); ++value)
-            keys.emplace_back(collator.sortKey(values[value].toString()), value);
-        std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-        // Values the collator holds equal share a rank, so their records keep their natural order.
-        std::vector<quint32> rank(values.size());
-        for (size_t i = 0, r = 0; i < keys.size(); ++i) {
-            if (i > 0 && keys[i].first.compare(keys[i - 1].first) != 0)
-                ++r;
-            rank[keys[i].second] = quint32(r);
-        }
-        const bool desc = indexDesc;
-        for (Ranked &r : ranked)
-            r.value = desc ? quint32(values.size()) - rank[r.value] : rank[r.value];
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-            return a.value != b.value ? a.value < b.value : a.seq < b.seq;
-        });
-        std::sort(empties.begin(), empties.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
-        live.clear();
-        if (!desc)
-            live.insert(live.end(), empties.begin(), empties.end());
-        for (const Ranked &r : ranked)
-            live.push_back(r.rec);
-        if (desc)
-            live.insert(live.end(), empties.begin(), empties.end());
+        orderByText(live);
     } else {
         // The natural order beside the key: ties (dates without a time) compare without
         // reading the records.
@@ -338,22 +381,45 @@ void TClientDataSet::Impl::sortOrder()
         };
         std::vector<Keyed> keyed;
         keyed.reserve(live.size());
-        for (Rec *r : live) {
-            const Ref v = refOf(*r, indexSlot, indexType);
-            keyed.push_back({v.null ? -std::numeric_limits<double>::infinity() : v.f, r->seq, r});
-        }
+        for (Rec *r : live)
+            keyed.push_back({numericKey(*r, indexSlot, indexType), r->seq, r});
         const bool desc = indexDesc;
-        std::sort(keyed.begin(), keyed.end(), [desc](const Keyed &a, const Keyed &b) {
-            if (a.key != b.key)
-                return desc ? a.key > b.key : a.key < b.key;
-            return a.seq < b.seq;
-        });
+        std::sort(keyed.begin(), keyed.end(),
+                  [desc](const Keyed &a, const Keyed &b) { return keyedBefore(a.key, a.seq, b.key, b.seq, desc); });
         for (size_t i = 0; i < keyed.size(); ++i)
             live[i] = keyed[i].rec;
     }
     order = std::move(live);
     liveOrder = order.size();
     orderChanged();
+}
+
+void TClientDataSet::Impl::sortPending()
+{
+    Rec *const first = pendingFirst;
+    sortOrder();
+    cur = findIn(order, first); // 0: the order starts with it
+}
+
+bool TClientDataSet::Impl::leaveOrderPending()
+{
+    if (indexSlot < 0 || isText(indexType) || q->m_filtered || order.empty() || order.size() != liveOrder)
+        return false;
+    // The record the sort would put first, by the sort's own comparison.
+    const bool desc = indexDesc;
+    Rec *first = order.front();
+    double firstKey = numericKey(*first, indexSlot, indexType);
+    for (Rec *r : order) {
+        const double key = numericKey(*r, indexSlot, indexType);
+        if (keyedBefore(key, r->seq, firstKey, first->seq, desc)) {
+            first = r;
+            firstKey = key;
+        }
+    }
+    orderPending = true;
+    pendingFirst = first;
+    orderChanged();
+    return true;
 }
 
 bool TClientDataSet::Impl::accepts(Rec *rec)
@@ -372,6 +438,7 @@ void TClientDataSet::Impl::applyFilter()
     liveView = 0;
     if (!q->m_filtered)
         return;
+    settleOrder();
     view.reserve(liveOrder);
     if (!q->FilterReadsValues && q->OnFilterRecord) {
         // The filter decides from the stamps, which lie side by side; the records lie scattered
@@ -504,7 +571,7 @@ void TClientDataSet::Impl::collectGarbage(bool force)
     invalidateCalc();
 }
 
-void TClientDataSet::Impl::rebuild(Rec *keepCurrent)
+void TClientDataSet::Impl::rebuild(Rec *keepCurrent, bool atLoad)
 {
     order.clear();
     order.reserve(pool.size());
@@ -513,12 +580,18 @@ void TClientDataSet::Impl::rebuild(Rec *keepCurrent)
             order.push_back(r.get());
     }
     liveOrder = order.size();
-    sortOrder();
-    applyFilter();
-    auto &r = rows();
-    cur = keepCurrent ? findIn(r, keepCurrent) : -1;
-    if (cur < 0)
-        cur = firstLive(0);
+    const bool waiting = atLoad && !keepCurrent && leaveOrderPending();
+    if (!waiting)
+        sortOrder();
+    applyFilter(); // a waiting order is unfiltered: this sorts nothing
+    if (waiting) {
+        cur = 0;
+    } else {
+        auto &r = rows();
+        cur = keepCurrent ? findIn(r, keepCurrent) : -1;
+        if (cur < 0)
+            cur = firstLive(0);
+    }
     q->m_eof = cur < 0;
     q->m_bof = true;
     invalidateCalc();
@@ -551,6 +624,8 @@ int TClientDataSet::Impl::rowOf(int pos)
 {
     if (pos < 0)
         return -1;
+    if (orderPending)
+        return pos; // a waiting order has no holes
     auto &r = rows();
     if (r.size() != liveRows()) {
         Rec *rec = r[size_t(pos)];
@@ -602,7 +677,8 @@ void TClientDataSet::Impl::notifyCurrent()
 void TClientDataSet::First()
 {
     d->checkBrowse();
-    d->cur = d->firstLive(0);
+    // A waiting order is at its first record already, and the record is known without it.
+    d->cur = d->orderPending ? 0 : d->firstLive(0);
     m_eof = d->cur < 0;
     m_bof = true;
     d->invalidateCalc();
@@ -611,6 +687,7 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
+    d->settleOrder();
     d->checkBrowse();
     d->cur = d->lastLive(int(d->rows().size()) - 1);
     m_eof = true;
@@ -621,6 +698,7 @@ void TClientDataSet::Last()
 
 void TClientDataSet::Next()
 {
+    d->settleOrder();
     d->checkBrowse();
     const int next = d->cur < 0 ? -1 : d->firstLive(d->cur + 1);
     if (next < 0) {
@@ -638,6 +716,7 @@ void TClientDataSet::Next()
 
 void TClientDataSet::Prior()
 {
+    d->settleOrder();
     d->checkBrowse();
     const int prev = d->cur < 0 ? -1 : d->lastLive(d->cur - 1);
     if (prev < 0) {
@@ -667,6 +746,7 @@ int TClientDataSet::RecNo() const
 
 void TClientDataSet::SetRecNo(int recNo)
 {
+    d->settleOrder();
     if (!Active())
         return;
     d->checkBrowse();
@@ -687,6 +767,7 @@ void TClientDataSet::SetRecNo(int recNo)
 
 bool TClientDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, TLocateOptions options)
 {
+    d->settleOrder();
     if (!Active())
         return false;
     d->checkBrowse();
@@ -769,6 +850,7 @@ void TClientDataSet::SetFiltered(bool filtered)
 {
     if (filtered == m_filtered)
         return;
+    d->settleOrder();
     if (!Active()) {
         m_filtered = filtered;
         return;
@@ -842,6 +924,7 @@ quint64 TClientDataSet::RecordStamp() const
 
 void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
 {
+    d->settleOrder();
     if (!Active())
         return;
     if (d->rows().size() != d->liveRows())
@@ -859,6 +942,7 @@ void TClientDataSet::WithRecordAt(int row, const std::function<void()> &fn)
 
 void TClientDataSet::ForEachRecord(const std::function<void()> &fn)
 {
+    d->settleOrder();
     if (!Active())
         return;
     for (Rec *rec : d->order) {

@@ -166,6 +166,7 @@ void announcePosted(TClientDataSet::Impl &d, const Posted &posted, bool insertin
 
 void TClientDataSet::Append()
 {
+    d->settleOrder();
     requireActive(*this);
     d->checkBrowse();
     d->buf.assign(d->types.size(), Value());
@@ -180,6 +181,7 @@ void TClientDataSet::Append()
 
 void TClientDataSet::Insert()
 {
+    d->settleOrder();
     requireActive(*this);
     d->checkBrowse();
     Rec *anchor = d->current();
@@ -195,6 +197,7 @@ void TClientDataSet::Insert()
 
 void TClientDataSet::Edit()
 {
+    d->settleOrder();
     requireActive(*this);
     if (d->editing())
         return;
@@ -209,6 +212,7 @@ void TClientDataSet::Edit()
 
 void TClientDataSet::Cancel()
 {
+    d->settleOrder();
     if (!d->editing())
         return;
     d->buf.clear();
@@ -222,6 +226,7 @@ void TClientDataSet::Cancel()
 
 void TClientDataSet::Post()
 {
+    d->settleOrder();
     if (!d->editing())
         throw TollwardError(QStringLiteral("%1: not in edit or insert mode").arg(Name));
     if (BeforePost)
@@ -255,6 +260,7 @@ void TClientDataSet::Post()
 
 void TClientDataSet::Delete()
 {
+    d->settleOrder();
     requireActive(*this);
     if (m_state == TDataSetState::dsInsert) {
         Cancel();

@@ -133,6 +133,21 @@ struct TClientDataSet::Impl {
     bool indexDesc = false;
     bool indexCalc = false;
 
+    // A load under an index of numbers or dates sorts nothing yet: one pass finds the record
+    // the order starts with, the current one, and the order is sorted when something reads it.
+    // A registry opened newest transaction first is ordered by last name straight away, and
+    // until then only its current record is read. While the order waits, order holds the
+    // live records unsorted and without holes, the table is unfiltered and cur is 0.
+    bool orderPending = false;
+    table::Rec *pendingFirst = nullptr;
+    void settleOrder()
+    {
+        if (orderPending)
+            sortPending();
+    }
+    void sortPending();
+    bool leaveOrderPending(); // at a load: true when the order waits
+
     // Editing.
     std::vector<table::Value> buf;
     table::Rec *editRec = nullptr;      // dsEdit: the record being changed
@@ -191,11 +206,17 @@ struct TClientDataSet::Impl {
     void orderChanged() { ++orderVersion; }
     const std::vector<quint64> &currentOrderStamps();
 
-    std::vector<table::Rec *> &rows() { return q->m_filtered ? view : order; }
+    std::vector<table::Rec *> &rows()
+    {
+        settleOrder();
+        return q->m_filtered ? view : order;
+    }
     size_t liveRows() const { return q->m_filtered ? liveView : liveOrder; }
     bool editing() const { return q->m_state == TDataSetState::dsEdit || q->m_state == TDataSetState::dsInsert; }
     table::Rec *current()
     {
+        if (orderPending)
+            return cur == 0 ? pendingFirst : nullptr;
         auto &r = rows();
         return cur >= 0 && cur < int(r.size()) && !r[size_t(cur)]->deleted ? r[size_t(cur)] : nullptr;
     }
@@ -210,6 +231,7 @@ struct TClientDataSet::Impl {
     int compareKeys(const table::Rec *a, const table::Rec *b) const;
     void resolveIndex();
     void sortOrder();
+    void orderByText(std::vector<table::Rec *> &live) const; // live: the records to order
     void applyFilter();
     bool accepts(table::Rec *rec);
     size_t insertSorted(std::vector<table::Rec *> &vec, table::Rec *rec);
@@ -217,7 +239,7 @@ struct TClientDataSet::Impl {
     void compactAll();
     void maybeCompact();
     void collectGarbage(bool force = false); // force: after the log let go of records
-    void rebuild(table::Rec *keepCurrent);
+    void rebuild(table::Rec *keepCurrent, bool atLoad = false);
     int findIn(const std::vector<table::Rec *> &vec, const table::Rec *rec) const;
 
     // Cursor.

@@ -48,8 +48,8 @@ quint64 table::valueHash(const Ref &value, TFieldType type, bool caseInsensitive
 
 void TClientDataSet::Impl::keepOrder()
 {
-    if (order.size() != liveOrder)
-        return; // holes: a kept copy would need them taken out first
+    if (orderPending || order.size() != liveOrder)
+        return; // unsorted, or holes that a kept copy would need taken out first
     const int slot = indexSlot;
     const bool desc = slot >= 0 && indexDesc;
     keptOrders.erase(std::remove_if(keptOrders.begin(), keptOrders.end(),
@@ -70,6 +70,8 @@ bool TClientDataSet::Impl::takeKeptOrder()
         return false;
     order = std::move(it->order);
     liveOrder = order.size();
+    orderPending = false;
+    pendingFirst = nullptr;
     orderChanged();
     keptOrders.erase(it);
     return true;
@@ -106,6 +108,7 @@ TClientDataSet::Impl::KeyLookup *TClientDataSet::Impl::lookupFor(int slot, bool 
 
 const std::vector<quint64> &TClientDataSet::Impl::currentOrderStamps()
 {
+    settleOrder();
     if (orderStampsVersion != orderVersion || orderStamps.size() != order.size()) {
         constexpr size_t kAhead = 16;
         const size_t n = order.size();
