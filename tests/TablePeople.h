@@ -7,6 +7,13 @@
 
 namespace peopletable {
 
+// The notifications a table sent, in order.
+class Recorder : public TDataSetObserver {
+public:
+    QList<QPair<TDataChange, int>> seen;
+    void dataSetChanged(TClientDataSet &, TDataChange change, int row) override { seen.append({change, row}); }
+};
+
 // A small people table: Id integer, Last Name / First Name text, Member boolean, Joined date.
 inline void declarePeople(TClientDataSet &t)
 {

@@ -233,6 +233,7 @@ struct TClientDataSet::Impl {
     void sortOrder();
     void orderByText(std::vector<table::Rec *> &live) const; // live: the records to order
     void applyFilter();
+    void visit(table::Rec *rec, const std::function<void()> &fn); // fn with rec in view
     bool accepts(table::Rec *rec);
     size_t insertSorted(std::vector<table::Rec *> &vec, table::Rec *rec);
     void compact(std::vector<table::Rec *> &vec, bool isRows);
