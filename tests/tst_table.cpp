@@ -65,6 +65,8 @@ private slots:
     void beforePostCanFillRequiredField();
     void silentAbortInBeforePostKeepsEditing();
     void cancelDropsInsertedRecord();
+    void aNewRecordStartsEmptyWhateverWasEditedBefore_data();
+    void aNewRecordStartsEmptyWhateverWasEditedBefore();
     void deleteMovesToFollowingRecord();
 
     void deleteAllThenCancelUpdatesRestores();
@@ -407,6 +409,44 @@ void TstTable::cancelDropsInsertedRecord()
     QCOMPARE(t.RecordCount(), 5);
     QVERIFY(!t.Locate(QStringLiteral("Id"), {99}));
     QVERIFY_THROWS_EXCEPTION(TollwardError, t.FieldByName(QStringLiteral("Id")).SetAsInteger(1));
+}
+
+void TstTable::aNewRecordStartsEmptyWhateverWasEditedBefore_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("an append posted") << "append";
+    QTest::newRow("an edit posted") << "edit";
+    QTest::newRow("an insert posted") << "insert";
+    QTest::newRow("an append cancelled") << "cancel";
+}
+
+void TstTable::aNewRecordStartsEmptyWhateverWasEditedBefore()
+{
+    QFETCH(QString, before);
+    TClientDataSet t;
+    fillPeople(t);
+    TField &id = t.FieldByName(QStringLiteral("Id"));
+    TField &last = t.FieldByName(QStringLiteral("Last Name"));
+    TField &first = t.FieldByName(QStringLiteral("First Name"));
+    TField &member = t.FieldByName(QStringLiteral("Member"));
+    QString text = QStringLiteral("Quill");
+    before == u"edit" ? t.Edit() : before == u"insert" ? t.Insert() : t.Append();
+    id.SetAsInteger(42);
+    last.SetAsString(text);
+    first.SetAsString(QStringLiteral("Wren"));
+    member.SetAsBoolean(true);
+    text[0] = u'X'; // the caller's text is its own once given
+    before == u"cancel" ? t.Cancel() : t.Post();
+
+    t.Append();
+    QVERIFY(id.IsNull() && last.IsNull() && first.IsNull() && member.IsNull());
+    last.SetAsString(QStringLiteral("Lark"));
+    t.Post();
+    QVERIFY(first.IsNull() && id.IsNull());
+    QCOMPARE(t.RecordCount(), before == u"append" || before == u"insert" ? 7 : 6);
+    QCOMPARE(t.Locate(QStringLiteral("Id"), {42}), before != u"cancel");
+    if (before != u"cancel")
+        QCOMPARE(QStringList({last.AsString(), first.AsString()}), QStringList({"Quill", "Wren"}));
 }
 
 void TstTable::deleteMovesToFollowingRecord()

@@ -244,7 +244,7 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
     return true;
 }
 
-QString RegistryHistoryLines::line(const RegistryRecord &r)
+const QString &RegistryHistoryLines::line(const RegistryRecord &r)
 {
     const QString format = ShortDateFormat();
     if (format != m_format) {
@@ -257,14 +257,13 @@ QString RegistryHistoryLines::line(const RegistryRecord &r)
     auto it = m_days.constFind(key);
     if (it == m_days.constEnd())
         it = m_days.insert(key, FormatDateTime(format, DateOf(r.transactionDate)));
-    QString line;
-    line.reserve(it->size() + r.lastAction.size() + 32);
-    line.append(*it).append(u": \r\n ").append(r.lastAction);
+    m_line.truncate(0);
+    m_line.append(*it).append(u": \r\n ").append(r.lastAction);
     // Amounts are bounded (MaxMoneyAmount): their whole dollars always fit.
     if (r.amount != 0)
-        line.append(u" $").append(QString::number(qint64(std::trunc(r.amount))));
-    line.append(u"\r\n");
-    return line;
+        m_line.append(u" $").append(QString::number(qint64(std::trunc(r.amount))));
+    m_line.append(u"\r\n");
+    return m_line;
 }
 
 RegistryLineImport::RegistryLineImport(TClientDataSet &table, RegistryRecordReader &reader, Prompter &prompter)

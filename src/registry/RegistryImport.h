@@ -62,11 +62,13 @@ bool ParseRegistryText(QByteArrayView text, RegistryKind kind, RegistryRecord &r
 // Members share their transaction days, so each day's text is formatted once.
 class RegistryHistoryLines {
 public:
-    QString line(const RegistryRecord &record);
+    // Lasts until the next call: the line is written into the same storage every time.
+    const QString &line(const RegistryRecord &record);
 
 private:
     QString m_format; // the short date format the day texts are in
     QHash<qint64, QString> m_days;
+    QString m_line;
 };
 
 // One registry module's reader of its own format into its own table.

@@ -6,13 +6,14 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QScopeGuard>
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
 
 using namespace table;
 
-QString table::cutText(const QString &text, int width)
+QStringView table::cutView(QStringView text, int width)
 {
     if (width <= 0 || text.size() <= width)
         return text;
@@ -21,6 +22,12 @@ QString table::cutText(const QString &text, int width)
     if (text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n);
+}
+
+QString table::cutText(const QString &text, int width)
+{
+    const QStringView cut = cutView(text, width);
+    return cut.size() == text.size() ? text : cut.toString();
 }
 
 namespace {
@@ -187,18 +194,21 @@ void packRecord(Rec &rec, const std::vector<Value> &values, const std::vector<TF
         if (isText(types[i]) && !values[i].null)
             total += values[i].s.size();
     }
-    QString text;
-    text.reserve(total);
+    // Sized once and filled in place: appending value by value costs more than the copying.
+    QString text(total, Qt::Uninitialized);
+    QChar *out = total > 0 ? text.data() : nullptr;
+    quint32 used = 0;
     if (!rec.cells)
         rec.cells.reset(new Cell[n]);
     for (size_t i = 0; i < n; ++i) {
         Cell &c = rec.cells[i];
         const Value &v = values[i];
         if (isText(types[i])) {
-            c.t.off = quint32(text.size());
+            c.t.off = used;
             c.t.len = v.null ? 0 : quint32(v.s.size());
-            if (!v.null)
-                text += v.s;
+            if (c.t.len != 0)
+                std::copy_n(v.s.constData(), c.t.len, out + used);
+            used += c.t.len;
         } else if (isIntLike(types[i])) {
             c.i = v.null ? kNullInt : v.i;
         } else {
@@ -328,29 +338,42 @@ bool TField::IsNull() const
 
 namespace {
 
-void writeValue(TField &field, TClientDataSet::Impl &d, TFieldKind kind, int slot, Value &&value)
+// value's text is copied into the edit buffer's own storage, so that neither the buffer nor
+// the caller's text needs new storage for each record of a run of appends.
+void writeValue(TField &field, TClientDataSet::Impl &d, TFieldKind kind, int slot, const Ref &value)
 {
+    Value *held = nullptr;
     if (kind == TFieldKind::fkCalculated) {
         // Outside OnCalcFields this lasts only until the values are computed again.
         if (!d.inCalc)
             d.ensureCalc();
-        if (slot >= 0 && slot < int(d.calc.size()))
-            d.calc[size_t(slot)] = std::move(value);
-        return;
+        if (slot < 0 || slot >= int(d.calc.size()))
+            return;
+        held = &d.calc[size_t(slot)];
+    } else {
+        if (!d.editing() || d.overriding)
+            throw TollwardError(QStringLiteral("%1: not in edit or insert mode").arg(field.DataSet().Name));
+        if (field.ReadOnly)
+            throw TollwardError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
+        held = &d.buf[size_t(slot)];
     }
-    if (!d.editing() || d.overriding)
-        throw TollwardError(QStringLiteral("%1: not in edit or insert mode").arg(field.DataSet().Name));
-    if (field.ReadOnly)
-        throw TollwardError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
-    d.buf[size_t(slot)] = std::move(value);
-    d.invalidateCalc();
+    held->null = value.null;
+    held->i = value.i;
+    held->f = value.f;
+    if (held->s.isDetached())
+        held->s.truncate(0);
+    else
+        held->s = QString();
+    held->s.append(value.s);
+    if (kind != TFieldKind::fkCalculated)
+        d.invalidateCalc();
 }
 
 } // namespace
 
 void TField::Clear()
 {
-    writeValue(*this, *m_dataSet->d, m_kind, m_slot, table::Value());
+    writeValue(*this, *m_dataSet->d, m_kind, m_slot, Ref());
 }
 
 QString TField::AsString() const
@@ -372,14 +395,14 @@ QString TField::AsString() const
 
 void TField::SetAsString(const QString &text)
 {
-    table::Value v;
+    Ref v;
     if (text.isEmpty()) {
         Clear();
         return;
     }
     v.null = false;
     switch (m_type) {
-    case TFieldType::ftString: v.s = cutText(text, m_size); break;
+    case TFieldType::ftString: v.s = cutView(text, m_size); break;
     case TFieldType::ftMemo: v.s = text; break;
     case TFieldType::ftInteger: {
         bool ok = false;
@@ -419,7 +442,7 @@ void TField::SetAsString(const QString &text)
         break;
     }
     }
-    writeValue(*this, *m_dataSet->d, m_kind, m_slot, std::move(v));
+    writeValue(*this, *m_dataSet->d, m_kind, m_slot, v);
 }
 
 int TField::AsInteger() const
@@ -457,11 +480,11 @@ void TField::SetAsInteger(int value)
     case TFieldType::ftDate:
     case TFieldType::ftDateTime: break;
     default: {
-        table::Value v;
+        Ref v;
         v.null = false;
         v.i = value;
         v.f = value;
-        writeValue(*this, *m_dataSet->d, m_kind, m_slot, std::move(v));
+        writeValue(*this, *m_dataSet->d, m_kind, m_slot, v);
         return;
     }
     }
@@ -505,10 +528,10 @@ void TField::SetAsFloat(double value)
     case TFieldType::ftDateTime: SetAsDateTime(value); return;
     case TFieldType::ftCurrency: break;
     }
-    table::Value v;
+    Ref v;
     v.null = false;
     v.f = value;
-    writeValue(*this, *m_dataSet->d, m_kind, m_slot, std::move(v));
+    writeValue(*this, *m_dataSet->d, m_kind, m_slot, v);
 }
 
 bool TField::AsBoolean() const
@@ -535,11 +558,11 @@ void TField::SetAsBoolean(bool value)
     }
     if (m_type != TFieldType::ftBoolean && m_type != TFieldType::ftInteger)
         conversionError(*this, value ? QStringLiteral("True") : QStringLiteral("False"));
-    table::Value v;
+    Ref v;
     v.null = false;
     v.i = value ? 1 : 0;
     v.f = v.i;
-    writeValue(*this, *m_dataSet->d, m_kind, m_slot, std::move(v));
+    writeValue(*this, *m_dataSet->d, m_kind, m_slot, v);
 }
 
 TDateTime TField::AsDateTime() const
@@ -571,10 +594,10 @@ void TField::SetAsDateTime(TDateTime value)
     }
     if (!IsValidDateTime(value))
         conversionError(*this, QString::number(value, 'g', 15));
-    table::Value v;
+    Ref v;
     v.null = false;
     v.f = m_type == TFieldType::ftDate ? DateOf(value) : value;
-    writeValue(*this, *m_dataSet->d, m_kind, m_slot, std::move(v));
+    writeValue(*this, *m_dataSet->d, m_kind, m_slot, v);
 }
 
 QVariant TField::Value() const

@@ -286,7 +286,11 @@ void TClientDataSet::Impl::applyFilter()
 
 size_t TClientDataSet::Impl::insertSorted(std::vector<Rec *> &vec, Rec *rec)
 {
-    auto it = std::upper_bound(vec.begin(), vec.end(), rec, [this](const Rec *a, const Rec *b) { return less(a, b); });
+    // Records added in the order's own order, as a load or an import adds them, go last
+    // without a search.
+    auto it = !vec.empty() && less(rec, vec.back()) ? std::upper_bound(
+                  vec.begin(), vec.end(), rec, [this](const Rec *a, const Rec *b) { return less(a, b); })
+                                                    : vec.end();
     const size_t pos = size_t(it - vec.begin());
     vec.insert(it, rec);
     if (&vec == &rows() && cur >= int(pos))

@@ -15,6 +15,24 @@ void requireActive(const TClientDataSet &t)
         throw TollwardError(QStringLiteral("%1: the table is not open").arg(t.Name));
 }
 
+// Every value of the edit buffer empty. The texts keep their storage, so that a run of
+// appends does not allocate it again for every record.
+void emptyBuffer(TClientDataSet::Impl &d)
+{
+    d.buf.resize(d.types.size());
+    for (Value &v : d.buf) {
+        v.null = true;
+        v.i = 0;
+        v.f = 0;
+        if (v.s.isEmpty())
+            continue;
+        if (v.s.isDetached())
+            v.s.truncate(0);
+        else
+            v.s = QString();
+    }
+}
+
 // Where a posted record went: what placing it in the view and telling listeners need.
 struct Posted {
     Rec *rec = nullptr;
@@ -169,7 +187,7 @@ void TClientDataSet::Append()
     d->settleOrder();
     requireActive(*this);
     d->checkBrowse();
-    d->buf.assign(d->types.size(), Value());
+    emptyBuffer(*d);
     d->editRec = nullptr;
     d->insertBefore = nullptr;
     m_state = TDataSetState::dsInsert;
@@ -185,7 +203,7 @@ void TClientDataSet::Insert()
     requireActive(*this);
     d->checkBrowse();
     Rec *anchor = d->current();
-    d->buf.assign(d->types.size(), Value());
+    emptyBuffer(*d);
     d->editRec = nullptr;
     d->insertBefore = anchor;
     m_state = TDataSetState::dsInsert;
@@ -239,8 +257,7 @@ void TClientDataSet::Post()
     const bool filtered = m_filtered;
     Posted posted = inserting ? insertRecord(*d, filtered, m_logChanges) : updateRecord(*d, filtered, m_logChanges);
     d->recordsChanged();
-    d->buf.clear();
-    d->editRec = nullptr;
+    d->editRec = nullptr; // the buffer is not read out of editing, and keeps its storage
     d->insertBefore = nullptr;
     m_state = TDataSetState::dsBrowse;
     d->invalidateCalc();

@@ -105,6 +105,7 @@ bool isTableData(const QByteArray &data);      // in one of the two forms, damag
 // Cuts the loaded texts to the widths per storage slot (0: no limit), as assigning them would.
 void cutLoadedTexts(LoadedTable &t, const std::vector<int> &widths);
 // The first width characters of a text, never half of a surrogate pair.
+QStringView cutView(QStringView text, int width);
 QString cutText(const QString &text, int width);
 QByteArray writeTable(const TFieldDefs &defs, const std::vector<TFieldType> &types, const std::vector<Rec *> &natural,
                       const std::vector<LogEntry> &log);
