@@ -256,8 +256,9 @@ private slots:
 
     void theIndexAgreesWithTheScanOverAGateOfAnEventsSize()
     {
-        // Names and Booking IDs that repeat, values with quotes and commas, an ID that is also
-        // another record's name: every question asked of both must get the same record.
+        // Names and Booking IDs that repeat, values with quotes and commas (names with commas,
+        // values ending in one, IDs that are only one), an ID that is also another record's
+        // name: every question asked of both must get the same record.
         FakePrompter prompter;
         FakeShell shell;
         TdmGate gate(prompter, shell);
@@ -265,9 +266,14 @@ private slots:
         std::vector<QStringList> records;
         QStringList names, ids;
         for (int i = 0; i < 3000; ++i) {
-            const QString name = i % 97 == 0 ? QStringLiteral("Bo \"Q\" %1").arg(i % 13)
-                                             : QStringLiteral("Name %1").arg(i % 1400);
-            const QString id = i % 89 == 0 ? QStringLiteral("B%1,x").arg(i % 7) : QStringLiteral("B%1").arg(i % 1900);
+            const QString name = i % 97 == 0   ? QStringLiteral("Bo \"Q\" %1").arg(i % 13)
+                                 : i % 31 == 0 ? QStringLiteral("Smith, Jo %1").arg(i % 11)
+                                 : i % 43 == 0 ? QStringLiteral("Lee %1,").arg(i % 5)
+                                               : QStringLiteral("Name %1").arg(i % 1400);
+            const QString id = i % 89 == 0   ? QStringLiteral("B%1,x").arg(i % 7)
+                               : i % 83 == 0 ? QStringLiteral(",")
+                               : i % 79 == 0 ? QStringLiteral("B\"%1").arg(i % 3)
+                                             : QStringLiteral("B%1").arg(i % 1900);
             QStringList values{QStringLiteral("A%1").arg(i + 1, 3, 10, QLatin1Char('0')), "14/06/2025 09:00", id, name,
                                i % 50 == 0 ? QStringLiteral("B%1").arg(i % 1900 + 1) : QString()};
             gate.cdsGate.Append();
@@ -295,6 +301,13 @@ private slots:
             const QString expected = gate.FindSignInForBooking(name, id);
             QCOMPARE(index.FindFirstValue(name, id), expected);
             found += !expected.isNull();
+        }
+        // A name ending in a comma, with "," as the ID: the rendering holds ,"," where the name
+        // ends and the next value begins, so the scan finds the record.
+        for (int record = 0; record < int(ids.size()); record += 43) {
+            const QString name = names[2 * record];
+            QCOMPARE(index.FindFirstValue(name, QStringLiteral(",")),
+                     gate.FindSignInForBooking(name, QStringLiteral(",")));
         }
         QVERIFY2(found > 500, qPrintable(QString::number(found)));
     }

@@ -408,7 +408,7 @@ GateSignInIndex TdmGate::buildSignInIndex(std::u16string &characters)
         for (size_t k = 0; k < fields.size(); ++k, ++span)
             values.append(span->null ? QString() : QString::fromRawData(block + span->begin, span->size));
     }
-    return GateSignInIndex(records);
+    return GateSignInIndex(std::move(records));
 }
 
 int TdmGate::resolveColumn(const QString &reference, QStringList &header, BookingLines &lines)

@@ -280,7 +280,7 @@ std::shared_ptr<const GateSignInIndex> indexOf(const std::vector<PeerRecord> &re
     values.reserve(records.size());
     for (const PeerRecord &record : records)
         values.push_back(record.Values);
-    return std::make_shared<const GateSignInIndex>(values);
+    return std::make_shared<const GateSignInIndex>(std::move(values));
 }
 
 // The letters before a Gate ID's number: the gate that gave it.

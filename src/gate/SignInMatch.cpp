@@ -32,7 +32,6 @@ BookingPatterns::BookingPatterns(const QString &name, const QString &bookingId)
     m_plainName.remove(u'"');
     m_idPattern = QStringLiteral(",\"") + bookingId + u'"';
     m_namePattern = QStringLiteral("\",\"") + m_plainName + u'"';
-    m_plain = !m_plainName.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
 }
 
 bool BookingPatterns::Matches(const QString &rendering) const
@@ -40,24 +39,16 @@ bool BookingPatterns::Matches(const QString &rendering) const
     return !m_never && rendering.contains(m_idPattern) && rendering.contains(m_namePattern);
 }
 
-GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_values(records)
+GateSignInIndex::GateSignInIndex(std::vector<QStringList> records) : m_values(std::move(records))
 {
-    const int count = int(records.size());
-    m_renderings.reserve(count);
-    m_firstValues.reserve(count);
+    const int count = int(m_values.size());
     for (int row = 0; row < count; ++row) {
-        const QStringList &values = records[size_t(row)];
-        m_renderings.append(GateRecordRendering(values));
-        // The Gate ID as the scan reads it from the rendering.
-        QString first;
-        qsizetype position = 0;
-        bool quoteState = false;
-        ReadCsvFieldAt(m_renderings.back(), position, quoteState, first);
-        m_firstValues.append(first);
+        const QStringList &values = m_values[size_t(row)];
         const bool quoted = std::any_of(values.begin(), values.end(),
                                         [](const QString &v) { return v.contains(u'"'); });
         if (quoted) {
             m_withQuotes.push_back(row);
+            m_quotedRenderings.push_back(GateRecordRendering(values));
             continue;
         }
         for (qsizetype k = 1; k < values.size(); ++k)
@@ -78,6 +69,15 @@ GateSignInIndex::GateSignInIndex(const std::vector<QStringList> &records) : m_va
     }
 }
 
+bool GateSignInIndex::matches(int row, const BookingPatterns &patterns, QString &scratch) const
+{
+    const auto quoted = std::lower_bound(m_withQuotes.begin(), m_withQuotes.end(), row);
+    if (quoted != m_withQuotes.end() && *quoted == row)
+        return patterns.Matches(m_quotedRenderings[size_t(quoted - m_withQuotes.begin())]);
+    scratch = GateRecordRendering(m_values[size_t(row)]);
+    return patterns.Matches(scratch);
+}
+
 bool GateSignInIndex::holdsBoth(int row, QStringView name, QStringView bookingId) const
 {
     const QStringList &values = m_values[size_t(row)];
@@ -95,10 +95,11 @@ quint64 GateSignInIndex::key(QStringView value, int row)
     return quint64(quint32(hash ^ (hash >> 32))) << 32 | quint32(row);
 }
 
-// Same answer as the scan over rendered lines: in a record whose values hold no double
-// quote, ",\"ID\"" and "\",\"NAME\"" occur exactly when ID and NAME (holding neither a
-// comma nor a quote) are whole fields after the first. Records with quotes, and names or
-// IDs with commas or quotes, are tested on their rendering as the scan would.
+// Same answer as the scan over rendered lines. In a record whose values hold no double quote
+// every quote of its rendering stands at a value's edge, so ","NAME" (NAME without quotes)
+// occurs exactly when NAME is a whole value after the first, whatever commas it holds, and
+// so does ,"ID" for an ID without commas or quotes. Records with quotes, and Booking IDs
+// with commas or quotes, are tested on their rendering as the scan would.
 int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) const
 {
     // Asked for every booking of an event of every other gate: the patterns are only made
@@ -112,12 +113,12 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
             made.emplace(name, bookingId);
         return *made;
     };
-    auto matches = [&](int row) { return patterns().Matches(m_renderings[row]); };
-    const bool plain = !name.contains(u',') && !bookingId.contains(u',') && !bookingId.contains(u'"');
-    if (!plain) {
-        for (qsizetype row = 0; row < m_renderings.size(); ++row)
-            if (matches(int(row)))
-                return int(row);
+    QString scratch;
+    auto matches = [&](int row) { return this->matches(row, patterns(), scratch); };
+    if (bookingId.contains(u'"') || bookingId.contains(u',')) {
+        for (int row = 0; row < int(m_values.size()); ++row)
+            if (matches(row))
+                return row;
         return -1;
     }
     // The clean records holding a value of the name's hash and one of the ID's, in table
@@ -167,6 +168,14 @@ QString GateSignInIndex::FindFirstValue(const QString &name, const QString &book
     const int row = FindRow(name, bookingId);
     if (row < 0)
         return QString();
-    const QString &first = m_firstValues[row];
+    // The Gate ID as the scan reads it from the rendering: a value without quotes as it is.
+    const QStringList &values = m_values[size_t(row)];
+    QString first = values.isEmpty() ? QString() : values[0];
+    if (first.contains(u'"')) {
+        const QString rendering = GateRecordRendering(values);
+        qsizetype position = 0;
+        bool quoteState = false;
+        ReadCsvFieldAt(rendering, position, quoteState, first);
+    }
     return first.isNull() ? QStringLiteral("") : first;
 }

@@ -17,17 +17,12 @@ public:
     BookingPatterns(const QString &name, const QString &bookingId);
     bool Never() const { return m_never; } // a blank name
     bool Matches(const QString &rendering) const;
-    // Neither the name nor the Booking ID holds a comma or a quote: then they match exactly
-    // when both are whole values after the first.
-    bool Plain() const { return m_plain; }
-    const QString &PlainName() const { return m_plainName; }
 
 private:
     QString m_plainName;
     QString m_idPattern;
     QString m_namePattern;
     bool m_never = false;
-    bool m_plain = false;
 };
 
 // The rule over many records at once, built once and asked many times (a booking import
@@ -37,23 +32,21 @@ class GateSignInIndex {
 public:
     GateSignInIndex() = default;
     // Each record as its values in field order.
-    explicit GateSignInIndex(const std::vector<QStringList> &records);
+    explicit GateSignInIndex(std::vector<QStringList> records);
 
     // The first record in the given order that belongs to the booking; -1 for none.
     int FindRow(const QString &name, const QString &bookingId) const;
     // That record's first value (its Gate ID), empty but not null when the value is empty;
     // null when no record belongs to the booking.
     QString FindFirstValue(const QString &name, const QString &bookingId) const;
-    int Size() const { return int(m_renderings.size()); }
 
 private:
     static quint64 key(QStringView value, int row); // the value's hash, then the record
     // Whether a record without quotes holds both as whole values after the first, which is
-    // what its rendering holding both patterns means for a plain name and Booking ID.
+    // what its rendering holding both patterns means for a Booking ID without quotes.
     bool holdsBoth(int row, QStringView name, QStringView bookingId) const;
+    bool matches(int row, const BookingPatterns &patterns, QString &scratch) const; // on its rendering
     std::vector<QStringList> m_values;
-    QStringList m_renderings;
-    QStringList m_firstValues;
     // The values after the first of the records without quotes, as key(value, record), in
     // order: the records that may hold a value.
     std::vector<quint64> m_byHash;
@@ -61,5 +54,8 @@ private:
     // m_byHash (one more entry for the end): a look-up reads two places, not a binary search.
     std::vector<quint32> m_buckets;
     int m_bucketBits = 0;
-    std::vector<int> m_withQuotes; // records holding a double quote in a value
+    // The records holding a double quote in a value, and their renderings: only these are
+    // matched on their rendering for a Booking ID without quotes.
+    std::vector<int> m_withQuotes;
+    std::vector<QString> m_quotedRenderings;
 };
