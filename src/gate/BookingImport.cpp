@@ -176,6 +176,8 @@ struct BookingTargets {
     TField &gateId;
     TField &member;
     std::vector<TField *> grid; // per grid entry; null: the table has no such field
+    std::vector<bool> isMember; // per grid entry: it is the member number
+    std::vector<bool> isName;   // per grid entry: it is the name
 
     BookingTargets(TClientDataSet &bookings, const ColumnSection &entries)
         : name(bookings.FieldByName(QStringLiteral("Mundane Name"))),
@@ -185,8 +187,11 @@ struct BookingTargets {
           member(bookings.FieldByName(QStringLiteral("Member Number")))
     {
         grid.reserve(entries.size());
-        for (const ColumnEntry &entry : entries)
+        for (const ColumnEntry &entry : entries) {
             grid.push_back(bookings.FindField(entry.Key));
+            isMember.push_back(entry.Key == QLatin1String("Member Number"));
+            isName.push_back(entry.Key == QLatin1String("Mundane Name"));
+        }
     }
 };
 
@@ -194,24 +199,29 @@ struct BookingTargets {
 bool setGridValues(std::span<const BookingItem> row, const ColumnSection &grid, const BookingTargets &targets)
 {
     bool isBooking = false;
+    QString scratch, value; // one value at a time, in the same storage
     for (size_t e = 0; e < grid.size(); ++e) {
         const ColumnEntry &entry = grid[e];
         if (entry.Column >= qsizetype(row.size()))
             continue;
-        const QString value = BookingValue(row[size_t(entry.Column)]);
-        if (entry.Key == QLatin1String("Member Number")) {
+        const QStringView read = BookingValue(row[size_t(entry.Column)], scratch);
+        if (targets.isMember[e]) {
             bool ok = false;
-            const int number = TrimSpaces(value).toInt(&ok);
+            const int number = TrimSpaces(read.toString()).toInt(&ok);
             if (ok && number > 0)
                 targets.member.SetAsInteger(number);
-        } else if (TField *field = targets.grid[e]) {
+            continue;
+        }
+        if (TField *field = targets.grid[e]) {
+            value.truncate(0);
+            value.append(read);
             try {
                 field->SetAsString(value);
             } catch (const TollwardError &) {
                 // A value the field refuses is left out.
             }
         }
-        if (entry.Key == QLatin1String("Mundane Name") && !TrimSpaces(value).isEmpty())
+        if (targets.isName[e] && !TrimSpaces(read.toString()).isEmpty())
             isBooking = true;
     }
     return isBooking;

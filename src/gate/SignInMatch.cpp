@@ -54,19 +54,25 @@ GateSignInIndex::GateSignInIndex(std::vector<QStringList> records) : m_values(st
         for (qsizetype k = 1; k < values.size(); ++k)
             m_byHash.push_back(key(values[k], row));
     }
-    std::sort(m_byHash.begin(), m_byHash.end());
-    // About one key per bucket, at most 2^16 buckets.
+    // About one key per bucket, at most 2^16 buckets. The keys are dealt into their buckets
+    // and each bucket's few are sorted: a sort of all of them costs several times as much.
     m_bucketBits = 1;
     while (m_bucketBits < 16 && (size_t(1) << m_bucketBits) < m_byHash.size())
         ++m_bucketBits;
     const size_t buckets = size_t(1) << m_bucketBits;
-    m_buckets.assign(buckets + 1, quint32(m_byHash.size()));
-    size_t at = 0;
-    for (size_t bucket = 0; bucket < buckets; ++bucket) {
-        m_buckets[bucket] = quint32(at);
-        while (at < m_byHash.size() && (m_byHash[at] >> (64 - m_bucketBits)) == bucket)
-            ++at;
-    }
+    const auto bucketOf = [this](quint64 key) { return size_t(key >> (64 - m_bucketBits)); };
+    m_buckets.assign(buckets + 1, 0);
+    for (quint64 key : m_byHash)
+        ++m_buckets[bucketOf(key) + 1];
+    for (size_t bucket = 0; bucket < buckets; ++bucket)
+        m_buckets[bucket + 1] += m_buckets[bucket];
+    std::vector<quint64> dealt(m_byHash.size());
+    std::vector<quint32> next(m_buckets.begin(), m_buckets.end() - 1);
+    for (quint64 key : m_byHash)
+        dealt[next[bucketOf(key)]++] = key;
+    for (size_t bucket = 0; bucket < buckets; ++bucket)
+        std::sort(dealt.begin() + m_buckets[bucket], dealt.begin() + m_buckets[bucket + 1]);
+    m_byHash = std::move(dealt);
 }
 
 bool GateSignInIndex::matches(int row, const BookingPatterns &patterns, QString &scratch) const
