@@ -156,6 +156,14 @@ void TstTableOrder::textIndexOrdersAsTheCollatorDoes_data()
     }
     QTest::newRow("hundreds of repeated names, some empty") << many << false;
     QTest::newRow("hundreds of repeated names, some empty, inserted") << many << true;
+    // Enough distinct names for their keys to be built on several threads.
+    QStringList distinct;
+    for (int i = 0; i < 12000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const QString &name = pool[int((state >> 8) % quint32(pool.size()))];
+        distinct << (name.isEmpty() ? name : name + QStringLiteral(" %1").arg((state >> 4) % 5000));
+    }
+    QTest::newRow("thousands of distinct names") << distinct << false;
 }
 
 void TstTableOrder::textIndexOrdersAsTheCollatorDoes()

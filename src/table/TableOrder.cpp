@@ -5,6 +5,7 @@
 #include <QCollatorSortKey>
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 using namespace table;
 
@@ -23,6 +24,41 @@ bool keyedBefore(double a, quint64 aSeq, double b, quint64 bSeq, bool desc)
     if (a != b)
         return desc ? a > b : a < b;
     return aSeq < bSeq;
+}
+
+// The collation keys of many values, built on a few threads at once, each with a collator
+// of its own (one collator is not to be used by two threads). Few values take one thread.
+std::vector<QCollatorSortKey> sortKeysOf(const std::vector<QStringView> &values, const QCollator &collator)
+{
+    constexpr size_t kPerThread = 4096;
+    const size_t threads = std::min<size_t>(
+        {values.size() / kPerThread + 1, 4, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t chunk = (values.size() + threads - 1) / std::max<size_t>(threads, 1);
+    std::vector<std::vector<QCollatorSortKey>> parts(threads);
+    auto build = [&values, chunk, &parts](size_t part, const QCollator &c) {
+        const size_t from = part * chunk, to = std::min(values.size(), from + chunk);
+        parts[part].reserve(to > from ? to - from : 0);
+        for (size_t i = from; i < to; ++i) // the records' own text, not a copy of it
+            parts[part].push_back(c.sortKey(QString::fromRawData(values[i].data(), values[i].size())));
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < threads; ++part)
+        helpers.emplace_back([&build, &collator, part] {
+            QCollator own(collator.locale());
+            own.setCaseSensitivity(collator.caseSensitivity());
+            own.setNumericMode(collator.numericMode());
+            own.setIgnorePunctuation(collator.ignorePunctuation());
+            build(part, own);
+        });
+    build(0, collator);
+    for (std::thread &helper : helpers)
+        helper.join();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(values.size());
+    for (std::vector<QCollatorSortKey> &part : parts)
+        for (QCollatorSortKey &key : part)
+            keys.push_back(std::move(key));
+    return keys;
 }
 
 } // namespace
@@ -106,11 +142,7 @@ void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
         }
         valueOf[i] = number - 1;
     }
-    const QCollator &collator = tableCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(values.size());
-    for (QStringView value : values) // the records' own text, not a copy of it
-        keys.push_back(collator.sortKey(QString::fromRawData(value.data(), value.size())));
+    const std::vector<QCollatorSortKey> keys = sortKeysOf(values, tableCollator());
     // The values' numbers sorted by key: the keys themselves stay where they are.
     std::vector<quint32> byKey(values.size());
     for (quint32 value = 0; value < quint32(byKey.size()); ++value)
