@@ -121,8 +121,9 @@ void BM_RegistryFilter(benchmark::State &state)
 BENCHMARK(BM_RegistryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first keystroke after the registry is opened from its file, as at start-up, where the
-// grid shows the newest transaction first: it costs what every later one does
-// (BM_RegistryFilter/1), the members' searched texts folded at the load.
+// first booking's match has ordered the members by last name before the window is shown (or,
+// with no bookings, the grid's first paint has read them newest transaction first): it costs
+// what every later one does (BM_RegistryFilter/1), the members' searched texts folded at the load.
 void BM_RegistryFilterFirstKeystroke(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -141,6 +142,7 @@ void BM_RegistryFilterFirstKeystroke(benchmark::State &state)
         state.PauseTiming();
         m.registry.SetRegistryFilter(QString());
         m.registry.OpenRegistry(file, QString(), QString());
+        m.registry.cdsMembers.SetIndexName(QStringLiteral("iLast Name"));
         state.ResumeTiming();
         m.registry.SetRegistryFilter(texts[i++ % 2]);
         benchmark::DoNotOptimize(m.registry.cdsMembers.RecordCount());

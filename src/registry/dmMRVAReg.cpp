@@ -431,15 +431,30 @@ void TdmMRVA::prepareSearchText(const SearchBounds &bounds)
     if (m_search.Generation() != generation)
         for (FilterWord &word : m_words)
             word.expiryMatches.clear(); // kept per date number, and the dates are numbered afresh
-    if (bounds.held == bounds.count)
+    if (bounds.held != bounds.count) {
+        SearchedTexts texts;
+        cdsMembers.ForEachRecordUnordered([&] {
+            const quint64 stamp = cdsMembers.RecordStamp();
+            if (stamp == 0 || m_search.Holds(stamp))
+                return;
+            addSearchEntry(stamp, texts, searchedTexts(texts));
+        });
+    }
+    refreshDateTexts();
+}
+
+void TdmMRVA::refreshDateTexts()
+{
+    if (!f.expiryMonth || f.expiryMonth->DataType() != TFieldType::ftDate)
         return;
-    SearchedTexts texts;
-    cdsMembers.ForEachRecordUnordered([&] {
-        const quint64 stamp = cdsMembers.RecordStamp();
-        if (stamp == 0 || m_search.Holds(stamp))
-            return;
-        addSearchEntry(stamp, texts, searchedTexts(texts));
-    });
+    const QString format = ShortDateFormat();
+    if (format != m_dateTextsFormat || m_search.Generation() != m_dateTextsGeneration) {
+        m_dateTexts.clear();
+        m_dateTextsFormat = format;
+        m_dateTextsGeneration = m_search.Generation();
+    }
+    for (int date = int(m_dateTexts.size()); date < m_search.DateCount(); ++date)
+        m_dateTexts.push_back(FormatDateTime(format, m_search.Date(date)));
 }
 
 void TdmMRVA::tbTNRegFilterRecord(TClientDataSet &table, bool &accept)
@@ -494,14 +509,7 @@ void TdmMRVA::SetRegistryFilter(const QString &filterText)
         // Few distinct expiry dates among many members: each date's text is tested once per
         // word, and with the texts' answers every member held has its answer before the pass.
         if (f.expiryMonth && f.expiryMonth->DataType() == TFieldType::ftDate) {
-            const QString format = ShortDateFormat();
-            if (format != m_dateTextsFormat || m_search.Generation() != m_dateTextsGeneration) {
-                m_dateTexts.clear();
-                m_dateTextsFormat = format;
-                m_dateTextsGeneration = m_search.Generation();
-            }
-            for (int date = int(m_dateTexts.size()); date < m_search.DateCount(); ++date)
-                m_dateTexts.push_back(FormatDateTime(format, m_search.Date(date)));
+            refreshDateTexts(); // formatted at the load already, unless the format changed since
             std::vector<std::vector<uint8_t>> dateMatches(m_words.size());
             for (size_t w = 0; w < m_words.size(); ++w) {
                 FilterWord &word = m_words[w];

@@ -164,7 +164,9 @@ private:
     // member must hold in one of them.
     RegistrySearchText m_search;
     std::vector<FilterWord> m_words;
-    // The expiry dates' texts per date number of m_search, in the short date format named.
+    // The expiry dates' texts per date number of m_search, in the short date format named;
+    // made when the registry's texts are folded, and again when the dates or the format change.
+    void refreshDateTexts();
     std::vector<QString> m_dateTexts;
     QString m_dateTextsFormat;
     quint64 m_dateTextsGeneration = 0;

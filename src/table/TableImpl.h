@@ -232,7 +232,8 @@ struct TClientDataSet::Impl {
     int compareKeys(const table::Rec *a, const table::Rec *b) const;
     void resolveIndex();
     void sortOrder();
-    void orderByText(std::vector<table::Rec *> &live) const; // live: the records to order
+    // live: the records to order; stamps: their stamps in the new order, given as it is dealt
+    void orderByText(std::vector<table::Rec *> &live, std::vector<quint64> &stamps) const;
     void applyFilter();
     void visit(table::Rec *rec, const std::function<void()> &fn); // fn with rec in view
     bool accepts(table::Rec *rec);

@@ -108,7 +108,7 @@ void TClientDataSet::Impl::resolveIndex()
 // Names repeat: one collation key per distinct value, the values ranked by their keys, and
 // the records dealt out by rank in their natural order, which keeps the order of equal values
 // with no second sort.
-void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
+void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live, std::vector<quint64> &stamps) const
 {
     // Walked in natural order, so that each rank's records come out in it.
     if (!std::is_sorted(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; }))
@@ -171,13 +171,17 @@ void TClientDataSet::Impl::orderByText(std::vector<Rec *> &live) const
         next[r] += next[r - 1];
     size_t emptyAt = desc ? n - empties : 0;
     std::vector<Rec *> ordered(n);
+    stamps.resize(n);
     for (size_t i = 0; i < n; ++i) {
+        size_t at = 0;
         if (valueOf[i] == kEmpty) {
-            ordered[emptyAt++] = live[i];
+            at = emptyAt++;
         } else {
             const quint32 r = rank[valueOf[i]];
-            ordered[next[desc ? ranks - 1 - r : r]++] = live[i];
+            at = next[desc ? ranks - 1 - r : r]++;
         }
+        ordered[at] = live[i];
+        stamps[at] = live[i]->stamp;
     }
     live = std::move(ordered);
 }
@@ -194,10 +198,16 @@ void TClientDataSet::Impl::sortOrder()
         if (!r->deleted)
             live.push_back(r.get());
     }
+    // The stamps a filter pass reads are taken as the records are, not by a later walk over
+    // records that the new order scatters.
+    std::vector<quint64> stamps;
     if (indexSlot < 0) {
         std::sort(live.begin(), live.end(), [](const Rec *a, const Rec *b) { return a->seq < b->seq; });
+        stamps.reserve(live.size());
+        for (const Rec *r : live)
+            stamps.push_back(r->stamp);
     } else if (isText(indexType)) {
-        orderByText(live);
+        orderByText(live, stamps);
     } else {
         // The natural order beside the key: ties (dates without a time) compare without
         // reading the records.
@@ -205,20 +215,26 @@ void TClientDataSet::Impl::sortOrder()
             double key;
             quint64 seq;
             Rec *rec;
+            quint64 stamp;
         };
         std::vector<Keyed> keyed;
         keyed.reserve(live.size());
         for (Rec *r : live)
-            keyed.push_back({numericKey(*r, indexSlot, indexType), r->seq, r});
+            keyed.push_back({numericKey(*r, indexSlot, indexType), r->seq, r, r->stamp});
         const bool desc = indexDesc;
         std::sort(keyed.begin(), keyed.end(),
                   [desc](const Keyed &a, const Keyed &b) { return keyedBefore(a.key, a.seq, b.key, b.seq, desc); });
-        for (size_t i = 0; i < keyed.size(); ++i)
+        stamps.resize(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i) {
             live[i] = keyed[i].rec;
+            stamps[i] = keyed[i].stamp;
+        }
     }
     order = std::move(live);
     liveOrder = order.size();
     orderChanged();
+    orderStamps = std::move(stamps);
+    orderStampsVersion = orderVersion;
 }
 
 void TClientDataSet::Impl::sortPending()
