@@ -30,8 +30,14 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
-            // A case may add a figure to compare with (a peer's), as its label.
-            const std::string beside = run.report_label.empty() ? std::string() : " " + run.report_label;
+            // A case may add a figure to compare with (a peer's), as its label, or as counters
+            // named "peer_..." whose medians are printed.
+            std::string beside;
+            for (const auto &[counter, value] : run.counters)
+                if (counter.rfind("peer_", 0) == 0)
+                    beside += " " + counter + "=" + formatted(value.value);
+            if (!run.report_label.empty())
+                beside += " " + run.report_label;
             std::printf("BENCH %s items=%.0f ns_per_item=%.1f%s\n", name.c_str(), items, nsPerIteration / items,
                         beside.c_str());
             std::fflush(stdout);
@@ -43,6 +49,13 @@ public:
     std::map<std::string, double> medians;
 
 private:
+    static std::string formatted(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return text;
+    }
+
     static double multiplier(benchmark::TimeUnit unit)
     {
         switch (unit) {

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QScopeGuard>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -257,12 +259,25 @@ const QString &RegistryHistoryLines::line(const RegistryRecord &r)
     auto it = m_days.constFind(key);
     if (it == m_days.constEnd())
         it = m_days.insert(key, FormatDateTime(format, DateOf(r.transactionDate)));
-    m_line.truncate(0);
-    m_line.append(*it).append(u": \r\n ").append(r.lastAction);
     // Amounts are bounded (MaxMoneyAmount): their whole dollars always fit.
-    if (r.amount != 0)
-        m_line.append(u" $").append(QString::number(qint64(std::trunc(r.amount))));
-    m_line.append(u"\r\n");
+    char dollars[24];
+    const qsizetype dollarCount =
+        r.amount != 0 ? std::to_chars(dollars, dollars + sizeof dollars, qint64(std::trunc(r.amount))).ptr - dollars
+                      : 0;
+    // Written in place, as one line is made for nearly every member of a download.
+    const QStringView day = *it, gap = u": \r\n ", sign = u" $", end = u"\r\n";
+    m_line.resize(day.size() + gap.size() + r.lastAction.size() + (dollarCount ? sign.size() + dollarCount : 0)
+                  + end.size());
+    QChar *out = m_line.data();
+    auto put = [&out](QStringView text) { out = std::copy(text.begin(), text.end(), out); };
+    put(day);
+    put(gap);
+    put(r.lastAction);
+    if (dollarCount) {
+        put(sign);
+        out = std::transform(dollars, dollars + dollarCount, out, [](char c) { return QChar(c); });
+    }
+    put(end);
     return m_line;
 }
 
