@@ -5,6 +5,7 @@
 #include <QCollatorSortKey>
 #include <algorithm>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 using namespace table;
@@ -41,17 +42,24 @@ std::vector<QCollatorSortKey> sortKeysOf(const std::vector<QStringView> &values,
         for (size_t i = from; i < to; ++i) // the records' own text, not a copy of it
             parts[part].push_back(c.sortKey(QString::fromRawData(values[i].data(), values[i].size())));
     };
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < threads; ++part)
-        helpers.emplace_back([&build, &collator, part] {
-            QCollator own(collator.locale());
-            own.setCaseSensitivity(collator.caseSensitivity());
-            own.setNumericMode(collator.numericMode());
-            own.setIgnorePunctuation(collator.ignorePunctuation());
-            build(part, own);
-        });
-    build(0, collator);
-    for (std::thread &helper : helpers)
+    std::vector<std::jthread> helpers; // joined also when a part fails
+    std::vector<size_t> here{0};       // the parts built on this thread
+    for (size_t part = 1; part < threads; ++part) {
+        try {
+            helpers.emplace_back([&build, &collator, part] {
+                QCollator own(collator.locale());
+                own.setCaseSensitivity(collator.caseSensitivity());
+                own.setNumericMode(collator.numericMode());
+                own.setIgnorePunctuation(collator.ignorePunctuation());
+                build(part, own);
+            });
+        } catch (const std::system_error &) {
+            here.push_back(part); // no thread to be had: slower, not wrong
+        }
+    }
+    for (size_t part : here)
+        build(part, collator);
+    for (std::jthread &helper : helpers)
         helper.join();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(values.size());
