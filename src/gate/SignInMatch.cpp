@@ -160,10 +160,11 @@ int GateSignInIndex::FindRow(const QString &name, const QString &bookingId) cons
         }
     }
     // First row in table order among: clean rows holding both, and rows with quotes that match.
-    for (int row : m_withQuotes) {
+    for (size_t k = 0; k < m_withQuotes.size(); ++k) {
+        const int row = m_withQuotes[k];
         if (clean >= 0 && row > clean)
             break;
-        if (matches(row))
+        if (patterns().Matches(m_quotedRenderings[k]))
             return row;
     }
     return clean;

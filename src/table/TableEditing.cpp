@@ -24,12 +24,8 @@ void emptyBuffer(TClientDataSet::Impl &d)
         v.null = true;
         v.i = 0;
         v.f = 0;
-        if (v.s.isEmpty())
-            continue;
-        if (v.s.isDetached())
-            v.s.truncate(0);
-        else
-            v.s = QString();
+        if (!v.s.isEmpty())
+            emptyKeepingStorage(v.s);
     }
 }
 

@@ -78,6 +78,16 @@ struct LogEntry {
     std::unique_ptr<Rec> before; // Modified: the values before the change
 };
 
+// Empties a text and keeps its storage when no other string shares it, so that the next
+// text written into it needs none of its own.
+inline void emptyKeepingStorage(QString &text)
+{
+    if (text.isDetached())
+        text.truncate(0);
+    else
+        text = QString();
+}
+
 const QCollator &tableCollator();
 // A stamp no record of any table has had before.
 quint64 newStamp();
